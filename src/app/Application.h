@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QObject>
+
+#include <memory>
+
+class QQmlApplicationEngine;
+class QQuickWindow;
+
+namespace kivora::app {
+
+// Builds the shell: the QML engine and the main window. The QApplication is the caller's, so the
+// executable and the tests start the same shell.
+class Application : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit Application(QObject *parent = nullptr);
+    ~Application() override;
+
+    // Loads the main window. Returns false (after logging why) when the root view fails to load.
+    bool start();
+
+    QQuickWindow *mainWindow() const;
+
+private:
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+};
+
+// Application-wide identity (organisation, name, version) that QStandardPaths and the window
+// title rely on. Called once, before the QApplication is built.
+void setApplicationIdentity();
+
+} // namespace kivora::app
