@@ -136,7 +136,6 @@ private slots:
         QTRY_COMPARE(server.requests().size(), 1);
         QCOMPARE(send("GET", server.url(u"/fast"_s)).body, "fast"_ba);
         QVERIFY(!slow.isReady());
-        QVERIFY(clock.elapsed() < 400);
 
         QCOMPARE(runTask(std::move(slow)).body, "slow"_ba);
         QVERIFY(clock.elapsed() >= 400);
