@@ -79,6 +79,48 @@ void retireOldLog(const QString &dataRoot)
         QDir().rmdir(folder);
 }
 
+// Carries written lines to the store's thread. A busy writer does not post one event per line:
+// lines gather here and one queued call takes all that have gathered, in order.
+class StoreHandoff : public std::enable_shared_from_this<StoreHandoff>
+{
+public:
+    explicit StoreHandoff(LogStore *store)
+        : m_store(store)
+    { }
+
+    LogStore *store() const { return m_store; }
+
+    void post(const QString &line)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_lines.append(line);
+            if (m_posted)
+                return;
+            m_posted = true;
+        }
+        QMetaObject::invokeMethod(
+            m_store, [self = shared_from_this()] { self->deliver(); }, Qt::QueuedConnection);
+    }
+
+private:
+    void deliver()
+    {
+        QStringList lines;
+        {
+            const std::lock_guard lock(m_mutex);
+            lines.swap(m_lines);
+            m_posted = false;
+        }
+        m_store->append(lines);
+    }
+
+    LogStore *const m_store;
+    std::mutex m_mutex;
+    QStringList m_lines;
+    bool m_posted = false;
+};
+
 } // namespace
 
 struct AppLogger::Private
@@ -86,7 +128,7 @@ struct AppLogger::Private
     // Fixed before the writer starts.
     QString logFilePath;
     bool fileEnabled = true; // false when there is no data folder: lines reach the store only
-    LogStore *store = nullptr;
+    std::shared_ptr<StoreHandoff> handoff; // none: lines go to the file only
     LogFilePolicy policy;
     LogLevel minimumLevel = LogLevel::Info;
 
@@ -204,9 +246,8 @@ struct AppLogger::Private
         line += message;
 
         // The console gets the line whether or not the file takes it.
-        if (store)
-            QMetaObject::invokeMethod(
-                store, [target = store, line] { target->append(line); }, Qt::QueuedConnection);
+        if (handoff)
+            handoff->post(line);
 
         QByteArray bytes = line.toUtf8();
         bytes.append('\n');
@@ -278,7 +319,7 @@ AppLogger &AppLogger::shared()
 AppLogger::AppLogger(SharedTag)
     : d(std::make_unique<Private>())
 {
-    d->store = &LogStore::shared();
+    d->handoff = std::make_shared<StoreHandoff>(&LogStore::shared());
     const QString dataRoot = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     const QString folder = platform::AppPaths::applicationSupport();
     if (dataRoot.isEmpty() || !QFileInfo(folder).isDir()) {
@@ -300,7 +341,8 @@ AppLogger::AppLogger(const QString &logFilePath, LogStore *store, const LogFileP
     : d(std::make_unique<Private>())
 {
     d->logFilePath = logFilePath;
-    d->store = store;
+    if (store)
+        d->handoff = std::make_shared<StoreHandoff>(store);
     d->policy = policy;
     d->start();
     d->enqueueCall([p = d.get()] { p->openFile(); });
@@ -400,8 +442,8 @@ QCoro::Task<QString> AppLogger::readLog()
 void AppLogger::flush()
 {
     d->drain();
-    if (d->store && d->store->thread() == QThread::currentThread())
-        QCoreApplication::sendPostedEvents(d->store, QEvent::MetaCall);
+    if (d->handoff && d->handoff->store()->thread() == QThread::currentThread())
+        QCoreApplication::sendPostedEvents(d->handoff->store(), QEvent::MetaCall);
 }
 
 bool AppLogger::trimLogFile(const QString &path, quint64 maxSize, quint64 keepSize, QString *error)

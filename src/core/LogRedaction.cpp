@@ -4,6 +4,7 @@
 #include "core/AppLogger.h"
 
 #include <QRegularExpression>
+#include <QStringMatcher>
 
 #include <vector>
 
@@ -17,10 +18,17 @@ namespace {
 // skip the expression; the logger runs this on every line of a busy poller.
 struct RedactionRule
 {
+    RedactionRule(const QString &pattern, QRegularExpression::PatternOptions options,
+                  const QString &replacement, const QString &needle,
+                  Qt::CaseSensitivity needleCase = Qt::CaseSensitive)
+        : expression(pattern, options)
+        , replacement(replacement)
+        , needle(needle, needleCase)
+    { }
+
     QRegularExpression expression;
     QString replacement;
-    QString needle;
-    Qt::CaseSensitivity needleCase = Qt::CaseSensitive;
+    QStringMatcher needle;
 };
 
 std::vector<RedactionRule> buildRules()
@@ -33,43 +41,36 @@ std::vector<RedactionRule> buildRules()
     const std::vector<RedactionRule> all = {
         // Credentials in header and JSON forms, first, so no later step can reshape part of a
         // secret and leave the rest. The scheme word of an Authorization value stays.
-        {QRegularExpression(
-             uR"(\b(authorization["']?\s*[:=]\s*["']?)((?:bearer|basic|digest|token)\s+)?+(?!\[REDACTED\]))"_s
-                 + secretValue,
-             anyCase),
-         u"\\1\\2[REDACTED]"_s, u"authorization"_s, Qt::CaseInsensitive},
-        {QRegularExpression(uR"(\b(bearer\s+)(?!\[REDACTED\]))"_s + secretValue, anyCase),
-         u"\\1[REDACTED]"_s, u"bearer"_s, Qt::CaseInsensitive},
-        {QRegularExpression(uR"(\b((?:x[-_])?api[-_]?key["']?\s*:\s*["']?)(?!\[REDACTED\]))"_s
-                                + secretValue,
-                            anyCase),
+        {uR"(\b(authorization["']?\s*[:=]\s*["']?)((?:bearer|basic|digest|token)\s+)?+)"
+         uR"((?!\[REDACTED\]))"_s
+             + secretValue,
+         anyCase, u"\\1\\2[REDACTED]"_s, u"authorization"_s, Qt::CaseInsensitive},
+        {uR"(\b(bearer\s+)(?!\[REDACTED\]))"_s + secretValue, anyCase, u"\\1[REDACTED]"_s,
+         u"bearer"_s, Qt::CaseInsensitive},
+        {uR"(\b((?:x[-_])?api[-_]?key["']?\s*:\s*["']?)(?!\[REDACTED\]))"_s + secretValue, anyCase,
          u"\\1[REDACTED]"_s, u"key"_s, Qt::CaseInsensitive},
 
         // Web addresses keep scheme and path; host, user information and query go.
-        {QRegularExpression(uR"((https?://)([^/\s?#]+)(/[^\s?]*)?(\?[^\s]*)?)"_s, plain),
-         u"\\1[REDACTED]\\3"_s, u"://"_s},
+        {uR"((https?://)([^/\s?#]+)(/[^\s?]*)?(\?[^\s]*)?)"_s, plain, u"\\1[REDACTED]\\3"_s,
+         u"://"_s},
         // Mailboxes keep their first one or two characters and the domain.
-        {QRegularExpression(
-             uR"(\b([A-Za-z0-9])([A-Za-z0-9]?)[A-Za-z0-9._%+-]*@([A-Za-z0-9-]+(?:\.[A-Za-z0-9-]+)*\.[A-Za-z]{2,})\b)"_s,
-             plain),
-         u"\\1\\2***@\\3"_s, u"@"_s},
+        {uR"(\b([A-Za-z0-9])([A-Za-z0-9]?)[A-Za-z0-9._%+-]*@)"
+         uR"(([A-Za-z0-9-]+(?:\.[A-Za-z0-9-]+)*\.[A-Za-z]{2,})\b)"_s,
+         plain, u"\\1\\2***@\\3"_s, u"@"_s},
         // Credential parameters outside a web address (free text, form bodies).
-        {QRegularExpression(
-             uR"((?i)\b(api[_-]?key|apikey|access[_-]?token|auth[_-]?token|refresh[_-]?token|token|secret|password|passwd|pwd|signature|sig)=(?!\[REDACTED\])[^&\s,;)\]"']+)"_s,
-             plain),
-         u"\\1=[REDACTED]"_s, u"="_s},
+        {uR"((?i)\b(api[_-]?key|apikey|access[_-]?token|auth[_-]?token|refresh[_-]?token|token)"
+         uR"(|secret|password|passwd|pwd|signature|sig)=(?!\[REDACTED\])[^&\s,;)\]"']+)"_s,
+         plain, u"\\1=[REDACTED]"_s, u"="_s},
         // Host names under dynamic-DNS, remote-access and mesh-VPN domains name the user's
         // machines: FRITZ!Box, Duck DNS, No-IP (five), ASUS, Synology, Tailscale (two).
-        {QRegularExpression(
-             uR"(\b[A-Za-z0-9][A-Za-z0-9-]*\.(myfritz\.net|duckdns\.org|ddns\.net|no-ip\.com|no-ip\.org|hopto\.org|zapto\.org|asuscomm\.com|synology\.me|tailscale\.net|ts\.net)\b)"_s,
-             anyCase),
-         u"[REDACTED-HOST]"_s, u"."_s},
+        {uR"(\b[A-Za-z0-9][A-Za-z0-9-]*\.(myfritz\.net|duckdns\.org|ddns\.net|no-ip\.com)"
+         uR"(|no-ip\.org|hopto\.org|zapto\.org|asuscomm\.com|synology\.me|tailscale\.net|ts\.net)\b)"_s,
+         anyCase, u"[REDACTED-HOST]"_s, u"."_s},
         // IPv4 addresses (and anything shaped like one) with their port.
-        {QRegularExpression(uR"(\b\d{1,3}\.\d{1,3}\.\d{1,3}\.\d{1,3}(:\d+)?\b)"_s, plain),
-         u"[REDACTED-IP]"_s, u"."_s},
+        {uR"(\b\d{1,3}\.\d{1,3}\.\d{1,3}\.\d{1,3}(:\d+)?\b)"_s, plain, u"[REDACTED-IP]"_s, u"."_s},
         // The failing address quoted in network error descriptions.
-        {QRegularExpression(uR"(NSErrorFailingURL(?:String)?Key=\S+)"_s, plain),
-         u"NSErrorFailingURLKey=[REDACTED]"_s, u"NSErrorFailingURL"_s},
+        {uR"(NSErrorFailingURL(?:String)?Key=\S+)"_s, plain, u"NSErrorFailingURLKey=[REDACTED]"_s,
+         u"NSErrorFailingURL"_s},
     };
 
     std::vector<RedactionRule> valid;
@@ -91,7 +92,7 @@ QString AppLogger::redact(const QString &message)
     thread_local const std::vector<RedactionRule> rules = buildRules();
     QString text = message;
     for (const RedactionRule &rule : rules) {
-        if (text.contains(rule.needle, rule.needleCase))
+        if (rule.needle.indexIn(text) >= 0)
             text.replace(rule.expression, rule.replacement);
     }
     return text;

@@ -23,10 +23,19 @@ LogStore::LogStore(QObject *parent)
 
 void LogStore::append(const QString &line)
 {
-    m_entries.append(line);
-    if (m_entries.size() > maxEntries)
-        m_entries.remove(0, trimBatchSize);
-    ++m_revision;
+    append(QStringList {line});
+}
+
+void LogStore::append(const QStringList &lines)
+{
+    if (lines.isEmpty())
+        return;
+    for (const QString &line : lines) {
+        m_entries.append(line);
+        if (m_entries.size() > maxEntries)
+            m_entries.remove(0, trimBatchSize);
+        ++m_revision;
+    }
     emit entriesChanged();
     emit revisionChanged();
 }

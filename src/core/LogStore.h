@@ -28,6 +28,8 @@ public:
     quint64 revision() const { return m_revision; }
 
     void append(const QString &line);
+    // The same as appending each line in turn, with one change signal for them all.
+    void append(const QStringList &lines);
 
 signals:
     void entriesChanged();
