@@ -69,6 +69,17 @@ struct Job
     QString state;
 };
 
+// The time is taken here, on the caller's side, so a line carries the moment it was logged.
+Job lineJob(LogLevel level, const QString &message, const QString &category)
+{
+    Job job;
+    job.level = level;
+    job.secsSinceEpoch = QDateTime::currentSecsSinceEpoch();
+    job.message = message;
+    job.category = category;
+    return job;
+}
+
 // The old program wrote "Kivora AI.log" in a folder of its own; it is not read any more.
 void retireOldLog(const QString &dataRoot)
 {
@@ -377,12 +388,7 @@ void AppLogger::log(LogLevel level, const QString &message, const QString &categ
 {
     if (level < d->minimumLevel)
         return;
-    Job job;
-    job.level = level;
-    job.secsSinceEpoch = QDateTime::currentSecsSinceEpoch();
-    job.message = message;
-    job.category = category;
-    d->enqueue(std::move(job));
+    d->enqueue(lineJob(level, message, category));
 }
 
 void AppLogger::logStateIfChanged(const QString &key, const QString &state, LogLevel level,
@@ -390,11 +396,7 @@ void AppLogger::logStateIfChanged(const QString &key, const QString &state, LogL
 {
     if (level < d->minimumLevel)
         return;
-    Job job;
-    job.level = level;
-    job.secsSinceEpoch = QDateTime::currentSecsSinceEpoch();
-    job.message = message;
-    job.category = category;
+    Job job = lineJob(level, message, category);
     // A null key would read as "not keyed" on the writer's side.
     job.key = key.isNull() ? u""_s : key;
     job.state = state.isNull() ? u""_s : state;
