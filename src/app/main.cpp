@@ -7,7 +7,7 @@ int main(int argc, char *argv[])
 {
     kivora::app::setApplicationIdentity();
     QApplication qtApp(argc, argv);
-    // Qt's own warnings and the platform layer's categories go to the log file too.
+    // The platform layer logs through Qt categories ("kivora.*"); route them into the log file.
     kivora::AppLogger::installMessageHandler();
 
     kivora::app::Application shell;
