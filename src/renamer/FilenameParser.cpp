@@ -31,8 +31,6 @@ struct EpisodePatterns
     // "102-03": one season digit, two episode digits, a two-digit end.
     QRegularExpression compactRange =
         safeRegex(uR"re((?:^|[._ -])(\d{1})(\d{2})-(\d{2})(?:[._ \[]|$))re"_s);
-    QRegularExpression airDate = safeRegex(
-        uR"re((?:^|[._ -])((?:19|20)\d{2})[.\-_ ](0[1-9]|1[0-2])[.\-_ ](0[1-9]|[12]\d|3[01])(?:[._ -]|$))re"_s);
     // "Show - 01-13" and "Show - 07".
     QRegularExpression dashRange =
         safeRegex(uR"re([._ ]-[._ ](\d{2,4})-(\d{2,4})(?:[._ v\[]|$))re"_s);
@@ -206,6 +204,13 @@ LocalEpisodeParse placed(std::optional<int> ordinalSeason, int start, std::optio
 
 } // namespace
 
+const QRegularExpression &airDatePattern()
+{
+    static const QRegularExpression pattern = safeRegex(
+        uR"re((?:^|[._ -])((?:19|20)\d{2})[.\-_ ](0[1-9]|1[0-2])[.\-_ ](0[1-9]|[12]\d|3[01])(?:[._ -]|$))re"_s);
+    return pattern;
+}
+
 std::optional<LocalEpisodeParse> parseLocalEpisode(const QString &fileName)
 {
     const NameTraits traits(fileName);
@@ -261,7 +266,8 @@ std::optional<LocalEpisodeParse> parseLocalEpisode(const QString &fileName)
     }
 
     // Rule 5: an air date, taken as written.
-    if (const QRegularExpressionMatch m = firstMatch(p.airDate, traits.century); m.hasMatch()) {
+    if (const QRegularExpressionMatch m = firstMatch(airDatePattern(), traits.century);
+        m.hasMatch()) {
         const auto year = capturedText(m, 1);
         const auto month = capturedText(m, 2);
         const auto day = capturedText(m, 3);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRegularExpression>
 #include <QString>
 
 #include <optional>
@@ -30,5 +31,10 @@ std::optional<LocalEpisodeParse> parseLocalEpisode(const QString &fileName);
 // A season written as words: "2nd Season", "second season", "Season 2" or "ni no shou".
 // Gives 1 to 19, or nothing.
 std::optional<int> parseOrdinalSeason(const QString &text);
+
+// A date written year, month, day with one of ". - _ space" between the parts, standing at the
+// start of the name or after a separator: groups 1 to 3 are year (19xx or 20xx), month and day.
+// No options; shared by every reader of air dates.
+const QRegularExpression &airDatePattern();
 
 } // namespace kivora
