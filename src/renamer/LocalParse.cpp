@@ -1,5 +1,6 @@
 #include "renamer/LocalParse.h"
 
+#include "core/AppLogger.h"
 #include "renamer/FilenameParser.h"
 #include "renamer/RegexTools.h"
 #include "renamer/ReleaseText.h"
@@ -10,8 +11,17 @@ using namespace Qt::Literals::StringLiterals;
 namespace kivora {
 namespace {
 
-void logInfo(const QString &) { }
-void logWarning(const QString &) { }
+// The parse's lines go out without a category; the logger keeps them in call order, so the lines
+// of one file follow its stages.
+void logInfo(const QString &message)
+{
+    AppLogger::shared().info(message);
+}
+
+void logWarning(const QString &message)
+{
+    AppLogger::shared().warning(message);
+}
 
 constexpr auto caseInsensitive = QRegularExpression::CaseInsensitiveOption;
 

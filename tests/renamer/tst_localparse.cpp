@@ -1,3 +1,5 @@
+#include "core/AppLogger.h"
+#include "core/LogStore.h"
 #include "renamer/LocalParse.h"
 
 #include <QTest>
@@ -64,6 +66,22 @@ QString describe(const ParsedInfo &info)
         info.episodeTitle.value_or(u"-"_s), toString(info.mediaType), info.airDate.value_or(u"-"_s),
         QString::number(info.seasonExplicitInFilename),
         QString::number(info.seasonFromSxxExxPattern), info.releaseGroup.value_or(u"-"_s));
+}
+
+// The lines the parse of `name` writes, each as "[LEVEL] message".
+QStringList parseLogLines(const QString &name, const AINormalizationResult &aiResult)
+{
+    AppLogger::shared().flush();
+    const quint64 before = LogStore::shared().revision();
+    LocalParseState state(aiResult, name);
+    runLocalParseStages(state);
+    AppLogger::shared().flush();
+    const QStringList entries = LogStore::shared().entries();
+    const qsizetype added = qsizetype(LogStore::shared().revision() - before);
+    QStringList lines;
+    for (const QString &entry : entries.mid(entries.size() - added))
+        lines << entry.mid(entry.indexOf(u"] "_s) + 2); // drop the time stamp
+    return lines;
 }
 
 } // namespace
@@ -244,6 +262,71 @@ private slots:
         QCOMPARE(state.specialEpisode, specialEpisode);
         QCOMPARE(state.specialTitle, specialTitle);
         QVERIFY(!state.localSeason && !state.airDate);
+    }
+
+    void logLines_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<AINormalizationResult>("aiResult");
+        QTest::addColumn<QStringList>("expected");
+
+        QTest::newRow("agreeing numbers log nothing")
+            << u"Show.S02E05.1080p.mkv"_s << ai(2, 5) << QStringList();
+        QTest::newRow("a plain film logs nothing")
+            << u"Some.Film.2019.1080p.mkv"_s << ai(std::nullopt, std::nullopt) << QStringList();
+        QTest::newRow("contradiction")
+            << u"Show.S02E05.1080p.mkv"_s << ai(1, 5)
+            << QStringList {
+                   u"[WARNING] Local S2E5 parse contradicts AI result (season: 1, episode: 5, category: SERIES). Prioritizing local parse for season/episode numbers."_s};
+        QTest::newRow("missing AI numbers print -1")
+            << u"Show.S01E05.mkv"_s << ai(std::nullopt, 5, AICategory::ANIME_SERIES)
+            << QStringList {
+                   u"[WARNING] Local S1E5 parse contradicts AI result (season: -1, episode: 5, category: ANIME_SERIES). Prioritizing local parse for season/episode numbers."_s};
+        QTest::newRow("season hint")
+            << u"Show S2 - 05v2 [720p].mkv"_s << ai(2, 5)
+            << QStringList {u"[INFO] Local parse found season-hint pattern: S2 - 5"_s};
+        QTest::newRow("Season 0 special")
+            << u"Show.S00SP03.mkv"_s << ai(0, 3)
+            << QStringList {u"[INFO] Local parse found Season 0 special: S0E3"_s};
+        QTest::newRow("ordinal season")
+            << u"Show 2nd Season - 05 [1080p].mkv"_s << ai(2, 5)
+            << QStringList {
+                   u"[INFO] Local parse found ordinal season + episode: 2 Season, Episode 5 from 'Show 2nd Season - 05 [1080p].mkv'"_s};
+        QTest::newRow("S00 title")
+            << u"Show.S00E03 (Bonus Clip).mkv"_s << ai(0, 3)
+            << QStringList {
+                   u"[INFO] Extracted S00 episode title from filename parenthetical: 'Bonus Clip'"_s};
+        QTest::newRow("air date without AI episode")
+            << u"Show.2024.03.15.Episode.Title.mkv"_s << ai(std::nullopt, std::nullopt)
+            << QStringList {
+                   u"[INFO] 📅 Date-based episode detected in AI path: 2024-03-15. Ignoring AI episode numbers (nil)."_s};
+        QTest::newRow("air date with AI episode")
+            << u"Show.2024.03.15.mkv"_s << ai(1, 7)
+            << QStringList {
+                   u"[INFO] 📅 Date-based episode detected in AI path: 2024-03-15. Ignoring AI episode numbers (7)."_s};
+        QTest::newRow("numbered special")
+            << u"Show OVA 2 [1080p].mkv"_s << ai(std::nullopt, std::nullopt)
+            << QStringList {u"[INFO] Detected special keyword in filename. Forcing season to 0."_s,
+                            u"[INFO] Extracted episode 2 from special pattern."_s};
+        QTest::newRow("S00 title, then the title after the keyword")
+            << u"Show Name Special S00E05(The Beach Episode) [1080p].mkv"_s << ai(std::nullopt, 5)
+            << QStringList {
+                   u"[INFO] Detected special keyword in filename. Forcing season to 0."_s,
+                   u"[INFO] Extracted S00 episode title from filename parenthetical: 'The Beach Episode'"_s,
+                   u"[INFO] Extracted OVA episode title (after keyword) from filename: 'S00E05'"_s};
+        QTest::newRow("title before the keyword")
+            << u"Show Name - The Lost Chapter OVA [1080p].mkv"_s << ai(std::nullopt, std::nullopt)
+            << QStringList {
+                   u"[INFO] Detected special keyword in filename. Forcing season to 0."_s,
+                   u"[INFO] Extracted OVA episode title (before keyword) from filename: 'The Lost Chapter'"_s};
+    }
+
+    void logLines()
+    {
+        QFETCH(QString, name);
+        QFETCH(AINormalizationResult, aiResult);
+        QFETCH(QStringList, expected);
+        QCOMPARE(parseLogLines(name, aiResult), expected);
     }
 
     void fullResultCarriesTheReleaseGroup()
