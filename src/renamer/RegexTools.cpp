@@ -94,17 +94,6 @@ qsizetype graphemeCount(QStringView text)
     return count;
 }
 
-QString lastPathComponent(const QString &path)
-{
-    QStringView view(path);
-    while (view.size() > 1 && view.endsWith(u'/'))
-        view.chop(1);
-    const qsizetype slash = view.lastIndexOf(u'/');
-    if (slash < 0 || view.size() == 1)
-        return view.toString();
-    return view.mid(slash + 1).toString();
-}
-
 QString deletingPathExtension(const QString &fileName)
 {
     const qsizetype slash = fileName.lastIndexOf(u'/');

@@ -38,9 +38,6 @@ qsizetype graphemeCount(QStringView text);
 // component. A leading dot (hidden file) or a trailing dot is no extension.
 QString deletingPathExtension(const QString &fileName);
 
-// The last path component of a path or file name.
-QString lastPathComponent(const QString &path);
-
 // True for a letter or a combining mark: accented letters written as letter plus mark stay one
 // letter, as the user reads them.
 bool isLetterOrMark(char32_t codePoint);

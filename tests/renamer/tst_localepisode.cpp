@@ -1,4 +1,5 @@
 #include "renamer/FilenameParser.h"
+#include "renamer/RegexTools.h"
 
 #include <QTest>
 
@@ -120,6 +121,15 @@ private slots:
         const auto actual = kivora::parseLocalEpisode(name);
         QCOMPARE(describe(actual), describe(expected));
         QCOMPARE(actual, expected);
+    }
+
+    // A pattern that does not compile costs a reading, never the parse: it simply never matches.
+    void brokenPatternNeverMatches()
+    {
+        const QRegularExpression broken = safeRegex(u"(unclosed"_s);
+        QVERIFY(broken.isValid());
+        QVERIFY(!broken.match(u"(unclosed"_s).hasMatch());
+        QVERIFY(!broken.match(QString()).hasMatch());
     }
 
     void parseOrdinalSeason_data()
