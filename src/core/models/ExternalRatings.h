@@ -1,0 +1,18 @@
+#pragma once
+
+#include <optional>
+
+namespace kivora::TMDB {
+
+// Scores from outside TMDB that the backend adds to a title, on its own scales.
+struct ExternalRatings
+{
+    std::optional<double> imdb;
+    std::optional<double> imdbVotes;
+    std::optional<double> rottenTomatoes;
+    std::optional<double> metacritic;
+
+    bool operator==(const ExternalRatings &) const = default;
+};
+
+} // namespace kivora::TMDB
