@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/JsonFields.h"
+
 #include <QList>
 #include <QString>
 
@@ -229,5 +231,36 @@ struct TMDBExternalIds
     std::optional<QString> twitterId;
     bool operator==(const TMDBExternalIds &) const = default;
 };
+
+// JSON coding, keys equal to the member names. The history records are only ever read.
+KIVORA_DECLARE_JSON_CODING(RadarrImage);
+KIVORA_DECLARE_JSON_CODING(RadarrAddOptions);
+KIVORA_DECLARE_JSON_CODING(RadarrMovieLookup);
+KIVORA_DECLARE_JSON_CODING(SonarrAlternateTitle);
+KIVORA_DECLARE_JSON_CODING(SonarrImage);
+KIVORA_DECLARE_JSON_CODING(SonarrSeason);
+KIVORA_DECLARE_JSON_CODING(SonarrAddOptions);
+KIVORA_DECLARE_JSON_CODING(SonarrSeriesLookup);
+KIVORA_DECLARE_JSON_CODING(QualityProfile);
+KIVORA_DECLARE_JSON_CODING(LanguageProfile);
+KIVORA_DECLARE_JSON_CODING(Tag);
+KIVORA_DECLARE_JSON_CODING(RootFolder);
+KIVORA_DECLARE_JSON_DECODING(ArrImportPaths);
+KIVORA_DECLARE_JSON_DECODING(RadarrHistoryMovie);
+KIVORA_DECLARE_JSON_DECODING(RadarrHistoryRecord);
+KIVORA_DECLARE_JSON_DECODING(SonarrHistorySeries);
+KIVORA_DECLARE_JSON_DECODING(SonarrHistoryEpisode);
+KIVORA_DECLARE_JSON_DECODING(SonarrHistoryRecord);
+KIVORA_DECLARE_JSON_CODING(ProwlarrIndexer);
+KIVORA_DECLARE_JSON_CODING(TMDBExternalIds);
+
+template<typename Record>
+void fromJson(const json::Value &value, ArrHistoryResponse<Record> &out)
+{
+    out.page = value.get<qint64>(u"page");
+    out.pageSize = value.get<qint64>(u"pageSize");
+    out.totalRecords = value.get<qint64>(u"totalRecords");
+    out.records = value.get<QList<Record>>(u"records");
+}
 
 } // namespace kivora

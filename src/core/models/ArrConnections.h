@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/JsonFields.h"
 #include "core/models/SyncMode.h"
 
 #include <QDateTime>
@@ -97,5 +98,13 @@ struct ProwlarrConnection
 
     bool operator==(const ProwlarrConnection &) const = default;
 };
+
+// The stored form (user defaults "radarrConnection", "sonarrConnection", "prowlarrConnection"):
+// the member names as keys (except Radarr's smartGrabEnabled, see above), dates as seconds since
+// 2001, the id as upper-case UUID text. id, name, serverURL and isConnected are required; a
+// missing syncMode reads as oneWay, an unknown one fails the record.
+KIVORA_DECLARE_JSON_CODING(RadarrConnection);
+KIVORA_DECLARE_JSON_CODING(SonarrConnection);
+KIVORA_DECLARE_JSON_CODING(ProwlarrConnection);
 
 } // namespace kivora

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/JsonFields.h"
+
 #include <optional>
 
 namespace kivora::TMDB {
@@ -14,5 +16,7 @@ struct ExternalRatings
 
     bool operator==(const ExternalRatings &) const = default;
 };
+
+KIVORA_DECLARE_JSON_CODING(ExternalRatings);
 
 } // namespace kivora::TMDB

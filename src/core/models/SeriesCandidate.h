@@ -6,7 +6,7 @@
 
 namespace kivora {
 
-// One candidate series (identified by its id) offered when a title needs to be picked.
+// One candidate series, identified by its id; equal when all three fields are.
 struct SeriesCandidate
 {
     qint64 id = 0;

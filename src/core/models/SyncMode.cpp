@@ -11,22 +11,12 @@ QList<SyncMode> allCases()
 
 QString rawValue(SyncMode mode)
 {
-    switch (mode) {
-    case SyncMode::oneWay:
-        return u"One-Way (Push Only)"_s;
-    case SyncMode::twoWay:
-        return u"Two-Way (Push & Remove)"_s;
-    }
-    return {};
+    return json::rawValue(mode);
 }
 
 std::optional<SyncMode> fromRawValue(const QString &text)
 {
-    for (SyncMode mode : allCases()) {
-        if (rawValue(mode) == text)
-            return mode;
-    }
-    return std::nullopt;
+    return json::fromRawValue<SyncMode>(text);
 }
 
 QString explanation(SyncMode mode, const QString &serviceName)

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "core/Json.h"
+
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <optional>
 
 namespace kivora {
@@ -14,12 +17,20 @@ enum class SyncMode {
     twoWay,
 };
 
+// The raw values: the display texts, which are also the JSON form. Any other text fails to decode.
+constexpr auto jsonRawValues(SyncMode)
+{
+    return std::array {
+        json::RawValue {SyncMode::oneWay, u"One-Way (Push Only)"},
+        json::RawValue {SyncMode::twoWay, u"Two-Way (Push & Remove)"},
+    };
+}
+
 namespace SyncModes {
 
 // Every mode in declaration order, for pickers.
 QList<SyncMode> allCases();
 
-// The raw value: the display text, which is also the JSON form.
 QString rawValue(SyncMode mode);
 
 // Only the two exact raw texts give a mode.

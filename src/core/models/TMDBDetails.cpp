@@ -9,6 +9,113 @@ namespace kivora::TMDB {
 
 namespace {
 
+using json::field;
+using Movie = TMDBMovieDetails;
+using TV = TMDBTVDetails;
+
+constexpr auto kMovieGenreFields = std::tuple {field(u"name", &Movie::Genre::name)};
+constexpr auto kKeywordFields = std::tuple {field(u"name", &Movie::Keyword::name)};
+constexpr auto kKeywordsContainerFields = std::tuple {
+    field(u"keywords", &Movie::KeywordsContainer::keywords),
+};
+constexpr auto kCountryFields = std::tuple {field(u"iso31661", &Movie::Country::iso31661)};
+constexpr auto kCollectionRefFields = std::tuple {
+    field(u"id", &Movie::CollectionRef::id),
+    field(u"name", &Movie::CollectionRef::name),
+};
+constexpr auto kReleaseDateInfoFields = std::tuple {
+    field(u"certification", &Movie::ReleaseDateInfo::certification),
+};
+constexpr auto kReleaseDateResultFields = std::tuple {
+    field(u"iso31661", &Movie::ReleaseDateResult::iso31661),
+    field(u"releaseDates", &Movie::ReleaseDateResult::releaseDates),
+};
+constexpr auto kReleaseDatesContainerFields = std::tuple {
+    field(u"results", &Movie::ReleaseDatesContainer::results),
+};
+
+constexpr auto kMovieDetailsFields = std::tuple {
+    field(u"id", &Movie::id),
+    field(u"title", &Movie::title),
+    field(u"originalTitle", &Movie::originalTitle),
+    field(u"overview", &Movie::overview),
+    field(u"releaseDate", &Movie::releaseDate),
+    field(u"posterPath", &Movie::posterPath),
+    field(u"backdropPath", &Movie::backdropPath),
+    field(u"voteCount", &Movie::voteCount),
+    field(u"voteAverage", &Movie::voteAverage),
+    field(u"runtime", &Movie::runtime),
+    field(u"status", &Movie::status),
+    field(u"imdbId", &Movie::imdbId),
+    field(u"genres", &Movie::genres),
+    field(u"keywords", &Movie::keywords),
+    field(u"productionCountries", &Movie::productionCountries),
+    field(u"belongsToCollection", &Movie::belongsToCollection),
+    field(u"originalLanguage", &Movie::originalLanguage),
+    field(u"releaseDates", &Movie::releaseDates),
+    field(u"videos", &Movie::videos),
+    field(u"credits", &Movie::credits),
+    field(u"kivoRatings", &Movie::kivoRatings),
+};
+
+constexpr auto kTVGenreFields = std::tuple {
+    field(u"id", &TV::Genre::id),
+    field(u"name", &TV::Genre::name),
+};
+constexpr auto kNetworkFields = std::tuple {
+    field(u"id", &TV::Network::id),
+    field(u"name", &TV::Network::name),
+    field(u"originCountry", &TV::Network::originCountry),
+};
+constexpr auto kProductionCompanyFields = std::tuple {
+    field(u"id", &TV::ProductionCompany::id),
+    field(u"name", &TV::ProductionCompany::name),
+    field(u"originCountry", &TV::ProductionCompany::originCountry),
+};
+constexpr auto kSeasonFields = std::tuple {
+    field(u"airDate", &TV::Season::airDate),
+    field(u"episodeCount", &TV::Season::episodeCount),
+    field(u"id", &TV::Season::id),
+    field(u"name", &TV::Season::name),
+    field(u"overview", &TV::Season::overview),
+    field(u"posterPath", &TV::Season::posterPath),
+    field(u"seasonNumber", &TV::Season::seasonNumber),
+};
+constexpr auto kTVExternalIdsFields = std::tuple {
+    field(u"imdbId", &TV::TVExternalIds::imdbId),
+    field(u"tvdbId", &TV::TVExternalIds::tvdbId),
+    field(u"freebaseMid", &TV::TVExternalIds::freebaseMid),
+    field(u"freebaseId", &TV::TVExternalIds::freebaseId),
+    field(u"tvrageId", &TV::TVExternalIds::tvrageId),
+    field(u"wikidataId", &TV::TVExternalIds::wikidataId),
+    field(u"facebookId", &TV::TVExternalIds::facebookId),
+    field(u"instagramId", &TV::TVExternalIds::instagramId),
+    field(u"twitterId", &TV::TVExternalIds::twitterId),
+};
+
+constexpr auto kTVDetailsFields = std::tuple {
+    field(u"id", &TV::id),
+    field(u"name", &TV::name),
+    field(u"overview", &TV::overview),
+    field(u"firstAirDate", &TV::firstAirDate),
+    field(u"posterPath", &TV::posterPath),
+    field(u"backdropPath", &TV::backdropPath),
+    field(u"voteCount", &TV::voteCount),
+    field(u"voteAverage", &TV::voteAverage),
+    field(u"status", &TV::status),
+    field(u"originalLanguage", &TV::originalLanguage),
+    field(u"originCountry", &TV::originCountry),
+    field(u"genres", &TV::genres),
+    field(u"networks", &TV::networks),
+    field(u"productionCompanies", &TV::productionCompanies),
+    field(u"seasons", &TV::seasons),
+    field(u"episodeGroups", &TV::episodeGroups),
+    field(u"videos", &TV::videos),
+    field(u"credits", &TV::credits),
+    field(u"externalIds", &TV::externalIds),
+    field(u"kivoRatings", &TV::kivoRatings),
+};
+
 const QSet<QString> &eastAsianCountryCodes()
 {
     static const QSet<QString> codes {u"jp"_s, u"cn"_s, u"kr"_s};
@@ -109,5 +216,21 @@ bool TMDBTVDetails::isAnime() const
     return eastAsianCompany && countries.isEmpty()
         && (language.isEmpty() || eastAsianLanguages().contains(language));
 }
+
+KIVORA_DEFINE_JSON_CODING(TMDBMovieDetails::Genre, kMovieGenreFields)
+KIVORA_DEFINE_JSON_CODING(TMDBMovieDetails::Keyword, kKeywordFields)
+KIVORA_DEFINE_JSON_CODING(TMDBMovieDetails::KeywordsContainer, kKeywordsContainerFields)
+KIVORA_DEFINE_JSON_CODING(TMDBMovieDetails::Country, kCountryFields)
+KIVORA_DEFINE_JSON_CODING(TMDBMovieDetails::CollectionRef, kCollectionRefFields)
+KIVORA_DEFINE_JSON_CODING(TMDBMovieDetails::ReleaseDateInfo, kReleaseDateInfoFields)
+KIVORA_DEFINE_JSON_CODING(TMDBMovieDetails::ReleaseDateResult, kReleaseDateResultFields)
+KIVORA_DEFINE_JSON_CODING(TMDBMovieDetails::ReleaseDatesContainer, kReleaseDatesContainerFields)
+KIVORA_DEFINE_JSON_CODING(TMDBMovieDetails, kMovieDetailsFields)
+KIVORA_DEFINE_JSON_CODING(TMDBTVDetails::Genre, kTVGenreFields)
+KIVORA_DEFINE_JSON_CODING(TMDBTVDetails::Network, kNetworkFields)
+KIVORA_DEFINE_JSON_CODING(TMDBTVDetails::ProductionCompany, kProductionCompanyFields)
+KIVORA_DEFINE_JSON_CODING(TMDBTVDetails::Season, kSeasonFields)
+KIVORA_DEFINE_JSON_CODING(TMDBTVDetails::TVExternalIds, kTVExternalIdsFields)
+KIVORA_DEFINE_JSON_CODING(TMDBTVDetails, kTVDetailsFields)
 
 } // namespace kivora::TMDB

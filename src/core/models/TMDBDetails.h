@@ -164,4 +164,23 @@ struct TMDBTVDetails
     bool operator==(const TMDBTVDetails &) const = default;
 };
 
+// JSON coding under the camelCase member names (see TMDBSearchModels.h for the reading modes). The
+// detail cache writes these records and reads them back without key conversion, so a record must
+// come back equal from its own JSON form.
+KIVORA_DECLARE_JSON_CODING(TMDBMovieDetails::Genre);
+KIVORA_DECLARE_JSON_CODING(TMDBMovieDetails::Keyword);
+KIVORA_DECLARE_JSON_CODING(TMDBMovieDetails::KeywordsContainer);
+KIVORA_DECLARE_JSON_CODING(TMDBMovieDetails::Country);
+KIVORA_DECLARE_JSON_CODING(TMDBMovieDetails::CollectionRef);
+KIVORA_DECLARE_JSON_CODING(TMDBMovieDetails::ReleaseDateInfo);
+KIVORA_DECLARE_JSON_CODING(TMDBMovieDetails::ReleaseDateResult);
+KIVORA_DECLARE_JSON_CODING(TMDBMovieDetails::ReleaseDatesContainer);
+KIVORA_DECLARE_JSON_CODING(TMDBMovieDetails);
+KIVORA_DECLARE_JSON_CODING(TMDBTVDetails::Genre);
+KIVORA_DECLARE_JSON_CODING(TMDBTVDetails::Network);
+KIVORA_DECLARE_JSON_CODING(TMDBTVDetails::ProductionCompany);
+KIVORA_DECLARE_JSON_CODING(TMDBTVDetails::Season);
+KIVORA_DECLARE_JSON_CODING(TMDBTVDetails::TVExternalIds);
+KIVORA_DECLARE_JSON_CODING(TMDBTVDetails);
+
 } // namespace kivora::TMDB

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/JsonFields.h"
+
 #include <QList>
 #include <QString>
 
@@ -204,5 +206,22 @@ struct Review
 
     bool operator==(const Review &) const = default;
 };
+
+// JSON coding under the camelCase member names (see TMDBSearchModels.h for the reading modes).
+KIVORA_DECLARE_JSON_CODING(CollectionPart);
+KIVORA_DECLARE_JSON_CODING(TMDBCollectionDetails);
+KIVORA_DECLARE_JSON_CODING(VideoResult);
+KIVORA_DECLARE_JSON_CODING(VideosContainer);
+KIVORA_DECLARE_JSON_CODING(CastMember);
+KIVORA_DECLARE_JSON_CODING(CrewMember);
+KIVORA_DECLARE_JSON_CODING(CreditsContainer);
+KIVORA_DECLARE_JSON_CODING(PersonDetails::PersonExternalIds);
+KIVORA_DECLARE_JSON_CODING(PersonDetails);
+KIVORA_DECLARE_JSON_CODING(PersonCombinedCredits::CombinedCreditEntry);
+KIVORA_DECLARE_JSON_CODING(PersonCombinedCredits);
+KIVORA_DECLARE_JSON_CODING(TMDBPersonResult::KnownForEntry);
+KIVORA_DECLARE_JSON_CODING(TMDBPersonResult);
+KIVORA_DECLARE_JSON_CODING(Review::AuthorDetails);
+KIVORA_DECLARE_JSON_CODING(Review);
 
 } // namespace kivora::TMDB

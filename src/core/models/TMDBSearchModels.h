@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/JsonFields.h"
+
 #include <QList>
 #include <QString>
 
@@ -129,5 +131,37 @@ struct FindByExternalIdResponse
 
     bool operator==(const FindByExternalIdResponse &) const = default;
 };
+
+// JSON coding. Every record reads the camelCase member names: the TMDB client reads network answers
+// with snake_case key conversion (see TMDBCoding.h), the detail cache reads its own camelCase copy
+// as is. A required member missing or null, or any value of the wrong type, fails the whole
+// answer: one bad row fails its page. Writing leaves absent members out.
+template<typename Row>
+void fromJson(const json::Value &value, TMDBSearchResponse<Row> &out)
+{
+    out.results = value.getIfPresent<QList<Row>>(u"results");
+    out.page = value.getIfPresent<qint64>(u"page");
+    out.totalPages = value.getIfPresent<qint64>(u"totalPages");
+}
+
+template<typename Row>
+QJsonValue toJson(const TMDBSearchResponse<Row> &page, const json::EncodeOptions &options)
+{
+    return json::ObjectBuilder(options)
+        .add(u"results", page.results)
+        .add(u"page", page.page)
+        .add(u"totalPages", page.totalPages)
+        .object();
+}
+
+KIVORA_DECLARE_JSON_CODING(TMDBMovie);
+KIVORA_DECLARE_JSON_CODING(TMDBTVSearchResult);
+KIVORA_DECLARE_JSON_CODING(TMDBMultiSearchResult);
+KIVORA_DECLARE_JSON_CODING(TMDBTrendingResult);
+KIVORA_DECLARE_JSON_CODING(TMDBGenre);
+KIVORA_DECLARE_JSON_CODING(TMDBGenreList);
+KIVORA_DECLARE_JSON_CODING(AlternativeTitle);
+KIVORA_DECLARE_JSON_CODING(TMDBAlternativeTitles);
+KIVORA_DECLARE_JSON_CODING(FindByExternalIdResponse);
 
 } // namespace kivora::TMDB

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/JsonFields.h"
+
 #include <QList>
 #include <QString>
 
@@ -80,5 +82,14 @@ struct TMDBEpisodeGroupDetails
 
     bool operator==(const TMDBEpisodeGroupDetails &) const = default;
 };
+
+// JSON coding under the camelCase member names (see TMDBSearchModels.h for the reading modes).
+// Every member is optional, but a present value of the wrong type fails the whole answer.
+KIVORA_DECLARE_JSON_CODING(TMDBEpisode);
+KIVORA_DECLARE_JSON_CODING(TMDBSeasonDetails);
+KIVORA_DECLARE_JSON_CODING(TMDBEpisodeGroup);
+KIVORA_DECLARE_JSON_CODING(TMDBEpisodeGroupList);
+KIVORA_DECLARE_JSON_CODING(TMDBGroupedSeason);
+KIVORA_DECLARE_JSON_CODING(TMDBEpisodeGroupDetails);
 
 } // namespace kivora::TMDB
