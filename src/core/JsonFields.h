@@ -13,8 +13,9 @@
 //     };
 //     KIVORA_DEFINE_JSON_CODING(Episode, kEpisodeFields)
 //
-// Records with rules of their own (defaults, other keys for some members) call readFields and
-// fieldsBuilder themselves and add the rest.
+// A key may differ from the member's name (field(u"oldName", &Record::newName)). Records with rules
+// of their own (defaults, values that mean "absent") use KIVORA_DEFINE_JSON_DECODING_THEN, or call
+// readFields and fieldsBuilder themselves and add the rest.
 //
 // A member of type std::optional<T> is read with getIfPresent (absent or null gives nullopt, a
 // wrong type still fails) and left out when empty; any other member is required. Members are read

@@ -116,6 +116,26 @@ private slots:
         QCOMPARE(raw.kivoRatings, std::nullopt);
     }
 
+    void externalRatings()
+    {
+        QCOMPARE(decodeAnswer<ExternalRatings>("{}"), ExternalRatings {});
+        const auto both =
+            decodeAnswer<ExternalRatings>(R"({"imdb_votes":10,"rottenTomatoes":91.5})"_ba);
+        QCOMPARE(both.imdbVotes, 10.0);
+        QCOMPARE(both.rottenTomatoes, 91.5);
+
+        ExternalRatings imdbOnly;
+        imdbOnly.imdb = 7.5;
+        const QByteArray written = encodeForCache(imdbOnly);
+        QCOMPARE(QJsonDocument::fromJson(written).object().keys(), QStringList {u"imdb"_s});
+        QCOMPARE(decodeCached<ExternalRatings>(written), imdbOnly);
+
+        ExternalRatings zero;
+        zero.metacritic = 0;
+        QVERIFY(zero != ExternalRatings {});
+        QVERIFY(qHash(zero) != qHash(ExternalRatings {}));
+    }
+
     void strictDecoding_data()
     {
         QTest::addColumn<bool>("isMovie");

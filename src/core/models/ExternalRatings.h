@@ -17,6 +17,8 @@ struct ExternalRatings
     bool operator==(const ExternalRatings &) const = default;
 };
 
+size_t qHash(const ExternalRatings &ratings, size_t seed = 0) noexcept;
+
 KIVORA_DECLARE_JSON_CODING(ExternalRatings);
 
 } // namespace kivora::TMDB

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include <concepts>
 #include <optional>
 
 // Film collections, a title's videos and credits, people, a person's credits and search rows,
@@ -173,7 +174,35 @@ struct TMDBPersonResult
     bool operator==(const TMDBPersonResult &) const = default;
 };
 
-// One review of a title, also seen by the title page through the review abstraction below.
+// What the title page needs of a review, whatever its source: it builds its review rows from any
+// type that offers these members.
+template<class T>
+concept UnifiedReview = requires(const T &review)
+{
+    {
+        review.reviewId()
+        } -> std::convertible_to<QString>;
+    {
+        review.reviewAuthor()
+        } -> std::convertible_to<QString>;
+    {
+        review.reviewContent()
+        } -> std::convertible_to<QString>;
+    {
+        review.reviewRating()
+        } -> std::convertible_to<std::optional<double>>;
+    {
+        review.reviewCreatedAt()
+        } -> std::convertible_to<std::optional<QString>>;
+    {
+        review.reviewAvatarPath()
+        } -> std::convertible_to<std::optional<QString>>;
+    {
+        review.reviewURL()
+        } -> std::convertible_to<std::optional<QString>>;
+};
+
+// One review of a title.
 struct Review
 {
     struct AuthorDetails
@@ -206,6 +235,8 @@ struct Review
 
     bool operator==(const Review &) const = default;
 };
+
+static_assert(UnifiedReview<Review>);
 
 // JSON coding under the camelCase member names (see TMDBSearchModels.h for the reading modes).
 KIVORA_DECLARE_JSON_CODING(CollectionPart);
