@@ -221,7 +221,7 @@ LocalParseHandover localResultStage(const LocalParseState &state)
         logWarning(u"Local S%1E%2 parse contradicts AI result (season: %3, episode: %4, category: "
                    u"%5). Prioritizing local parse for season/episode numbers."_s.arg(
                        QString::number(season), QString::number(episode), QString::number(aiSeason),
-                       QString::number(aiEpisode), toString(ai.category)));
+                       QString::number(aiEpisode), json::rawValue(ai.category)));
     }
 
     std::optional<QString> seasonZeroTitle;
