@@ -31,22 +31,22 @@ struct PipelineEvent
 
     enum class Severity { info, warning, error };
 
-    QUuid id;
-    std::optional<QUuid> watchlistItemId;
-    std::optional<qint64> tmdbId;
+    QUuid id {};
+    std::optional<QUuid> watchlistItemId {};
+    std::optional<qint64> tmdbId {};
     EventType type = EventType::info;
-    std::optional<WatchlistStatus> oldStatus;
-    std::optional<WatchlistStatus> newStatus;
-    std::optional<QString> message; // multi-line for release events, see ReleaseDiscardPath.h
-    QDateTime timestamp;
+    std::optional<WatchlistStatus> oldStatus {};
+    std::optional<WatchlistStatus> newStatus {};
+    std::optional<QString> message {}; // multi-line for release events, see ReleaseDiscardPath.h
+    QDateTime timestamp {};
     EventSource source = EventSource::macos;
     Severity severity = Severity::info;
-    std::optional<QString> episodeTag;
-    std::optional<QString> episodeTitle;
-    std::optional<QString> tmdbEpisodeTag;
-    std::optional<QString> plexRatingKey;
-    std::optional<qint64> viewCount;
-    std::optional<QString> addedByUserId;
+    std::optional<QString> episodeTag {};
+    std::optional<QString> episodeTitle {};
+    std::optional<QString> tmdbEpisodeTag {};
+    std::optional<QString> plexRatingKey {};
+    std::optional<qint64> viewCount {};
+    std::optional<QString> addedByUserId {};
     // Whether a local notification may be shown. Never stored or sent: every event read back is
     // allowed to notify again.
     bool shouldNotify = true;

@@ -22,37 +22,37 @@ struct WatchlistItem
     static constexpr std::chrono::seconds reGrabActiveInterval {86400};
     static constexpr std::chrono::seconds bestAvailableActiveInterval {86400};
 
-    QUuid id;
+    QUuid id {};
     qint64 tmdbId = 0;
-    std::optional<QString> imdbId;
-    std::optional<int> tvdbId;
-    QString title; // may already end in " (<year>)", see titleWithoutYear()
-    std::optional<int> year;
-    std::optional<QString> overview;
-    std::optional<QString> posterPath;
-    std::optional<QString> backdropPath;
-    QStringList genres;
+    std::optional<QString> imdbId {};
+    std::optional<int> tvdbId {};
+    QString title {}; // may already end in " (<year>)", see titleWithoutYear()
+    std::optional<int> year {};
+    std::optional<QString> overview {};
+    std::optional<QString> posterPath {};
+    std::optional<QString> backdropPath {};
+    QStringList genres {};
     MediaType mediaType = MediaType::movie;
     WatchlistStatus status = WatchlistStatus::watchlist;
-    QDateTime dateAdded;
-    QDateTime dateStatusChanged;
-    std::optional<int> radarrId;
-    std::optional<int> sonarrId;
-    std::optional<int> qualityProfileId;
-    std::optional<QString> destinationPath;
+    QDateTime dateAdded {};
+    QDateTime dateStatusChanged {};
+    std::optional<int> radarrId {};
+    std::optional<int> sonarrId {};
+    std::optional<int> qualityProfileId {};
+    std::optional<QString> destinationPath {};
     // The status line: a machine-written form read back by the status namespaces, or free text.
-    std::optional<QString> errorMessage;
+    std::optional<QString> errorMessage {};
     bool isDownloadedInPlex = false;
     bool isArrUnmonitored = false;
-    std::optional<QDateTime> reGrabRequestedAt;
-    std::optional<QDateTime> bestAvailableRequestedAt;
-    std::optional<QString> episodeTag; // S02E05, or S02 for a whole season
-    std::optional<QString> episodeTitle;
-    std::optional<QString> addedByUserId;
-    std::optional<QString> addedByDisplayName;
-    std::optional<QString> sourceLabel;
-    QStringList alternateTitles;
-    std::optional<QString> originalLanguage;
+    std::optional<QDateTime> reGrabRequestedAt {};
+    std::optional<QDateTime> bestAvailableRequestedAt {};
+    std::optional<QString> episodeTag {}; // S02E05, or S02 for a whole season
+    std::optional<QString> episodeTitle {};
+    std::optional<QString> addedByUserId {};
+    std::optional<QString> addedByDisplayName {};
+    std::optional<QString> sourceLabel {};
+    QStringList alternateTitles {};
+    std::optional<QString> originalLanguage {};
 
     // Equal when everything but overview, backdropPath, dateAdded and dateStatusChanged is
     // equal: lists and views treat an item whose synopsis or dates were refreshed as unchanged.
