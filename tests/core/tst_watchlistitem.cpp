@@ -50,7 +50,10 @@ private slots:
 
     void parsedInfoComparesEveryField()
     {
-        ParsedInfo a {.title = u"Show"_s, .year = u"2019"_s, .mediaType = MediaType::series};
+        ParsedInfo a;
+        a.title = u"Show"_s;
+        a.year = u"2019"_s;
+        a.mediaType = MediaType::series;
         ParsedInfo b = a;
         QVERIFY(a == b);
         b.seasonFromSxxExxPattern = true;

@@ -8,28 +8,25 @@
 
 namespace kivora {
 
-// What one file name says about its title, as the local parser and the AI service read it and
-// season and episode resolution refine it. `title` and `year` are fixed once read; the rest is
-// refined along the way. The year stays text because names carry it as such.
+// What the renamer learned from one file name. `title` and `year` are fixed once it is made; the
+// rest is refined by season and episode resolution.
 struct ParsedInfo
 {
-    QString title {};
-    std::optional<QString> year {};
-    std::optional<int> season {};
-    std::optional<int> episode {};
-    std::optional<int> endEpisode {};
-    std::optional<QString> episodeTitle {};
+    QString title;
+    std::optional<QString> year;
+    std::optional<int> season;
+    std::optional<int> episode;
+    std::optional<int> endEpisode;
+    std::optional<QString> episodeTitle;
     MediaType mediaType = MediaType::movie;
-    std::optional<QString> airDate {};
-    // The name itself wrote the season (ordinal words, SxxExx, Roman numerals), so it is trusted
-    // over a derived one.
+    std::optional<QString> airDate; // year-month-day, as written in the name
+    // The season was written in the name itself, so it is trusted over derived seasons.
     bool seasonExplicitInFilename = false;
     bool seasonFromSxxExxPattern = false;
-    // The numbers before season and episode resolution remapped `season` and `episode`.
-    std::optional<int> originalSeason {};
-    std::optional<int> originalEpisode {};
-    std::optional<int> tmdbEpisodeNumber {};
-    std::optional<QString> releaseGroup {};
+    std::optional<int> originalSeason;
+    std::optional<int> originalEpisode;
+    std::optional<int> tmdbEpisodeNumber;
+    std::optional<QString> releaseGroup;
 
     bool operator==(const ParsedInfo &) const = default;
 };

@@ -1,37 +1,11 @@
 #include "core/models/PipelineEvent.h"
 
-#include "core/models/RawValues.h"
-
 using namespace Qt::Literals::StringLiterals;
 
 namespace kivora {
-namespace {
-
 using EventType = PipelineEvent::EventType;
 using EventSource = PipelineEvent::EventSource;
 using Severity = PipelineEvent::Severity;
-
-constexpr RawValues<EventType, 6> eventTypes {{{
-    {EventType::statusChanged, u"statusChanged"},
-    {EventType::error, u"error"},
-    {EventType::info, u"info"},
-    {EventType::episodeRequested, u"episodeRequested"},
-    {EventType::releaseGrabbed, u"releaseGrabbed"},
-    {EventType::releaseDiscarded, u"releaseDiscarded"},
-}}};
-
-constexpr RawValues<EventSource, 2> eventSources {{{
-    {EventSource::macos, u"macos"},
-    {EventSource::ios, u"ios"},
-}}};
-
-constexpr RawValues<Severity, 3> severities {{{
-    {Severity::info, u"info"},
-    {Severity::warning, u"warning"},
-    {Severity::error, u"error"},
-}}};
-
-} // namespace
 
 const QSet<WatchlistStatus> &PipelineEvent::inProgressStatuses()
 {
@@ -49,32 +23,32 @@ const QSet<WatchlistStatus> &PipelineEvent::failureStatuses()
 
 QString toString(EventType type)
 {
-    return eventTypes.toString(type);
+    return json::rawValue(type);
 }
 
 QString toString(EventSource source)
 {
-    return eventSources.toString(source);
+    return json::rawValue(source);
 }
 
 QString toString(Severity severity)
 {
-    return severities.toString(severity);
+    return json::rawValue(severity);
 }
 
 std::optional<EventType> eventTypeFromString(QStringView raw)
 {
-    return eventTypes.fromString(raw);
+    return json::fromRawValue<EventType>(raw);
 }
 
 std::optional<EventSource> eventSourceFromString(QStringView raw)
 {
-    return eventSources.fromString(raw);
+    return json::fromRawValue<EventSource>(raw);
 }
 
 std::optional<Severity> severityFromString(QStringView raw)
 {
-    return severities.fromString(raw);
+    return json::fromRawValue<Severity>(raw);
 }
 
 bool isReleaseEvent(EventType type)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Json.h"
 #include "core/models/WatchlistStatus.h"
 
 #include <QDateTime>
@@ -9,6 +10,7 @@
 #include <QStringView>
 #include <QUuid>
 
+#include <array>
 #include <optional>
 
 namespace kivora {
@@ -63,6 +65,30 @@ struct PipelineEvent
 inline size_t qHash(const PipelineEvent &event, size_t seed = 0) noexcept
 {
     return qHash(event.id, seed);
+}
+
+constexpr auto jsonRawValues(PipelineEvent::EventType)
+{
+    using T = PipelineEvent::EventType;
+    return std::array {json::RawValue {T::statusChanged, u"statusChanged"},
+                       json::RawValue {T::error, u"error"},
+                       json::RawValue {T::info, u"info"},
+                       json::RawValue {T::episodeRequested, u"episodeRequested"},
+                       json::RawValue {T::releaseGrabbed, u"releaseGrabbed"},
+                       json::RawValue {T::releaseDiscarded, u"releaseDiscarded"}};
+}
+
+constexpr auto jsonRawValues(PipelineEvent::EventSource)
+{
+    using S = PipelineEvent::EventSource;
+    return std::array {json::RawValue {S::macos, u"macos"}, json::RawValue {S::ios, u"ios"}};
+}
+
+constexpr auto jsonRawValues(PipelineEvent::Severity)
+{
+    using S = PipelineEvent::Severity;
+    return std::array {json::RawValue {S::info, u"info"}, json::RawValue {S::warning, u"warning"},
+                       json::RawValue {S::error, u"error"}};
 }
 
 inline size_t qHash(PipelineEvent::EventType type, size_t seed = 0) noexcept

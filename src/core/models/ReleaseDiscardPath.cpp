@@ -4,43 +4,35 @@
 
 #include <QStringList>
 
-#include <array>
-
 using namespace Qt::Literals::StringLiterals;
 
 namespace kivora {
 namespace {
 
-struct PathRow
+QStringView userTextOf(ReleaseDiscardPath path)
 {
-    ReleaseDiscardPath path;
-    QStringView raw;
-    QStringView userText;
-};
-
-constexpr std::array<PathRow, 9> pathRows {{
-    {ReleaseDiscardPath::safetyNet, u"safetyNet", u"A release never started, so it was removed."},
-    {ReleaseDiscardPath::hashNamed, u"hashNamed",
-     u"A release had a scrambled name, so it was removed."},
-    {ReleaseDiscardPath::audioDescribed, u"audioDescribed",
-     u"A release had narration over the picture, so it was removed."},
-    {ReleaseDiscardPath::unimportable, u"unimportable",
-     u"A release was found but could not be added to your library, so it was removed."},
-    {ReleaseDiscardPath::stalled, u"stalled", u"A release stopped partway, so it was removed."},
-    {ReleaseDiscardPath::stalledRegrab, u"stalledRegrab",
-     u"The same stalled release was picked up again, so it was removed again."},
-    {ReleaseDiscardPath::incomplete, u"incomplete",
-     u"A release was taking too long to finish, so it was removed."},
-    {ReleaseDiscardPath::falseDownload, u"falseDownload",
-     u"Your Mac reported a release as ready, but it never reached your library. Nothing for "
-     u"you to do."},
-    {ReleaseDiscardPath::stallBudgetSpent, u"stallBudgetSpent",
-     u"A release stopped again after several tries, so it was removed."},
-}};
-
-const PathRow &rowOf(ReleaseDiscardPath path)
-{
-    return pathRows[static_cast<size_t>(path)];
+    switch (path) {
+    case ReleaseDiscardPath::safetyNet:
+        return u"A release never started, so it was removed.";
+    case ReleaseDiscardPath::hashNamed:
+        return u"A release had a scrambled name, so it was removed.";
+    case ReleaseDiscardPath::audioDescribed:
+        return u"A release had narration over the picture, so it was removed.";
+    case ReleaseDiscardPath::unimportable:
+        return u"A release was found but could not be added to your library, so it was removed.";
+    case ReleaseDiscardPath::stalled:
+        return u"A release stopped partway, so it was removed.";
+    case ReleaseDiscardPath::stalledRegrab:
+        return u"The same stalled release was picked up again, so it was removed again.";
+    case ReleaseDiscardPath::incomplete:
+        return u"A release was taking too long to finish, so it was removed.";
+    case ReleaseDiscardPath::falseDownload:
+        return u"Your Mac reported a release as ready, but it never reached your library. "
+               u"Nothing for you to do.";
+    case ReleaseDiscardPath::stallBudgetSpent:
+        return u"A release stopped again after several tries, so it was removed.";
+    }
+    return {};
 }
 
 // Names from indexers and download clients go into one line each of a multi-line message, so
@@ -63,8 +55,8 @@ const QList<ReleaseDiscardPath> &allReleaseDiscardPaths()
 {
     static const QList<ReleaseDiscardPath> paths = [] {
         QList<ReleaseDiscardPath> all;
-        for (const PathRow &row : pathRows)
-            all.append(row.path);
+        for (const auto &entry : jsonRawValues(ReleaseDiscardPath {}))
+            all.append(entry.value);
         return all;
     }();
     return paths;
@@ -72,21 +64,17 @@ const QList<ReleaseDiscardPath> &allReleaseDiscardPaths()
 
 QString toString(ReleaseDiscardPath path)
 {
-    return rowOf(path).raw.toString();
+    return json::rawValue(path);
 }
 
 std::optional<ReleaseDiscardPath> releaseDiscardPathFromString(QStringView raw)
 {
-    for (const PathRow &row : pathRows) {
-        if (row.raw == raw)
-            return row.path;
-    }
-    return std::nullopt;
+    return json::fromRawValue<ReleaseDiscardPath>(raw);
 }
 
 QString userText(ReleaseDiscardPath path)
 {
-    return rowOf(path).userText.toString();
+    return userTextOf(path).toString();
 }
 
 QString discardMessage(const QString &service, ReleaseDiscardPath path,

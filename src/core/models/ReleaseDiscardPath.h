@@ -1,10 +1,13 @@
 #pragma once
 
+#include "core/Json.h"
+
 #include <QHashFunctions>
 #include <QList>
 #include <QString>
 #include <QStringView>
 
+#include <array>
 #include <optional>
 
 namespace kivora {
@@ -22,6 +25,20 @@ enum class ReleaseDiscardPath {
     falseDownload, // reported as downloaded but never reached the library
     stallBudgetSpent, // it stalled again after the allowed retries
 };
+
+constexpr auto jsonRawValues(ReleaseDiscardPath)
+{
+    using P = ReleaseDiscardPath;
+    return std::array {json::RawValue {P::safetyNet, u"safetyNet"},
+                       json::RawValue {P::hashNamed, u"hashNamed"},
+                       json::RawValue {P::audioDescribed, u"audioDescribed"},
+                       json::RawValue {P::unimportable, u"unimportable"},
+                       json::RawValue {P::stalled, u"stalled"},
+                       json::RawValue {P::stalledRegrab, u"stalledRegrab"},
+                       json::RawValue {P::incomplete, u"incomplete"},
+                       json::RawValue {P::falseDownload, u"falseDownload"},
+                       json::RawValue {P::stallBudgetSpent, u"stallBudgetSpent"}};
+}
 
 inline size_t qHash(ReleaseDiscardPath path, size_t seed = 0) noexcept
 {

@@ -1,52 +1,53 @@
 #include "core/models/WatchlistStatus.h"
 
-#include <array>
-
 using namespace Qt::Literals::StringLiterals;
 
 namespace kivora {
 namespace {
 
-struct StatusRow
+struct StatusPresentation
 {
-    WatchlistStatus status;
-    QStringView raw;
     QStringView label;
     int step;
 };
 
-constexpr std::array<StatusRow, 10> statusRows {{
-    {WatchlistStatus::watchlist, u"watchlist", u"Queued", 1},
-    {WatchlistStatus::requested, u"requested", u"Queued", 2},
-    {WatchlistStatus::downloading, u"downloading", u"On Its Way", 3},
-    {WatchlistStatus::downloaded, u"downloaded", u"On Its Way", 4},
-    {WatchlistStatus::processing, u"processing", u"On Its Way", 5},
-    {WatchlistStatus::organized, u"organized", u"Watchable", 6},
-    {WatchlistStatus::failed, u"failed", u"Queued", 0},
-    {WatchlistStatus::unmatchable, u"unmatchable", u"Unavailable", 0},
-    {WatchlistStatus::skipped, u"skipped", u"Queued", 0},
-    {WatchlistStatus::unavailable, u"unavailable", u"Unavailable", 0},
-}};
-
-const StatusRow &rowOf(WatchlistStatus status)
+StatusPresentation presentationOf(WatchlistStatus status)
 {
-    return statusRows[static_cast<size_t>(status)];
+    switch (status) {
+    case WatchlistStatus::watchlist:
+        return {u"Queued", 1};
+    case WatchlistStatus::requested:
+        return {u"Queued", 2};
+    case WatchlistStatus::downloading:
+        return {u"On Its Way", 3};
+    case WatchlistStatus::downloaded:
+        return {u"On Its Way", 4};
+    case WatchlistStatus::processing:
+        return {u"On Its Way", 5};
+    case WatchlistStatus::organized:
+        return {u"Watchable", 6};
+    case WatchlistStatus::failed:
+        return {u"Queued", 0};
+    case WatchlistStatus::unmatchable:
+        return {u"Unavailable", 0};
+    case WatchlistStatus::skipped:
+        return {u"Queued", 0};
+    case WatchlistStatus::unavailable:
+        return {u"Unavailable", 0};
+    }
+    return {u"Queued", 0};
 }
 
 } // namespace
 
 QString toString(WatchlistStatus status)
 {
-    return rowOf(status).raw.toString();
+    return json::rawValue(status);
 }
 
 std::optional<WatchlistStatus> watchlistStatusFromString(QStringView raw)
 {
-    for (const StatusRow &row : statusRows) {
-        if (row.raw == raw)
-            return row.status;
-    }
-    return std::nullopt;
+    return json::fromRawValue<WatchlistStatus>(raw);
 }
 
 WatchlistStatus watchlistStatusFromServerValue(QStringView value)
@@ -60,12 +61,12 @@ WatchlistStatus watchlistStatusFromServerValue(QStringView value)
 
 QString simpleLabel(WatchlistStatus status)
 {
-    return rowOf(status).label.toString();
+    return presentationOf(status).label.toString();
 }
 
 int pipelineStep(WatchlistStatus status)
 {
-    return rowOf(status).step;
+    return presentationOf(status).step;
 }
 
 const QSet<WatchlistStatus> &awaitingDownloadStatuses()

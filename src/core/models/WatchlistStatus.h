@@ -1,10 +1,13 @@
 #pragma once
 
+#include "core/Json.h"
+
 #include <QHashFunctions>
 #include <QSet>
 #include <QString>
 #include <QStringView>
 
+#include <array>
 #include <optional>
 
 namespace kivora {
@@ -23,6 +26,21 @@ enum class WatchlistStatus {
     skipped,
     unavailable,
 };
+
+constexpr auto jsonRawValues(WatchlistStatus)
+{
+    using S = WatchlistStatus;
+    return std::array {json::RawValue {S::watchlist, u"watchlist"},
+                       json::RawValue {S::requested, u"requested"},
+                       json::RawValue {S::downloading, u"downloading"},
+                       json::RawValue {S::downloaded, u"downloaded"},
+                       json::RawValue {S::processing, u"processing"},
+                       json::RawValue {S::organized, u"organized"},
+                       json::RawValue {S::failed, u"failed"},
+                       json::RawValue {S::unmatchable, u"unmatchable"},
+                       json::RawValue {S::skipped, u"skipped"},
+                       json::RawValue {S::unavailable, u"unavailable"}};
+}
 
 inline size_t qHash(WatchlistStatus status, size_t seed = 0) noexcept
 {
