@@ -2,7 +2,10 @@
 #include "core/models/MediaType.h"
 #include "core/models/ParsedInfo.h"
 #include "core/models/WatchlistItem.h"
+#include "support/Fixtures.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QSet>
 #include <QTest>
 #include <QTimeZone>
@@ -31,7 +34,37 @@ WatchlistItem sampleItem()
     return item;
 }
 
+QJsonObject fixtureObject()
+{
+    return test::loadJsonFixture(u"core/watchlist-item.json"_s).toObject();
+}
+
+// The fixture with one key replaced, or removed when `value` is undefined.
+QJsonObject fixtureWith(const QString &key, const QJsonValue &value)
+{
+    QJsonObject object = fixtureObject();
+    if (value.isUndefined())
+        object.remove(key);
+    else
+        object.insert(key, value);
+    return object;
+}
+
+WatchlistItem decodeItem(const QJsonObject &object)
+{
+    return json::Value(object).as<WatchlistItem>();
+}
+
+QJsonObject encodeItem(const WatchlistItem &item)
+{
+    return toJson(item, json::EncodeOptions {}).toObject();
+}
+
+const QJsonValue absent(QJsonValue::Undefined);
+
 } // namespace
+
+Q_DECLARE_METATYPE(json::DecodingError::Kind)
 
 class TestWatchlistItem : public QObject
 {
@@ -204,6 +237,157 @@ private slots:
         QVERIFY(item.isReGrabActive(now));
         item.bestAvailableRequestedAt = now.addMSecs(-(24 * 3600 * 1000 - 1));
         QVERIFY(item.isBestAvailableActive(now));
+    }
+
+    void decodesTheStoredForm()
+    {
+        const WatchlistItem item = decodeItem(fixtureObject());
+        QCOMPARE(item.id, QUuid(u"6f1c2b7e-1a3d-4e55-9c7b-2b9e0f3a4d11"_s));
+        QCOMPARE(item.tmdbId, 95396);
+        QCOMPARE(item.year, 2022);
+        QVERIFY(item.mediaType == MediaType::series);
+        QVERIFY(item.status == WatchlistStatus::requested);
+        QCOMPARE(
+            item.dateAdded,
+            QDateTime(QDate(2001, 1, 1), QTime(0, 0), QTimeZone::utc()).addMSecs(794000000250));
+        QCOMPARE(item.alternateTitles, QStringList {u"Separación"_s});
+        QCOMPARE(item.bestAvailableRequestedAt,
+                 QDateTime::fromSecsSinceEpoch(978307200 + 794010800, QTimeZone::utc()));
+
+        // What the writer writes is the stored form, key for key and value for value.
+        QCOMPARE(encodeItem(item), fixtureObject());
+        // and reads back identical, dates to the millisecond.
+        QVERIFY(decodeItem(encodeItem(item)).isIdentical(item));
+    }
+
+    void writesOnlyWhatIsPresent()
+    {
+        WatchlistItem item;
+        item.id = QUuid(u"{6f1c2b7e-1a3d-4e55-9c7b-2b9e0f3a4d11}"_s);
+        item.tmdbId = 603;
+        item.title = u"The Matrix"_s;
+        item.dateAdded = now;
+        item.dateStatusChanged = now;
+        const QJsonObject object = encodeItem(item);
+        QCOMPARE(object.keys(),
+                 (QStringList {u"alternateTitles"_s, u"dateAdded"_s, u"dateStatusChanged"_s,
+                               u"genres"_s, u"id"_s, u"isArrUnmonitored"_s, u"isDownloadedInPlex"_s,
+                               u"mediaType"_s, u"status"_s, u"title"_s, u"tmdbId"_s}));
+        QCOMPARE(object.value(u"id"_s), u"6F1C2B7E-1A3D-4E55-9C7B-2B9E0F3A4D11"_s);
+        QCOMPARE(object.value(u"genres"_s), QJsonArray());
+        QCOMPARE(object.value(u"dateAdded"_s).toDouble(), 794404800.0);
+        QVERIFY(decodeItem(object).isIdentical(item));
+    }
+
+    void decodeFailures_data()
+    {
+        using Kind = json::DecodingError::Kind;
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QJsonValue>("value");
+        QTest::addColumn<Kind>("kind");
+        QTest::newRow("no id") << u"id"_s << absent << Kind::KeyNotFound;
+        QTest::newRow("id no uuid") << u"id"_s << QJsonValue(u"6F1C2B7E"_s) << Kind::DataCorrupted;
+        QTest::newRow("no tmdbId") << u"tmdbId"_s << absent << Kind::KeyNotFound;
+        QTest::newRow("fractional tmdbId") << u"tmdbId"_s << QJsonValue(1.5) << Kind::DataCorrupted;
+        QTest::newRow("no title") << u"title"_s << absent << Kind::KeyNotFound;
+        QTest::newRow("null title") << u"title"_s << QJsonValue() << Kind::ValueNotFound;
+        QTest::newRow("capitalised mediaType")
+            << u"mediaType"_s << QJsonValue(u"Series"_s) << Kind::DataCorrupted;
+        QTest::newRow("mediaType show")
+            << u"mediaType"_s << QJsonValue(u"show"_s) << Kind::DataCorrupted;
+        QTest::newRow("no mediaType") << u"mediaType"_s << absent << Kind::KeyNotFound;
+        QTest::newRow("no status") << u"status"_s << absent << Kind::KeyNotFound;
+        QTest::newRow("status a number") << u"status"_s << QJsonValue(3) << Kind::TypeMismatch;
+        QTest::newRow("radarrId as text")
+            << u"radarrId"_s << QJsonValue(u"7"_s) << Kind::TypeMismatch;
+        QTest::newRow("imdbId a number") << u"imdbId"_s << QJsonValue(5) << Kind::TypeMismatch;
+        QTest::newRow("errorMessage a bool")
+            << u"errorMessage"_s << QJsonValue(true) << Kind::TypeMismatch;
+    }
+
+    void decodeFailures()
+    {
+        QFETCH(QString, key);
+        QFETCH(QJsonValue, value);
+        QFETCH(json::DecodingError::Kind, kind);
+        try {
+            decodeItem(fixtureWith(key, value));
+            QFAIL("the item decoded");
+        } catch (const json::DecodingError &error) {
+            QCOMPARE(error.kind(), kind);
+            QCOMPARE(error.path(), key);
+        }
+    }
+
+    void yearForms_data()
+    {
+        QTest::addColumn<QJsonValue>("value");
+        QTest::addColumn<std::optional<int>>("year");
+        using Y = std::optional<int>;
+        QTest::newRow("number") << QJsonValue(2019) << Y(2019);
+        QTest::newRow("text") << QJsonValue(u"2019"_s) << Y(2019);
+        QTest::newRow("signed text") << QJsonValue(u"+2019"_s) << Y(2019);
+        QTest::newRow("letter after digits") << QJsonValue(u"2019a"_s) << Y();
+        QTest::newRow("blank before digits") << QJsonValue(u" 2019"_s) << Y();
+        QTest::newRow("fraction") << QJsonValue(2019.5) << Y();
+        QTest::newRow("bool") << QJsonValue(true) << Y();
+        QTest::newRow("null") << QJsonValue() << Y();
+        QTest::newRow("absent") << absent << Y();
+    }
+
+    void yearForms()
+    {
+        QFETCH(QJsonValue, value);
+        QFETCH(std::optional<int>, year);
+        QCOMPARE(decodeItem(fixtureWith(u"year"_s, value)).year, year);
+    }
+
+    void toleratedForms_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QJsonValue>("value");
+        for (const QString &list : {u"genres"_s, u"alternateTitles"_s}) {
+            QTest::addRow("%s null", qPrintable(list)) << list << QJsonValue();
+            QTest::addRow("%s a string", qPrintable(list)) << list << QJsonValue(u"Drama"_s);
+            QTest::addRow("%s absent", qPrintable(list)) << list << absent;
+            QTest::addRow("%s with a number", qPrintable(list))
+                << list << QJsonValue(QJsonArray {u"Drama"_s, 3});
+        }
+        for (const QString &flag : {u"isDownloadedInPlex"_s, u"isArrUnmonitored"_s}) {
+            QTest::addRow("%s as text", qPrintable(flag)) << flag << QJsonValue(u"true"_s);
+            QTest::addRow("%s absent", qPrintable(flag)) << flag << absent;
+        }
+        for (const QString &date : {u"reGrabRequestedAt"_s, u"bestAvailableRequestedAt"_s}) {
+            QTest::addRow("%s as text", qPrintable(date)) << date << QJsonValue(u"today"_s);
+            QTest::addRow("%s null", qPrintable(date)) << date << QJsonValue();
+        }
+    }
+
+    // Each tolerated key gives its empty value (empty list, false, no date) and the item decodes.
+    void toleratedForms()
+    {
+        QFETCH(QString, key);
+        QFETCH(QJsonValue, value);
+        const WatchlistItem item = decodeItem(fixtureWith(key, value));
+        const QJsonObject written = encodeItem(item);
+        const QJsonValue empty = key.startsWith(u"is"_s) ? QJsonValue(false)
+            : key.endsWith(u"At"_s)                      ? absent
+                                                         : QJsonValue(QJsonArray());
+        QCOMPARE(written.value(key), empty);
+    }
+
+    void missingDatesAreTheTimeOfReading()
+    {
+        QJsonObject object = fixtureWith(u"dateAdded"_s, absent);
+        object.insert(u"dateStatusChanged"_s, u"yesterday"_s);
+        object.insert(u"status"_s, u"sentToServer"_s);
+        object.insert(u"unknownKey"_s, 1);
+        const QDateTime before = QDateTime::currentDateTimeUtc();
+        const WatchlistItem item = decodeItem(object);
+        const QDateTime after = QDateTime::currentDateTimeUtc();
+        QVERIFY(item.dateAdded >= before && item.dateAdded <= after);
+        QCOMPARE(item.dateStatusChanged, item.dateAdded);
+        QVERIFY(item.status == WatchlistStatus::requested);
     }
 
     void resetToWatchlist()

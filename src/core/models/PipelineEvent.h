@@ -55,12 +55,28 @@ struct PipelineEvent
 
     bool operator==(const PipelineEvent &other) const { return id == other.id; }
 
+    // The object of the backend's "v1/pipeline/events" (snake_case keys, timestamp in seconds
+    // since 1970), which is not the stored form. The sender names the user: the event's own
+    // `addedByUserId`, else `fallbackUserId` (the app's identity). "suppress_alert" asks the
+    // backend to stay silent; it is always set for a move into an in-progress status.
+    QJsonObject toBackendObject(const std::optional<QString> &fallbackUserId,
+                                bool suppressAlert) const;
+    // An event of the backend's answers; none for an entry without a valid id, type, source or
+    // severity, which the reader skips. A missing timestamp is `receivedAt`.
+    static std::optional<PipelineEvent> fromBackendObject(const json::Value &object,
+                                                          const QDateTime &receivedAt);
+
     // Transitions into these are recorded even without a change, and the backend is asked not to
     // alert for them.
     static const QSet<WatchlistStatus> &inProgressStatuses();
     // Entering one of these makes a later success worth announcing again.
     static const QSet<WatchlistStatus> &failureStatuses();
 };
+
+// The stored form of the local outbox: camelCase keys, the timestamp through the date strategy.
+// `shouldNotify` is not stored; an event read back may notify.
+void fromJson(const json::Value &value, PipelineEvent &out);
+QJsonValue toJson(const PipelineEvent &event, const json::EncodeOptions &options);
 
 inline size_t qHash(const PipelineEvent &event, size_t seed = 0) noexcept
 {

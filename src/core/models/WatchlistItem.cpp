@@ -1,8 +1,10 @@
 #include "core/models/WatchlistItem.h"
 
+#include "core/Text.h"
 #include "core/models/EpisodeLabel.h"
 #include "core/models/ReleaseCountReason.h"
 
+#include <limits>
 #include <tuple>
 
 using namespace Qt::Literals::StringLiterals;
@@ -44,7 +46,94 @@ bool isRecent(const std::optional<QDateTime> &requestedAt, std::chrono::seconds 
         < std::chrono::duration_cast<std::chrono::milliseconds>(interval).count();
 }
 
+// A year written as text ("2019") is taken; anything else that is no whole number is dropped
+// rather than failing the item.
+std::optional<int> lenientYear(const json::Value &value)
+{
+    if (const auto year = value.tryGet<int>(u"year"))
+        return year;
+    const auto text = value.tryGet<QString>(u"year");
+    if (!text)
+        return std::nullopt;
+    const std::optional<qint64> parsed = text::parseInteger(*text);
+    if (!parsed || *parsed < std::numeric_limits<int>::min()
+        || *parsed > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return static_cast<int>(*parsed);
+}
+
 } // namespace
+
+void fromJson(const json::Value &value, WatchlistItem &out)
+{
+    const QDateTime decodedAt = QDateTime::currentDateTimeUtc();
+    out.id = value.get<QUuid>(u"id");
+    out.tmdbId = value.get<qint64>(u"tmdbId");
+    out.imdbId = value.getIfPresent<QString>(u"imdbId");
+    out.tvdbId = value.getIfPresent<int>(u"tvdbId");
+    out.title = value.get<QString>(u"title");
+    out.year = lenientYear(value);
+    out.overview = value.getIfPresent<QString>(u"overview");
+    out.posterPath = value.getIfPresent<QString>(u"posterPath");
+    out.backdropPath = value.getIfPresent<QString>(u"backdropPath");
+    out.genres = value.tryGet<QStringList>(u"genres").value_or(QStringList());
+    out.mediaType = value.get<MediaType>(u"mediaType");
+    out.status = watchlistStatusFromServerValue(value.get<QString>(u"status"));
+    out.dateAdded = value.tryGet<QDateTime>(u"dateAdded").value_or(decodedAt);
+    out.dateStatusChanged = value.tryGet<QDateTime>(u"dateStatusChanged").value_or(decodedAt);
+    out.radarrId = value.getIfPresent<int>(u"radarrId");
+    out.sonarrId = value.getIfPresent<int>(u"sonarrId");
+    out.qualityProfileId = value.getIfPresent<int>(u"qualityProfileId");
+    out.destinationPath = value.getIfPresent<QString>(u"destinationPath");
+    out.errorMessage = value.getIfPresent<QString>(u"errorMessage");
+    out.isDownloadedInPlex = value.tryGet<bool>(u"isDownloadedInPlex").value_or(false);
+    out.isArrUnmonitored = value.tryGet<bool>(u"isArrUnmonitored").value_or(false);
+    out.episodeTag = value.getIfPresent<QString>(u"episodeTag");
+    out.episodeTitle = value.getIfPresent<QString>(u"episodeTitle");
+    out.addedByUserId = value.getIfPresent<QString>(u"addedByUserId");
+    out.addedByDisplayName = value.getIfPresent<QString>(u"addedByDisplayName");
+    out.sourceLabel = value.getIfPresent<QString>(u"sourceLabel");
+    out.alternateTitles = value.tryGet<QStringList>(u"alternateTitles").value_or(QStringList());
+    out.originalLanguage = value.getIfPresent<QString>(u"originalLanguage");
+    out.reGrabRequestedAt = value.tryGet<QDateTime>(u"reGrabRequestedAt");
+    out.bestAvailableRequestedAt = value.tryGet<QDateTime>(u"bestAvailableRequestedAt");
+}
+
+QJsonValue toJson(const WatchlistItem &item, const json::EncodeOptions &options)
+{
+    return json::ObjectBuilder(options)
+        .add(u"id", item.id)
+        .add(u"tmdbId", item.tmdbId)
+        .add(u"imdbId", item.imdbId)
+        .add(u"tvdbId", item.tvdbId)
+        .add(u"title", item.title)
+        .add(u"year", item.year)
+        .add(u"overview", item.overview)
+        .add(u"posterPath", item.posterPath)
+        .add(u"backdropPath", item.backdropPath)
+        .add(u"genres", item.genres)
+        .add(u"mediaType", item.mediaType)
+        .add(u"status", item.status)
+        .add(u"dateAdded", item.dateAdded)
+        .add(u"dateStatusChanged", item.dateStatusChanged)
+        .add(u"radarrId", item.radarrId)
+        .add(u"sonarrId", item.sonarrId)
+        .add(u"qualityProfileId", item.qualityProfileId)
+        .add(u"destinationPath", item.destinationPath)
+        .add(u"errorMessage", item.errorMessage)
+        .add(u"isDownloadedInPlex", item.isDownloadedInPlex)
+        .add(u"isArrUnmonitored", item.isArrUnmonitored)
+        .add(u"episodeTag", item.episodeTag)
+        .add(u"episodeTitle", item.episodeTitle)
+        .add(u"addedByUserId", item.addedByUserId)
+        .add(u"addedByDisplayName", item.addedByDisplayName)
+        .add(u"sourceLabel", item.sourceLabel)
+        .add(u"alternateTitles", item.alternateTitles)
+        .add(u"originalLanguage", item.originalLanguage)
+        .add(u"reGrabRequestedAt", item.reGrabRequestedAt)
+        .add(u"bestAvailableRequestedAt", item.bestAvailableRequestedAt)
+        .object();
+}
 
 bool WatchlistItem::operator==(const WatchlistItem &other) const
 {

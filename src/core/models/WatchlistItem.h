@@ -96,6 +96,12 @@ struct WatchlistItem
     bool canRequestBestAvailable(const QDateTime &now = QDateTime::currentDateTimeUtc()) const;
 };
 
+// The stored form: camelCase keys, dates as seconds since 2001. Reading is lenient where stored
+// items of older versions differ (a year as text, missing dates or lists, older status names) and
+// strict elsewhere: a missing id, tmdbId or title, or an unknown media type, fails the item.
+void fromJson(const json::Value &value, WatchlistItem &out);
+QJsonValue toJson(const WatchlistItem &item, const json::EncodeOptions &options);
+
 // Over `id` and `tmdbId` only, so items equal by operator== hash alike.
 size_t qHash(const WatchlistItem &item, size_t seed = 0) noexcept;
 
