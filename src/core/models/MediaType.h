@@ -1,8 +1,12 @@
 #pragma once
 
+#include "core/Json.h"
+
+#include <QHashFunctions>
 #include <QString>
 #include <QStringView>
 
+#include <array>
 #include <optional>
 
 namespace kivora {
@@ -32,6 +36,25 @@ inline std::optional<MediaType> mediaTypeFromString(QStringView raw)
             return type;
     }
     return std::nullopt;
+}
+
+// The same raw values for JSON coding: a request item fails to decode on any other text.
+constexpr auto jsonRawValues(MediaType)
+{
+    return std::array {json::RawValue {MediaType::movie, u"movie"},
+                       json::RawValue {MediaType::series, u"series"},
+                       json::RawValue {MediaType::anime, u"anime"}};
+}
+
+inline size_t qHash(MediaType type, size_t seed = 0) noexcept
+{
+    return ::qHash(static_cast<int>(type), seed);
+}
+
+// Key of per-title entries in caches and view state: "tv-<id>" or "movie-<id>".
+inline QString mediaKey(qint64 tmdbId, bool isTV)
+{
+    return (isTV ? QStringLiteral("tv-") : QStringLiteral("movie-")) + QString::number(tmdbId);
 }
 
 } // namespace kivora
