@@ -1,9 +1,12 @@
 #include "renamer/MatchingPredicates.h"
 
+#include "core/models/TMDBError.h"
+#include "platform/Http.h"
 #include "renamer/RegexTools.h"
 
 #include <QList>
 
+#include <algorithm>
 #include <limits>
 
 using namespace Qt::Literals::StringLiterals;
@@ -126,6 +129,81 @@ std::int64_t yearDistance(const std::optional<QString> &year, int targetYear)
     if (difference == Limits::min())
         return Limits::max();
     return difference < 0 ? -difference : difference;
+}
+
+QList<TMDBSearchResult> sortedFranchiseCandidates(QList<TMDBSearchResult> candidates)
+{
+    const auto hasYear = [](const TMDBSearchResult &c) {
+        return c.year && !c.year->isEmpty();
+    };
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [&](const TMDBSearchResult &a, const TMDBSearchResult &b) {
+                         if (hasYear(a) != hasYear(b))
+                             return hasYear(a);
+                         return hasYear(a) && *a.year < *b.year;
+                     });
+    return candidates;
+}
+
+namespace {
+
+template<typename Record, typename Key>
+QList<Record> stableSortedBy(QList<Record> records, Key key)
+{
+    std::stable_sort(records.begin(), records.end(),
+                     [&](const Record &a, const Record &b) { return key(a) < key(b); });
+    return records;
+}
+
+} // namespace
+
+QList<TMDB::TMDBEpisode> sortedByGroupOrder(QList<TMDB::TMDBEpisode> episodes)
+{
+    return stableSortedBy(std::move(episodes),
+                          [](const TMDB::TMDBEpisode &e) { return e.order.value_or(0); });
+}
+
+QList<TMDB::TMDBGroupedSeason> sortedByGroupOrder(QList<TMDB::TMDBGroupedSeason> seasons)
+{
+    return stableSortedBy(std::move(seasons),
+                          [](const TMDB::TMDBGroupedSeason &s) { return s.order.value_or(0); });
+}
+
+QList<TMDB::TMDBSeasonDetails> sortedBySeasonNumber(QList<TMDB::TMDBSeasonDetails> seasons)
+{
+    return stableSortedBy(std::move(seasons), [](const TMDB::TMDBSeasonDetails &s) {
+        return s.seasonNumber.value_or(0);
+    });
+}
+
+QList<TMDB::TMDBTVDetails::Season> regularSeasons(const QList<TMDB::TMDBTVDetails::Season> &seasons)
+{
+    QList<TMDB::TMDBTVDetails::Season> regular;
+    std::copy_if(seasons.cbegin(), seasons.cend(), std::back_inserter(regular),
+                 [](const TMDB::TMDBTVDetails::Season &s) {
+                     return !s.seasonNumber || *s.seasonNumber != 0;
+                 });
+    return regular;
+}
+
+QList<WatchlistItem> arrKnownItems(const QList<WatchlistItem> &items)
+{
+    QList<WatchlistItem> known;
+    std::copy_if(items.cbegin(), items.cend(), std::back_inserter(known),
+                 [](const WatchlistItem &item) { return item.radarrId || item.sonarrId; });
+    return known;
+}
+
+bool isTMDBUnreachable(const std::exception &error)
+{
+    if (const auto *tmdb = dynamic_cast<const TMDB::TMDBError *>(&error)) {
+        if (tmdb->errorCase() != TMDB::TMDBError::Case::requestFailed)
+            return false;
+        const int status = tmdb->statusCode().value_or(-1);
+        return status == 429 || status >= 500;
+    }
+    // No answer at all: refused, offline, timed out, or given up.
+    return dynamic_cast<const platform::HttpError *>(&error) != nullptr;
 }
 
 } // namespace kivora

@@ -1,9 +1,16 @@
 #pragma once
 
+#include "core/models/TMDBDetails.h"
+#include "core/models/TMDBSearchResult.h"
+#include "core/models/TMDBSeasonModels.h"
+#include "core/models/WatchlistItem.h"
+
+#include <QList>
 #include <QSet>
 #include <QString>
 
 #include <cstdint>
+#include <exception>
 #include <optional>
 
 // Small stateless tests that title search, candidate scoring and season resolution share.
@@ -46,5 +53,28 @@ bool yearProximityOrder(const Candidate &a, const Candidate &b, int targetYear)
         return distanceA < distanceB;
     return a.voteCount > b.voteCount;
 }
+
+// The entries of a numbered film series in release order: by year text, ascending; a candidate
+// without a year, or with an empty one, after all others. Stable, as are the orders below.
+QList<TMDBSearchResult> sortedFranchiseCandidates(QList<TMDBSearchResult> candidates);
+
+// The episodes or seasons of an episode group by their place in it; no place counts as 0.
+QList<TMDB::TMDBEpisode> sortedByGroupOrder(QList<TMDB::TMDBEpisode> episodes);
+QList<TMDB::TMDBGroupedSeason> sortedByGroupOrder(QList<TMDB::TMDBGroupedSeason> seasons);
+
+// A series' fetched seasons by season number; no number counts as 0.
+QList<TMDB::TMDBSeasonDetails> sortedBySeasonNumber(QList<TMDB::TMDBSeasonDetails> seasons);
+
+// The seasons other than the specials (season 0), in order; a season without a number stays.
+QList<TMDB::TMDBTVDetails::Season>
+regularSeasons(const QList<TMDB::TMDBTVDetails::Season> &seasons);
+
+// The items Radarr or Sonarr knows (with a `radarrId` or a `sonarrId`), in order: only their
+// downloads appear in the services' histories.
+QList<WatchlistItem> arrKnownItems(const QList<WatchlistItem> &items);
+
+// Whether `error` says TMDB could not be reached: a TMDB answer of 429 or 5xx, or a request that
+// got no answer at all. Any other TMDB error, a 404 among them, means TMDB did answer.
+bool isTMDBUnreachable(const std::exception &error);
 
 } // namespace kivora

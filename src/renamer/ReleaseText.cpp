@@ -1,6 +1,8 @@
 #include "renamer/ReleaseText.h"
 
+#include "core/models/TMDBDetails.h"
 #include "renamer/RegexTools.h"
+#include "renamer/RenamerError.h"
 #include "renamer/TitleComparison.h"
 
 #include <QHash>
@@ -87,11 +89,25 @@ std::vector<QStringView> graphemes(const QString &text)
     return result;
 }
 
-QString firstGrapheme(const QString &text)
+// The first `count` user-perceived characters, or the whole text when it has fewer.
+QString firstGraphemes(const QString &text, int count)
 {
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    const qsizetype end = finder.toNextBoundary();
-    return end > 0 ? text.left(end) : text;
+    qsizetype end = 0;
+    for (int i = 0; i < count; ++i) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next == -1)
+            return text;
+        end = next;
+    }
+    return text.left(end);
+}
+
+std::optional<QString> yearOfDate(const std::optional<QString> &date)
+{
+    if (!date)
+        return std::nullopt;
+    return firstGraphemes(*date, 4);
 }
 
 } // namespace
@@ -118,6 +134,34 @@ std::optional<QString> releaseGroup(const QString &fileName)
     if (const QRegularExpressionMatch m = p.leadingDashGroup.match(base); m.hasMatch())
         return m.capturedView(0).chopped(1).toString();
     return std::nullopt;
+}
+
+TMDBSearchResult searchResult(const TMDBDetails &details, bool isSeries)
+{
+    // Both kinds of details name their common members alike.
+    const auto row = [](const auto &d, const QString &title, const std::optional<QString> &date,
+                        TMDBMediaKind kind) {
+        TMDBSearchResult result;
+        result.id = d.id;
+        result.title = title;
+        result.year = yearOfDate(date);
+        result.posterPath = d.posterPath;
+        result.overview = d.overview;
+        result.voteCount = d.voteCount.value_or(0);
+        result.kind = kind;
+        result.originalLanguage = d.originalLanguage;
+        return result;
+    };
+    if (isSeries) {
+        const auto *series = std::get_if<TMDB::TMDBTVDetails>(&details);
+        if (!series)
+            throw RenamerError::fileNotProcessable(u"Expected TMDBTVDetails"_s);
+        return row(*series, series->name, series->firstAirDate, TMDBMediaKind::series);
+    }
+    const auto *film = std::get_if<TMDB::TMDBMovieDetails>(&details);
+    if (!film)
+        throw RenamerError::fileNotProcessable(u"Expected TMDBMovieDetails"_s);
+    return row(*film, film->title, film->releaseDate, TMDBMediaKind::movie);
 }
 
 std::optional<int> romanNumeralSeason(const QString &text)
@@ -196,7 +240,7 @@ bool isAcronym(const QString &acronym, const QString &phrase)
 
     QString initials;
     for (const QString &piece : std::as_const(pieces))
-        initials += firstGrapheme(piece).toUpper();
+        initials += firstGraphemes(piece, 1).toUpper();
 
     if (initials == wanted || initials.contains(wanted))
         return true;

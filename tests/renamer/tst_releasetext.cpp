@@ -1,4 +1,6 @@
+#include "core/models/TMDBDetails.h"
 #include "renamer/ReleaseText.h"
+#include "renamer/RenamerError.h"
 
 #include <QTest>
 
@@ -131,6 +133,101 @@ private slots:
                  (QStringList {u"sea"_s, u"king"_s, u"sea"_s, u"king"_s}));
         QCOMPARE(kivora::significantWords(u"Ōkami to Kōshinryō"_s),
                  (QStringList {u"ōkami"_s, u"kōshinryō"_s}));
+    }
+
+    void searchResultOfSeries()
+    {
+        TMDB::TMDBTVDetails details;
+        details.id = 1396;
+        details.name = u"Kestrel Bay"_s;
+        details.firstAirDate = u"2008-01-20"_s;
+        details.posterPath = u"/poster.jpg"_s;
+        details.backdropPath = u"/backdrop.jpg"_s;
+        details.overview = u"A teacher turns."_s;
+        details.voteCount = 1200;
+        details.originalLanguage = u"en"_s;
+
+        TMDBSearchResult expected;
+        expected.id = 1396;
+        expected.title = u"Kestrel Bay"_s;
+        expected.year = u"2008"_s;
+        expected.posterPath = u"/poster.jpg"_s;
+        expected.overview = u"A teacher turns."_s;
+        expected.voteCount = 1200;
+        expected.kind = TMDBMediaKind::series;
+        expected.originalLanguage = u"en"_s;
+        // The backdrop, release date and certification are not carried over.
+        QCOMPARE(kivora::searchResult(details, true), expected);
+    }
+
+    void searchResultOfFilm()
+    {
+        TMDB::TMDBMovieDetails details;
+        details.id = 603;
+        details.title = u"Zephyr"_s;
+        details.releaseDate = u"1999-03-30"_s;
+        details.backdropPath = u"/backdrop.jpg"_s;
+
+        TMDBSearchResult expected;
+        expected.id = 603;
+        expected.title = u"Zephyr"_s;
+        expected.year = u"1999"_s;
+        expected.voteCount = 0; // unknown counts as none
+        expected.kind = TMDBMediaKind::movie;
+        QCOMPARE(kivora::searchResult(details, false), expected);
+    }
+
+    void searchResultYear_data()
+    {
+        QTest::addColumn<std::optional<QString>>("date");
+        QTest::addColumn<std::optional<QString>>("year");
+
+        QTest::newRow("full date") << std::optional(u"2021-10-01"_s) << std::optional(u"2021"_s);
+        QTest::newRow("short date") << std::optional(u"20"_s) << std::optional(u"20"_s);
+        QTest::newRow("empty date gives an empty year")
+            << std::optional(QString()) << std::optional(QString());
+        QTest::newRow("no date, no year") << std::optional<QString>() << std::optional<QString>();
+        QTest::newRow("characters, not units")
+            << std::optional(u"2𝟘𝟚1-05"_s) << std::optional(u"2𝟘𝟚1"_s);
+    }
+
+    void searchResultYear()
+    {
+        QFETCH(std::optional<QString>, date);
+        QFETCH(std::optional<QString>, year);
+        TMDB::TMDBMovieDetails film;
+        film.releaseDate = date;
+        TMDB::TMDBTVDetails series;
+        series.firstAirDate = date;
+        QCOMPARE(kivora::searchResult(film, false).year, year);
+        QCOMPARE(kivora::searchResult(series, true).year, year);
+    }
+
+    void searchResultOfTheWrongKind_data()
+    {
+        QTest::addColumn<bool>("isSeries");
+        QTest::addColumn<QString>("description");
+
+        QTest::newRow("film details where a series is expected")
+            << true << u"File not processable: Expected TMDBTVDetails"_s;
+        QTest::newRow("series details where a film is expected")
+            << false << u"File not processable: Expected TMDBMovieDetails"_s;
+    }
+
+    void searchResultOfTheWrongKind()
+    {
+        QFETCH(bool, isSeries);
+        QFETCH(QString, description);
+        const TMDBDetails details =
+            isSeries ? TMDBDetails(TMDB::TMDBMovieDetails()) : TMDBDetails(TMDB::TMDBTVDetails());
+        try {
+            kivora::searchResult(details, isSeries);
+            QFAIL("no error thrown");
+        } catch (const RenamerError &error) {
+            QCOMPARE(error.errorCase(), RenamerError::Case::fileNotProcessable);
+            QCOMPARE(error.errorDescription(), description);
+            QCOMPARE(QString::fromUtf8(error.what()), description);
+        }
     }
 };
 
