@@ -34,12 +34,10 @@ public:
     // time has passed and false, promptly and without an error, when `token` is or becomes
     // cancelled. The coroutine resumes on the thread that started the sleep; a duration of zero or
     // less ends at once.
-    QCoro::Task<bool> sleep(std::chrono::milliseconds duration, CancellationToken token = {})
-    {
-        return sleepFor(duration, std::move(token));
-    }
+    QCoro::Task<bool> sleep(std::chrono::milliseconds duration, CancellationToken token = {});
 
 protected:
+    // Only called with a positive duration and a token not cancelled yet.
     virtual QCoro::Task<bool> sleepFor(std::chrono::milliseconds duration,
                                        CancellationToken token) = 0;
 };

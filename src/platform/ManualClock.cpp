@@ -112,18 +112,12 @@ int ManualClock::pendingSleepers() const
 
 QCoro::Task<bool> ManualClock::sleepFor(std::chrono::milliseconds duration, CancellationToken token)
 {
-    if (token.isCancelled())
-        co_return false;
-    if (duration <= std::chrono::milliseconds::zero())
-        co_return true;
-
     const auto waiter = std::make_shared<SleepWaiter>();
     {
         const QMutexLocker lock(&m_mutex);
         m_sleepers.emplace(SleeperKey {m_monotonic + duration, m_arrivals++}, waiter);
     }
-    const auto subscription =
-        token.onCancelled([waiter] { waiter->wake(false, SleepWaiter::Delivery::Queued); });
+    const auto subscription = SleepWaiter::endWhenCancelled(waiter, token);
     co_return co_await SleepWaiter::Awaiter(waiter);
 }
 

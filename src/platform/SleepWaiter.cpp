@@ -45,6 +45,12 @@ void SleepWaiter::wake(bool completed, Delivery delivery)
             anchor, [handle] { handle.resume(); }, Qt::QueuedConnection);
 }
 
+CancellationSubscription SleepWaiter::endWhenCancelled(const std::shared_ptr<SleepWaiter> &waiter,
+                                                       const CancellationToken &token)
+{
+    return token.onCancelled([waiter] { waiter->wake(false, Delivery::Queued); });
+}
+
 bool SleepWaiter::isWoken() const
 {
     const QMutexLocker lock(&m_mutex);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/CancellationToken.h"
+
 #include <QMutex>
 #include <QObject>
 #include <QPointer>
@@ -34,6 +36,10 @@ public:
 
     // Thread-safe. `completed` is what the awaiting coroutine receives.
     void wake(bool completed, Delivery delivery);
+    // Wakes `waiter` with false, through the event loop, once `token` is cancelled. Keep the
+    // subscription for as long as the sleep lasts.
+    [[nodiscard]] static CancellationSubscription
+    endWhenCancelled(const std::shared_ptr<SleepWaiter> &waiter, const CancellationToken &token);
     [[nodiscard]] bool isWoken() const;
 
     // co_await SleepWaiter::Awaiter(waiter): true when the sleep ran to its end, false when it was

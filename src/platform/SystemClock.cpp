@@ -29,19 +29,13 @@ std::chrono::nanoseconds SystemClock::monotonicNow() const
 
 QCoro::Task<bool> SystemClock::sleepFor(std::chrono::milliseconds duration, CancellationToken token)
 {
-    if (token.isCancelled())
-        co_return false;
-    if (duration <= std::chrono::milliseconds::zero())
-        co_return true;
-
     const auto waiter = std::make_shared<SleepWaiter>();
     QTimer timer;
     timer.setSingleShot(true);
     timer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timer, &QTimer::timeout, &timer,
                      [waiter] { waiter->wake(true, SleepWaiter::Delivery::DirectOnSameThread); });
-    const auto subscription =
-        token.onCancelled([waiter] { waiter->wake(false, SleepWaiter::Delivery::Queued); });
+    const auto subscription = SleepWaiter::endWhenCancelled(waiter, token);
     timer.start(duration);
     co_return co_await SleepWaiter::Awaiter(waiter);
 }
