@@ -38,6 +38,7 @@ UserDefaults &UserDefaults::standard()
 UserDefaults::UserDefaults(const QString &filePath, QObject *parent)
     : QObject(parent)
     , m_filePath(filePath)
+    , m_writeTimer(this)
 {
     m_writeTimer.setSingleShot(true);
     m_writeTimer.setInterval(kWriteDelay);
