@@ -30,7 +30,6 @@ private slots:
         QCOMPARE(answer.results.size(), 3);
 
         const AINormalizationResult &episode = answer.results.at(0);
-        // (QCOMPARE cannot print these enumerations: their toString() returns QString.)
         QVERIFY(episode.category == AICategory::ANIME_SERIES);
         QCOMPARE(episode.canonicalTitle, u"Attack on Titan"_s);
         QCOMPARE(episode.year, u"2013"_s);

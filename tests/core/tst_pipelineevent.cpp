@@ -66,10 +66,10 @@ private slots:
         QVERIFY(isReleaseEvent(EventType::releaseGrabbed));
         QVERIFY(isReleaseEvent(EventType::releaseDiscarded));
         QVERIFY(!isReleaseEvent(EventType::episodeRequested));
-        QVERIFY(eventTypeFromString(u"episodeRequested"_s) == EventType::episodeRequested);
-        QVERIFY(!eventTypeFromString(u"statusChange"_s));
-        QVERIFY(!eventSourceFromString(u"android"_s));
-        QCOMPARE(toString(Severity::warning), u"warning"_s);
+        QVERIFY(json::fromRawValue<EventType>(u"episodeRequested") == EventType::episodeRequested);
+        QVERIFY(!json::fromRawValue<EventType>(u"statusChange"));
+        QVERIFY(!json::fromRawValue<EventSource>(u"android"));
+        QCOMPARE(json::rawValue(Severity::warning), u"warning"_s);
         QVERIFY(PipelineEvent::inProgressStatuses().contains(WatchlistStatus::downloaded));
         QVERIFY(!PipelineEvent::inProgressStatuses().contains(WatchlistStatus::requested));
         QCOMPARE(PipelineEvent::failureStatuses(),

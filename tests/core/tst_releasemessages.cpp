@@ -17,10 +17,10 @@ private slots:
     {
         QCOMPARE(allReleaseDiscardPaths().size(), 9);
         for (const ReleaseDiscardPath path : allReleaseDiscardPaths())
-            QVERIFY(releaseDiscardPathFromString(toString(path)) == path);
-        QVERIFY(releaseDiscardPathFromString(u"stallBudgetSpent"_s)
+            QVERIFY(json::fromRawValue<ReleaseDiscardPath>(json::rawValue(path)) == path);
+        QVERIFY(json::fromRawValue<ReleaseDiscardPath>(u"stallBudgetSpent"_s)
                 == ReleaseDiscardPath::stallBudgetSpent);
-        QVERIFY(!releaseDiscardPathFromString(u"StallBudgetSpent"_s));
+        QVERIFY(!json::fromRawValue<ReleaseDiscardPath>(u"StallBudgetSpent"_s));
     }
 
     void discardMessage_data()

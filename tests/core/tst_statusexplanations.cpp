@@ -1,4 +1,5 @@
 #include "OptionalPrinting.h"
+#include "core/models/OriginalLanguagePolicy.h"
 #include "core/models/ReleaseCountReason.h"
 #include "core/models/ReleaseDiscardWait.h"
 #include "core/models/StatusExplanation.h"
@@ -388,6 +389,35 @@ private slots:
         QFETCH(QString, newLine);
         QFETCH(QString, stored);
         QCOMPARE(ReleaseDiscardWait::carryForward(previous, newLine, now), stored);
+    }
+
+    void originalLanguageRules()
+    {
+        using namespace OriginalLanguagePolicy;
+        QCOMPARE(allowedOriginalLanguage(u" JPN "_s, u"en"_s, true, true, false), u"ja"_s);
+        QCOMPARE(allowedOriginalLanguage(u"jpn"_s, u"en"_s, true, false, true), std::nullopt);
+        QCOMPARE(allowedOriginalLanguage(u"fra"_s, u"en"_s, false, false, true), u"fr"_s);
+        QCOMPARE(allowedOriginalLanguage(u"eng"_s, u"en"_s, false, true, true), std::nullopt);
+        QCOMPARE(allowedOriginalLanguage(u" "_s, u"en"_s, false, true, true), std::nullopt);
+        QCOMPARE(allowedOriginalLanguage(std::nullopt, u"en"_s, false, true, true), std::nullopt);
+
+        QVERIFY(matches(u"zh"_s, u"cn"_s));
+        QVERIFY(matches(u"yue"_s, u"cn"_s));
+        QVERIFY(matches(u"ZH"_s, u"zh"_s));
+        QVERIFY(!matches(u"ja"_s, u"cn"_s));
+
+        WatchlistItem film;
+        film.mediaType = MediaType::movie;
+        film.genres = {u"Drama"_s};
+        QVERIFY(usesSubtitleFallback(u"en"_s, true, u"ja"_s, film));
+        QVERIFY(!usesSubtitleFallback(u"en"_s, false, u"ja"_s, film));
+        QVERIFY(!usesSubtitleFallback(u"en"_s, true, u"eng"_s, film));
+        QVERIFY(!usesSubtitleFallback(u"en"_s, true, std::nullopt, film));
+        film.genres = {u"ANIMATION"_s};
+        QVERIFY(!usesSubtitleFallback(u"en"_s, true, u"ja"_s, film));
+        QVERIFY(usesSubtitleFallback(u"en"_s, true, u"fr"_s, film));
+        film.mediaType = MediaType::anime;
+        QVERIFY(!usesSubtitleFallback(u"en"_s, true, u"fr"_s, film));
     }
 };
 

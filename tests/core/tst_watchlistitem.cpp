@@ -73,9 +73,9 @@ class TestWatchlistItem : public QObject
 private slots:
     void mediaTypes()
     {
-        QVERIFY(mediaTypeFromString(u"series"_s) == MediaType::series);
-        QVERIFY(!mediaTypeFromString(u"Series"_s));
-        QVERIFY(!mediaTypeFromString(u"show"_s));
+        QVERIFY(json::fromRawValue<MediaType>(u"series") == MediaType::series);
+        QVERIFY(!json::fromRawValue<MediaType>(u"Series"));
+        QVERIFY(!json::fromRawValue<MediaType>(u"show"));
         QCOMPARE(mediaKey(0, true), u"tv-0"_s);
         QCOMPARE(mediaKey(603, false), u"movie-603"_s);
         QCOMPARE(mediaKey(-5, true), u"tv--5"_s);
@@ -116,8 +116,8 @@ private slots:
 
     void statusTable()
     {
-        QVERIFY(!watchlistStatusFromString(u"Organized"_s));
-        QVERIFY(!watchlistStatusFromString(u"pending"_s));
+        QVERIFY(!json::fromRawValue<WatchlistStatus>(u"Organized"));
+        QVERIFY(!json::fromRawValue<WatchlistStatus>(u"pending"));
         const QList<std::tuple<WatchlistStatus, QString, int>> rows {
             {WatchlistStatus::watchlist, u"Queued"_s, 1},
             {WatchlistStatus::requested, u"Queued"_s, 2},
@@ -131,7 +131,7 @@ private slots:
             {WatchlistStatus::unavailable, u"Unavailable"_s, 0},
         };
         for (const auto &[status, label, step] : rows) {
-            QVERIFY(watchlistStatusFromString(toString(status)) == status);
+            QVERIFY(json::fromRawValue<WatchlistStatus>(json::rawValue(status)) == status);
             QCOMPARE(simpleLabel(status), label);
             QCOMPARE(pipelineStep(status), step);
         }

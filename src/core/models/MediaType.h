@@ -15,30 +15,8 @@ namespace kivora {
 // the backend, so they never change.
 enum class MediaType { movie = 0, series = 1, anime = 2 };
 
-inline QString toString(MediaType type)
-{
-    switch (type) {
-    case MediaType::movie:
-        return QStringLiteral("movie");
-    case MediaType::series:
-        return QStringLiteral("series");
-    case MediaType::anime:
-        return QStringLiteral("anime");
-    }
-    return {};
-}
-
-// Exact and case-sensitive: "Series" or "show" is no media type.
-inline std::optional<MediaType> mediaTypeFromString(QStringView raw)
-{
-    for (const MediaType type : {MediaType::movie, MediaType::series, MediaType::anime}) {
-        if (raw == toString(type))
-            return type;
-    }
-    return std::nullopt;
-}
-
-// The same raw values for JSON coding: a request item fails to decode on any other text.
+// Raw values, for JSON and for json::rawValue / json::fromRawValue (exact and case-sensitive:
+// "Series" or "show" is no media type, and a request item fails to decode on it).
 constexpr auto jsonRawValues(MediaType)
 {
     return std::array {json::RawValue {MediaType::movie, u"movie"},

@@ -21,36 +21,6 @@ const QSet<WatchlistStatus> &PipelineEvent::failureStatuses()
     return statuses;
 }
 
-QString toString(EventType type)
-{
-    return json::rawValue(type);
-}
-
-QString toString(EventSource source)
-{
-    return json::rawValue(source);
-}
-
-QString toString(Severity severity)
-{
-    return json::rawValue(severity);
-}
-
-std::optional<EventType> eventTypeFromString(QStringView raw)
-{
-    return json::fromRawValue<EventType>(raw);
-}
-
-std::optional<EventSource> eventSourceFromString(QStringView raw)
-{
-    return json::fromRawValue<EventSource>(raw);
-}
-
-std::optional<Severity> severityFromString(QStringView raw)
-{
-    return json::fromRawValue<Severity>(raw);
-}
-
 void fromJson(const json::Value &value, PipelineEvent &out)
 {
     out.id = value.get<QUuid>(u"id");

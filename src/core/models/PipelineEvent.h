@@ -122,13 +122,6 @@ inline size_t qHash(PipelineEvent::Severity severity, size_t seed = 0) noexcept
     return ::qHash(static_cast<int>(severity), seed);
 }
 
-QString toString(PipelineEvent::EventType type);
-QString toString(PipelineEvent::EventSource source);
-QString toString(PipelineEvent::Severity severity);
-std::optional<PipelineEvent::EventType> eventTypeFromString(QStringView raw);
-std::optional<PipelineEvent::EventSource> eventSourceFromString(QStringView raw);
-std::optional<PipelineEvent::Severity> severityFromString(QStringView raw);
-
 // A release was picked or removed; its message is one of the multi-line release texts.
 bool isReleaseEvent(PipelineEvent::EventType type);
 

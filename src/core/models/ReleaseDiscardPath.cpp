@@ -62,16 +62,6 @@ const QList<ReleaseDiscardPath> &allReleaseDiscardPaths()
     return paths;
 }
 
-QString toString(ReleaseDiscardPath path)
-{
-    return json::rawValue(path);
-}
-
-std::optional<ReleaseDiscardPath> releaseDiscardPathFromString(QStringView raw)
-{
-    return json::fromRawValue<ReleaseDiscardPath>(raw);
-}
-
 QString userText(ReleaseDiscardPath path)
 {
     return userTextOf(path).toString();
@@ -85,7 +75,7 @@ QString discardMessage(const QString &service, ReleaseDiscardPath path,
             + (searchAgain ? u"Searching again automatically."_s
                            : u"Not searching again on its own."_s);
     lines << u"service: "_s + service;
-    lines << u"path: "_s + toString(path);
+    lines << u"path: "_s + json::rawValue(path);
     if (release && !release->isEmpty())
         lines << u"release: "_s + cleaned(*release);
     lines << u"blocklisted: "_s + yesNo(blocklisted);

@@ -48,9 +48,6 @@ inline size_t qHash(ReleaseDiscardPath path, size_t seed = 0) noexcept
 // Every path in declaration order.
 const QList<ReleaseDiscardPath> &allReleaseDiscardPaths();
 
-QString toString(ReleaseDiscardPath path);
-std::optional<ReleaseDiscardPath> releaseDiscardPathFromString(QStringView raw);
-
 // The sentence people read for the path.
 QString userText(ReleaseDiscardPath path);
 

@@ -36,7 +36,7 @@ QString marker(ReleaseDiscardPath path, const QDateTime &at, const std::optional
 {
     // Integer division truncates towards zero, also for times before 1970.
     const qint64 seconds = at.toMSecsSinceEpoch() / 1000;
-    QString line = markerPrefix + toString(path) + atSeparator + QString::number(seconds);
+    QString line = markerPrefix + json::rawValue(path) + atSeparator + QString::number(seconds);
     if (then && !then->isEmpty())
         line += thenSeparator + *then;
     return line;
@@ -50,7 +50,7 @@ std::optional<Marker> parse(const QString &line)
     const qsizetype atIndex = rest.indexOf(atSeparator);
     if (atIndex < 0)
         return std::nullopt;
-    const std::optional<ReleaseDiscardPath> path = releaseDiscardPathFromString(rest.left(atIndex));
+    const std::optional<ReleaseDiscardPath> path = json::fromRawValue<ReleaseDiscardPath>(rest.left(atIndex));
     if (!path)
         return std::nullopt;
     const QStringView afterAt = rest.mid(atIndex + atSeparator.size());

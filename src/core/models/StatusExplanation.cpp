@@ -22,12 +22,14 @@ std::optional<QStringView> between(const QString &line, QStringView prefix, QStr
     return QStringView(line).mid(prefix.size(), line.size() - prefix.size() - suffix.size());
 }
 
-// The text before a fixed end, when there is any.
-std::optional<QString> before(const QString &line, QStringView suffix)
+// Lines that name a service and then say what is wrong with it ("Radarr could not be reached"):
+// the service's name followed by `meaning`, when the line has the ending and names a service.
+std::optional<QString> explainServiceLine(const QString &line, QStringView ending,
+                                          const QString &meaning)
 {
-    if (!line.endsWith(suffix) || line.size() == suffix.size())
+    if (!line.endsWith(ending) || line.size() == ending.size())
         return std::nullopt;
-    return line.chopped(suffix.size());
+    return line.chopped(ending.size()) + meaning;
 }
 
 std::optional<qint64> positiveCountBetween(const QString &line, QStringView prefix,
@@ -102,12 +104,9 @@ QString message(const QString &app)
 
 std::optional<QString> explanation(const QString &line)
 {
-    const std::optional<QString> app = before(line, suffix);
-    if (!app)
-        return std::nullopt;
-    return *app
-        + u" could not be reached, so this could not be requested yet. Trying again "
-          u"automatically."_s;
+    return explainServiceLine(line, suffix,
+                              u" could not be reached, so this could not be requested yet. "
+                              u"Trying again automatically."_s);
 }
 } // namespace ArrUnreachableWait
 
@@ -121,12 +120,10 @@ QString message(const QString &app)
 
 std::optional<QString> explanation(const QString &line)
 {
-    const std::optional<QString> app = before(line, suffix);
-    if (!app)
-        return std::nullopt;
-    return *app
-        + u" found a release but cannot reach the app that fetches it, so nothing is "
-          u"arriving right now. This clears itself as soon as that connection is back."_s;
+    return explainServiceLine(line, suffix,
+                              u" found a release but cannot reach the app that fetches it, so "
+                              u"nothing is arriving right now. This clears itself as soon as "
+                              u"that connection is back."_s);
 }
 } // namespace DownloadClientWait
 

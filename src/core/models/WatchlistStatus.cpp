@@ -40,19 +40,9 @@ StatusPresentation presentationOf(WatchlistStatus status)
 
 } // namespace
 
-QString toString(WatchlistStatus status)
-{
-    return json::rawValue(status);
-}
-
-std::optional<WatchlistStatus> watchlistStatusFromString(QStringView raw)
-{
-    return json::fromRawValue<WatchlistStatus>(raw);
-}
-
 WatchlistStatus watchlistStatusFromServerValue(QStringView value)
 {
-    if (const auto status = watchlistStatusFromString(value))
+    if (const auto status = json::fromRawValue<WatchlistStatus>(value))
         return *status;
     if (value == u"sentToServer")
         return WatchlistStatus::requested;

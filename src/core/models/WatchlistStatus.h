@@ -47,11 +47,6 @@ inline size_t qHash(WatchlistStatus status, size_t seed = 0) noexcept
     return ::qHash(static_cast<int>(status), seed);
 }
 
-QString toString(WatchlistStatus status);
-
-// Exact and case-sensitive raw value; any other text is no status.
-std::optional<WatchlistStatus> watchlistStatusFromString(QStringView raw);
-
 // Status text from the backend, from older stored forms or from an item's JSON: always a status.
 // Older forms wrote "pending" and "sentToServer"; anything unknown falls back to `watchlist`.
 WatchlistStatus watchlistStatusFromServerValue(QStringView value);
