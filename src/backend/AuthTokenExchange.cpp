@@ -168,6 +168,23 @@ QCoro::Task<std::optional<QString>> AuthTokenManager::runTokenExchange()
     co_return co_await deviceTokenExchange();
 }
 
+QCoro::Task<std::optional<platform::HttpResponse>>
+AuthTokenManager::sendTokenRequest(platform::HttpRequest request, QString errorLine)
+{
+    QPointer<AuthTokenManager> self(this);
+    try {
+        platform::HttpResponse response = co_await platform::Http::send(request);
+        if (!self)
+            co_return std::nullopt;
+        co_return response;
+    } catch (const platform::HttpError &error) {
+        // A cancellation only comes from our own destruction: nothing to tell anyone.
+        if (self && error.kind() != platform::HttpError::Kind::Cancelled)
+            m_services.logger.warning(errorLine + error.message());
+        co_return std::nullopt;
+    }
+}
+
 QCoro::Task<std::optional<QString>> AuthTokenManager::deviceTokenExchange()
 {
     QPointer<AuthTokenManager> self(this);
@@ -182,38 +199,31 @@ QCoro::Task<std::optional<QString>> AuthTokenManager::deviceTokenExchange()
     platform::HttpRequest request =
         postRequest(endpoint(u"v1/auth/token"_s), &body, m_lifetime.token());
     request.headers.set("X-Kivo-Proxy-Key", m_endpoint.proxyKey.toUtf8());
+    const QString errorLine = u"Token exchange error: "_s;
 
-    platform::HttpResponse response;
-    try {
-        response = co_await platform::Http::send(request);
-        if (!self)
-            co_return std::nullopt;
-
-        // The backend wants the cloud account to confirm who this is: ask for its token and send
-        // the request once more with it. A second refusal is an ordinary failure.
-        if (response.status == 401
-            && QString::fromUtf8(response.body).contains(u"account_sign_in_required"_s)) {
-            std::optional<QString> cloudToken;
-            if (m_cloudTokenProvider) {
-                cloudToken = co_await m_cloudTokenProvider(userID);
-                if (!self)
-                    co_return std::nullopt;
-            }
-            if (cloudToken) {
-                body.insert(u"cloudkit_web_auth_token"_s, *cloudToken);
-                request.body = json::serialize(body);
-                response = co_await platform::Http::send(request);
-                if (!self)
-                    co_return std::nullopt;
-            }
-        }
-    } catch (const platform::HttpError &error) {
-        if (!self || error.kind() == platform::HttpError::Kind::Cancelled)
-            co_return std::nullopt;
-        m_services.logger.warning(u"Token exchange error: "_s + error.message());
+    std::optional<platform::HttpResponse> response = co_await sendTokenRequest(request, errorLine);
+    if (!self || !response)
         co_return std::nullopt;
+
+    // The backend wants the cloud account to confirm who this is: ask for its token and send the
+    // request once more with it. A second refusal is an ordinary failure.
+    if (response->status == 401
+        && QString::fromUtf8(response->body).contains(u"account_sign_in_required"_s)) {
+        std::optional<QString> cloudToken;
+        if (m_cloudTokenProvider) {
+            cloudToken = co_await m_cloudTokenProvider(userID);
+            if (!self)
+                co_return std::nullopt;
+        }
+        if (cloudToken) {
+            body.insert(u"cloudkit_web_auth_token"_s, *cloudToken);
+            request.body = json::serialize(body);
+            response = co_await sendTokenRequest(request, errorLine);
+            if (!self || !response)
+                co_return std::nullopt;
+        }
     }
-    co_return handleDeviceExchangeAnswer(response, userID);
+    co_return handleDeviceExchangeAnswer(*response, userID);
 }
 
 std::optional<QString>
@@ -249,17 +259,11 @@ QCoro::Task<std::optional<QString>> AuthTokenManager::refreshAccountSession(QStr
     const QJsonObject body {{u"refresh_token"_s, refreshToken}};
     const platform::HttpRequest request =
         postRequest(endpoint(u"v1/account/refresh"_s), &body, m_lifetime.token());
-    platform::HttpResponse response;
-    try {
-        response = co_await platform::Http::send(request);
-    } catch (const platform::HttpError &error) {
-        if (!self || error.kind() == platform::HttpError::Kind::Cancelled)
-            co_return std::nullopt;
-        m_services.logger.warning(u"Account token renewal error: "_s + error.message());
+    const std::optional<platform::HttpResponse> answered =
+        co_await sendTokenRequest(request, u"Account token renewal error: "_s);
+    if (!self || !answered)
         co_return std::nullopt;
-    }
-    if (!self)
-        co_return std::nullopt;
+    const platform::HttpResponse &response = *answered;
 
     if (response.status == 401) {
         // The backend ended the account's session: sign out here too and go on as a device.
@@ -303,17 +307,11 @@ QCoro::Task<std::optional<QString>> AuthTokenManager::refreshToken(QString curre
     platform::HttpRequest request =
         postRequest(endpoint(u"v1/auth/refresh"_s), nullptr, m_lifetime.token());
     request.headers.set("Authorization", (u"Bearer "_s + currentToken).toUtf8());
-    platform::HttpResponse response;
-    try {
-        response = co_await platform::Http::send(request);
-    } catch (const platform::HttpError &error) {
-        if (!self || error.kind() == platform::HttpError::Kind::Cancelled)
-            co_return std::nullopt;
-        m_services.logger.warning(u"JWT refresh error: "_s + error.message());
+    const std::optional<platform::HttpResponse> answered =
+        co_await sendTokenRequest(request, u"JWT refresh error: "_s);
+    if (!self || !answered)
         co_return std::nullopt;
-    }
-    if (!self)
-        co_return std::nullopt;
+    const platform::HttpResponse &response = *answered;
 
     if (!response.isSuccess()) {
         m_services.logger.warning(

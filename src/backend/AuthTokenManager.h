@@ -34,6 +34,7 @@ namespace platform {
 class Clock;
 class NotificationCenter;
 class SecretStore;
+struct HttpRequest;
 struct HttpResponse;
 } // namespace platform
 
@@ -178,6 +179,10 @@ private:
     };
 
     // Token operations against the backend.
+    // The answer to `request`, or nothing when none came (logged as `errorLine` followed by the
+    // failure) or the manager went away meanwhile.
+    QCoro::Task<std::optional<platform::HttpResponse>>
+    sendTokenRequest(platform::HttpRequest request, QString errorLine);
     QCoro::Task<TokenResult> exchangeToken();
     QCoro::Task<TokenResult> runTokenExchange();
     QCoro::Task<TokenResult> deviceTokenExchange();

@@ -25,6 +25,14 @@ QCoro::Task<QList<std::optional<QString>>> validTokensTogether(AuthTokenManager 
     co_return results;
 }
 
+// A renewed account session: "account-2" with the refresh token "refresh-2", plus `extra`.
+FakeAnswer accountAnswer(const QJsonObject &extra)
+{
+    QJsonObject answer = extra;
+    answer.insert(u"refresh_token"_s, u"refresh-2"_s);
+    return tokenAnswer(u"account-2"_s, 3600, answer);
+}
+
 // Signs an account in: its token is already past its expiry, so the next validToken() renews the
 // account session.
 void signInWithExpiredToken(TokenFixture &f)
@@ -125,7 +133,8 @@ private slots:
 
         TokenFixture f;
         f.server.on("POST", kDeviceTokenPath)
-            .replySequence({FakeAnswer(429, "slow down", {{"Retry-After", retryAfter}}), 500});
+            .replySequence({FakeAnswer(429, "slow down", {{"Retry-After", retryAfter}}),
+                            FakeAnswer(200, "<html>")});
         QCOMPARE(f.validToken(), std::nullopt);
         f.clock.advance(std::chrono::seconds(expectedPauseSeconds) - 1ms);
         QCOMPARE(f.validToken(), std::nullopt);
@@ -134,7 +143,8 @@ private slots:
         QCOMPARE(f.validToken(), std::nullopt);
         QCOMPARE(f.requestsTo(kDeviceTokenPath), 2);
 
-        // The next failure has no "Retry-After" of its own: the table's second pause, 5 s.
+        // The next failure (an answer that is not JSON) has no "Retry-After" of its own: the
+        // earlier one is forgotten and the table's second pause, 5 s, applies.
         f.clock.advance(5s - 1ms);
         QCOMPARE(f.validToken(), std::nullopt);
         f.clock.advance(1ms);
@@ -254,11 +264,7 @@ private slots:
         TokenFixture f;
         f.serveDeviceTokens();
         f.server.on("POST", kAccountRefreshPath)
-            .reply(FakeAnswer::json(200,
-                                    QJsonObject {{u"token"_s, u"account-2"_s},
-                                                 {u"expires_in"_s, 3600},
-                                                 {u"refresh_token"_s, u"refresh-2"_s},
-                                                 {u"account_id"_s, u"acct-1"_s}}));
+            .reply(accountAnswer({{u"account_id"_s, u"acct-1"_s}}));
         signInWithExpiredToken(f);
 
         QCOMPARE(f.validToken(), u"account-2"_s);
@@ -299,11 +305,7 @@ private slots:
     void incompleteAccountAnswerKeepsTheSession()
     {
         TokenFixture f;
-        f.server.on("POST", kAccountRefreshPath)
-            .reply(FakeAnswer::json(200,
-                                    QJsonObject {{u"token"_s, u"account-2"_s},
-                                                 {u"expires_in"_s, 3600},
-                                                 {u"refresh_token"_s, u"refresh-2"_s}}));
+        f.server.on("POST", kAccountRefreshPath).reply(accountAnswer({})); // no "account_id"
         signInWithExpiredToken(f);
 
         QCOMPARE(f.validToken(), std::nullopt);
@@ -321,11 +323,7 @@ private slots:
         f.identity.setAccountID(u"acct-1"_s);
         runTask(f.tokens->adoptAccountSession(u"account-1"_s, 60, u"acct-1"_s, u"refresh-1"_s));
         f.server.on("POST", kAccountRefreshPath)
-            .reply(FakeAnswer::json(200,
-                                    QJsonObject {{u"token"_s, u"account-2"_s},
-                                                 {u"expires_in"_s, 3600},
-                                                 {u"refresh_token"_s, u"refresh-2"_s},
-                                                 {u"account_id"_s, u"acct-1"_s}}));
+            .reply(accountAnswer({{u"account_id"_s, u"acct-1"_s}}));
         // Within the old pause, and in the token's last minutes: renewed at once.
         f.clock.advance(1s);
         QCOMPARE(f.validToken(), u"account-2"_s);
