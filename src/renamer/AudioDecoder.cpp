@@ -220,6 +220,54 @@ std::optional<AVCodecID> codecForMatroskaID(const QString &codecID)
     return std::nullopt;
 }
 
+// Would FFmpeg's Matroska demuxer make a stream of this TrackEntry? It leaves out entries of an
+// unknown type, without a CodecID, or whose CodecID does not fit their type.
+bool ffmpegKeepsTrack(const MatroskaTrackParser::TrackInfo &track)
+{
+    if (!track.codecID || track.codecID->isEmpty())
+        return false;
+    const QChar kind = track.codecID->at(0);
+    switch (track.trackType) {
+    case 1:
+        return kind == u'V';
+    case 2:
+        return kind == u'A';
+    case 17: // subtitles
+    case 33: // metadata
+        return kind == u'S' || kind == u'D';
+    default:
+        return false;
+    }
+}
+
+struct StreamChoice
+{
+    bool known = false; // false: the stream cannot be told
+    std::optional<int> index; // absent: no stream carries the number
+};
+
+// FFmpeg does not tell which Matroska track a stream came from (AVStream::id stays 0), but it
+// makes its streams in TrackEntry order, so our own track list gives the stream's position.
+// When the two readers disagree on the number of streams, neither is trusted.
+StreamChoice matroskaStream(const QString &path, qint64 trackNumber, unsigned streamCount)
+{
+    const auto tracks = MatroskaTrackParser::tracks(path);
+    if (!tracks)
+        return {};
+    unsigned position = 0;
+    std::optional<int> found;
+    for (const auto &track : *tracks) {
+        if (!ffmpegKeepsTrack(track))
+            continue;
+        if (track.trackNumber == trackNumber && !found)
+            found = int(position);
+        ++position;
+    }
+    if (position != streamCount)
+        return {};
+    return {true, found};
+}
+
 } // namespace
 
 Result decodeFile(const FileRequest &request)
@@ -243,17 +291,27 @@ Result decodeFile(const FileRequest &request)
         return {Status::openFailed, {}, errorText(opened)};
     const FormatPtr format(rawFormat);
 
+    const auto isAudio = [](const AVStream *stream) {
+        return stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO;
+    };
     AVStream *stream = nullptr;
-    for (unsigned i = 0; i < format->nb_streams; ++i) {
-        AVStream *candidate = format->streams[i];
-        if (candidate->codecpar->codec_type != AVMEDIA_TYPE_AUDIO)
-            continue;
-        if (!stream)
-            stream = candidate;
-        if (request.trackNumber && candidate->id == *request.trackNumber) {
-            stream = candidate;
-            break;
+    if (request.trackNumber && std::strstr(format->iformat->name, "matroska")) {
+        const StreamChoice choice =
+            matroskaStream(request.path, *request.trackNumber, format->nb_streams);
+        if (!choice.known)
+            return {Status::openFailed, {}, u"cannot tell the file's tracks apart"_s};
+        if (choice.index && isAudio(format->streams[*choice.index]))
+            stream = format->streams[*choice.index];
+    } else if (request.trackNumber) {
+        // Other containers (MP4) number their streams with their own track IDs.
+        for (unsigned i = 0; i < format->nb_streams && !stream; ++i) {
+            if (isAudio(format->streams[i]) && format->streams[i]->id == *request.trackNumber)
+                stream = format->streams[i];
         }
+    }
+    for (unsigned i = 0; i < format->nb_streams && !stream; ++i) {
+        if (isAudio(format->streams[i]))
+            stream = format->streams[i];
     }
     if (!stream)
         return {Status::openFailed, {}, u"no audio track"_s};

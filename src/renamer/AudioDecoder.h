@@ -41,7 +41,8 @@ struct FileRequest
     // Comma-separated FFmpeg demuxer names a probed file may be read with; empty allows any.
     QByteArray formatWhitelist;
     // The container's own track number (Matroska TrackNumber, MP4 track ID). Absent, or no
-    // audio stream carries it: the first audio stream.
+    // audio track carries it: the first audio stream. A Matroska file whose streams cannot be
+    // matched to its tracks is not decoded rather than risk another track's audio.
     std::optional<qint64> trackNumber;
     // Decode the 30 seconds from this point in the file instead of from its start.
     std::optional<double> startSeconds;

@@ -1,5 +1,7 @@
 #include "MatroskaFixtures.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QtEndian>
@@ -124,6 +126,43 @@ QJsonObject identify(const QString &path)
     if (!runTool(QStringLiteral("mkvmerge"), {QStringLiteral("-J"), path}, &output, 1))
         return {};
     return QJsonDocument::fromJson(output).object();
+}
+
+bool encodeAudio(const QString &output, const QString &source, const QString &codec,
+                 const QString &bitrate, int seconds, const QStringList &extra)
+{
+    return ffmpeg(QStringList {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                               source, QStringLiteral("-t"), QString::number(seconds),
+                               QStringLiteral("-c:a"), codec, QStringLiteral("-b:a"), bitrate}
+                  + extra + QStringList {output});
+}
+
+QString makeMixedMatroska(const QString &folder)
+{
+    const QDir dir(folder);
+    const QString tone = dir.filePath(QStringLiteral("tone.m4a"));
+    const QString quiet = dir.filePath(QStringLiteral("quiet.ac3"));
+    const QString picture = dir.filePath(QStringLiteral("picture.mkv"));
+    const QString subtitles = dir.filePath(QStringLiteral("lines.srt"));
+    const QString mixed = dir.filePath(QStringLiteral("mixed.mkv"));
+    QFile srt(subtitles);
+    if (!srt.open(QIODevice::WriteOnly)
+        || srt.write("1\n00:00:00,500 --> 00:00:01,500\nHello\n") < 0)
+        return {};
+    srt.close();
+    const bool made = encodeAudio(tone, QStringLiteral("sine=frequency=440"), QStringLiteral("aac"),
+                                  QStringLiteral("48k"))
+        && encodeAudio(quiet, QStringLiteral("anullsrc=r=48000:cl=5.1"), QStringLiteral("ac3"),
+                       QStringLiteral("96k"))
+        && ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                   QStringLiteral("testsrc=size=64x48:rate=10"), QStringLiteral("-t"),
+                   QStringLiteral("3"), QStringLiteral("-c:v"), QStringLiteral("mpeg4"), picture})
+        && mkvmerge({QStringLiteral("-o"), mixed, QStringLiteral("--cluster-length"),
+                     QStringLiteral("500ms"), QStringLiteral("--language"), QStringLiteral("0:und"),
+                     picture, QStringLiteral("--language"), QStringLiteral("0:jpn"), tone,
+                     QStringLiteral("--language"), QStringLiteral("0:pt-BR"), quiet,
+                     QStringLiteral("--language"), QStringLiteral("0:ger"), subtitles});
+    return made ? mixed : QString();
 }
 
 } // namespace kivora::test

@@ -38,4 +38,14 @@ bool mkvmerge(const QStringList &arguments);
 // mkvmerge's identification of a file (`mkvmerge -J`).
 QJsonObject identify(const QString &path);
 
+// `seconds` of an lavfi audio source ("sine=frequency=440", "anullsrc=r=48000:cl=stereo")
+// encoded with `codec` at `bitrate` into `output`; `extra` goes before the output name.
+bool encodeAudio(const QString &output, const QString &source, const QString &codec,
+                 const QString &bitrate, int seconds = 3, const QStringList &extra = {});
+// "mixed.mkv" in `folder`, muxed by mkvmerge (which laces the audio) in Clusters of half a
+// second: track 1 a small video
+// (und), 2 a 440 Hz tone in AAC (jpn), 3 silence in 5.1 AC-3 (pt-BR), 4 subtitles (ger).
+// Empty when a tool failed.
+QString makeMixedMatroska(const QString &folder);
+
 } // namespace kivora::test

@@ -106,29 +106,16 @@ private slots:
         const auto in = [this](const QString &name) {
             return m_folder.filePath(name);
         };
-        // Two audio tracks in the languages of the tests (one with a BCP 47 tag), a small video
-        // track and subtitles, muxed by mkvmerge (which laces the audio).
-        QVERIFY(ffmpeg({u"-f"_s, u"lavfi"_s, u"-i"_s, u"sine=frequency=440:duration=3"_s, u"-c:a"_s,
-                        u"aac"_s, u"-b:a"_s, u"48k"_s, in(u"tone.m4a"_s)}));
-        QVERIFY(ffmpeg({u"-f"_s, u"lavfi"_s, u"-i"_s, u"anullsrc=r=48000:cl=5.1"_s, u"-t"_s, u"3"_s,
-                        u"-c:a"_s, u"ac3"_s, u"-b:a"_s, u"96k"_s, in(u"quiet.ac3"_s)}));
-        QVERIFY(ffmpeg({u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc=size=64x48:rate=10"_s, u"-t"_s,
-                        u"3"_s, u"-c:v"_s, u"mpeg4"_s, in(u"picture.mkv"_s)}));
-        const QString subtitles =
-            m_folder.write(u"lines.srt"_s, "1\n00:00:00,500 --> 00:00:01,500\nHello\n");
-        QVERIFY(mkvmerge({u"-o"_s, in(u"mixed.mkv"_s), u"--language"_s, u"0:und"_s,
-                          in(u"picture.mkv"_s), u"--language"_s, u"0:jpn"_s, in(u"tone.m4a"_s),
-                          u"--language"_s, u"0:pt-BR"_s, in(u"quiet.ac3"_s), u"--language"_s,
-                          u"0:ger"_s, subtitles}));
-        m_generated << in(u"mixed.mkv"_s);
+        const QString mixed = makeMixedMatroska(m_folder.path());
+        QVERIFY(!mixed.isEmpty());
+        m_generated << mixed;
         // ffmpeg's own Matroska muxer: no lacing, a Language element only.
         QVERIFY(ffmpeg({u"-i"_s, in(u"picture.mkv"_s), u"-i"_s, in(u"tone.m4a"_s), u"-map"_s,
                         u"0:v"_s, u"-map"_s, u"1:a"_s, u"-c"_s, u"copy"_s, u"-metadata:s:a:0"_s,
                         u"language=fre"_s, in(u"ffmpeg.mkv"_s)}));
         m_generated << in(u"ffmpeg.mkv"_s);
-        QVERIFY(ffmpeg({u"-f"_s, u"lavfi"_s, u"-i"_s, u"sine=frequency=300:duration=2"_s, u"-c:a"_s,
-                        u"libopus"_s, u"-b:a"_s, u"24k"_s, u"-metadata:s:a:0"_s, u"language=kor"_s,
-                        in(u"voice.webm"_s)}));
+        QVERIFY(encodeAudio(in(u"voice.webm"_s), u"sine=frequency=300"_s, u"libopus"_s, u"24k"_s, 2,
+                            {u"-metadata:s:a:0"_s, u"language=kor"_s}));
         m_generated << in(u"voice.webm"_s);
     }
 
