@@ -1,4 +1,5 @@
 #include "app/Application.h"
+#include "core/AppLogger.h"
 
 #include <QApplication>
 
@@ -6,6 +7,8 @@ int main(int argc, char *argv[])
 {
     kivora::app::setApplicationIdentity();
     QApplication qtApp(argc, argv);
+    // The platform layer logs through Qt categories ("kivora.*"); route them into the log file.
+    kivora::AppLogger::installMessageHandler();
 
     kivora::app::Application shell;
     if (!shell.start())

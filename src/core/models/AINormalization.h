@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <array>
+#include <optional>
+
+namespace kivora {
+
+// The AI parsing service's category of one release name. The raw values are the texts the service
+// sends and log lines print.
+enum class AICategory { MOVIE = 0, SERIES, ANIME_SERIES, ANIME_MOVIE, OVA, SPECIAL, UNKNOWN };
+
+inline constexpr std::array<AICategory, 7> allAICategories {
+    AICategory::MOVIE, AICategory::SERIES,  AICategory::ANIME_SERIES, AICategory::ANIME_MOVIE,
+    AICategory::OVA,   AICategory::SPECIAL, AICategory::UNKNOWN,
+};
+
+inline QString toString(AICategory category)
+{
+    switch (category) {
+    case AICategory::MOVIE:
+        return QStringLiteral("MOVIE");
+    case AICategory::SERIES:
+        return QStringLiteral("SERIES");
+    case AICategory::ANIME_SERIES:
+        return QStringLiteral("ANIME_SERIES");
+    case AICategory::ANIME_MOVIE:
+        return QStringLiteral("ANIME_MOVIE");
+    case AICategory::OVA:
+        return QStringLiteral("OVA");
+    case AICategory::SPECIAL:
+        return QStringLiteral("SPECIAL");
+    case AICategory::UNKNOWN:
+        return QStringLiteral("UNKNOWN");
+    }
+    return {};
+}
+
+// Exact and case-sensitive: "anime_series" is no category.
+inline std::optional<AICategory> aiCategoryFromString(QStringView raw)
+{
+    for (const AICategory category : allAICategories) {
+        if (raw == toString(category))
+            return category;
+    }
+    return std::nullopt;
+}
+
+// The kinds of special episode the service may name.
+enum class AISpecialType { OVA = 0, ONA, SP, EXTRA, MOVIE, RECAP };
+
+inline constexpr std::array<AISpecialType, 6> allAISpecialTypes {
+    AISpecialType::OVA,   AISpecialType::ONA,   AISpecialType::SP,
+    AISpecialType::EXTRA, AISpecialType::MOVIE, AISpecialType::RECAP,
+};
+
+inline QString toString(AISpecialType type)
+{
+    switch (type) {
+    case AISpecialType::OVA:
+        return QStringLiteral("OVA");
+    case AISpecialType::ONA:
+        return QStringLiteral("ONA");
+    case AISpecialType::SP:
+        return QStringLiteral("SP");
+    case AISpecialType::EXTRA:
+        return QStringLiteral("EXTRA");
+    case AISpecialType::MOVIE:
+        return QStringLiteral("MOVIE");
+    case AISpecialType::RECAP:
+        return QStringLiteral("RECAP");
+    }
+    return {};
+}
+
+inline std::optional<AISpecialType> aiSpecialTypeFromString(QStringView raw)
+{
+    for (const AISpecialType type : allAISpecialTypes) {
+        if (raw == toString(type))
+            return type;
+    }
+    return std::nullopt;
+}
+
+// The service's reading of one file name. The renamer reads it and never changes it.
+struct AINormalizationResult
+{
+    QString inputFilename; // the name exactly as it was sent
+    AICategory category = AICategory::UNKNOWN;
+    std::optional<QString> canonicalTitle;
+    std::optional<QString> year; // four digits, kept as text
+    std::optional<int> season;
+    std::optional<int> episodeStart;
+    std::optional<int> episodeEnd;
+    std::optional<QString> episodeTitle;
+
+    bool operator==(const AINormalizationResult &) const = default;
+};
+
+} // namespace kivora

@@ -1,0 +1,275 @@
+#include "platform/Http.h"
+
+#include <QCoroNetworkReply>
+#include <QElapsedTimer>
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QThreadStorage>
+
+#include <algorithm>
+#include <iterator>
+#include <limits>
+#include <memory>
+#include <optional>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace kivora::platform {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcHttp, "kivora.platform.http")
+
+bool sameName(QByteArrayView a, QByteArrayView b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// Errors after which the body (or the whole answer) is missing or cut short, even when a status
+// line already arrived: returning such a reply as an answer would hand over a truncated body as
+// if it were complete.
+bool isIncompleteTransfer(QNetworkReply::NetworkError error)
+{
+    return error == QNetworkReply::ProtocolFailure
+        || (error >= QNetworkReply::ConnectionRefusedError
+            && error <= QNetworkReply::UnknownNetworkError);
+}
+
+// Logs say only where a request went, never its query (some peers take API keys and tokens there),
+// its headers or its body.
+QString redacted(const QUrl &url)
+{
+    return url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
+}
+
+QNetworkReply *dispatch(QNetworkAccessManager &manager, const QNetworkRequest &request,
+                        const QByteArray &method, const QByteArray &body)
+{
+    // HEAD goes through head(): a custom verb would wait for a body that never comes.
+    if (method == "HEAD")
+        return manager.head(request);
+    if (method == "GET" && body.isEmpty())
+        return manager.get(request);
+    return manager.sendCustomRequest(request, method, body);
+}
+
+QString kindName(HttpError::Kind kind)
+{
+    switch (kind) {
+    case HttpError::Kind::TimedOut:
+        return u"timed out"_s;
+    case HttpError::Kind::Cancelled:
+        return u"cancelled"_s;
+    case HttpError::Kind::Transport:
+        return u"transport failure"_s;
+    }
+    return u"unknown"_s;
+}
+
+struct DeleteLater
+{
+    void operator()(QObject *object) const { object->deleteLater(); }
+};
+
+constexpr int kMaxRedirects = 20;
+
+HttpError cancelled()
+{
+    return HttpError(HttpError::Kind::Cancelled, QNetworkReply::OperationCanceledError,
+                     u"The request was cancelled"_s);
+}
+
+// One request and its answer, without following redirects.
+QCoro::Task<HttpResponse> exchange(HttpRequest request)
+{
+    const QString where = redacted(request.url);
+    if (request.cancellation.isCancelled())
+        throw cancelled();
+
+    QNetworkRequest networkRequest(request.url);
+    for (const auto &[name, value] : request.headers.fields())
+        networkRequest.setRawHeader(name, value);
+    networkRequest.setTransferTimeout(
+        int(std::clamp<qint64>(request.timeout.count(), 0, std::numeric_limits<int>::max())));
+
+    QElapsedTimer clock;
+    clock.start();
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(
+        dispatch(Http::manager(), networkRequest, request.method, request.body));
+
+    {
+        // Declared after `reply` so it is gone (and any callback running on another thread has
+        // returned) before the reply is released. The abort is queued to the reply's own thread;
+        // should the reply be deleted first, Qt drops the queued call.
+        QNetworkReply *target = reply.get();
+        const auto subscription = request.cancellation.onCancelled([target] {
+            QMetaObject::invokeMethod(target, &QNetworkReply::abort, Qt::QueuedConnection);
+        });
+        co_await reply.get();
+    }
+
+    const QNetworkReply::NetworkError error = reply->error();
+    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+
+    // The caller gave up: whatever came back is of no use to it any more.
+    if (request.cancellation.isCancelled()) {
+        qCDebug(lcHttp).noquote() << request.method << where << "cancelled after" << clock.elapsed()
+                                  << "ms";
+        throw cancelled();
+    }
+    // Qt ends a transfer time-out exactly like an abort. The only aborts are the caller's, handled
+    // above, so this one is the time-out.
+    if (error == QNetworkReply::OperationCanceledError) {
+        qCDebug(lcHttp).noquote() << request.method << where << "timed out after" << clock.elapsed()
+                                  << "ms";
+        throw HttpError(
+            HttpError::Kind::TimedOut, error,
+            u"The request timed out after %1 ms without progress"_s.arg(request.timeout.count()));
+    }
+    if (!statusAttribute.isValid() || isIncompleteTransfer(error)) {
+        qCDebug(lcHttp).noquote() << request.method << where << "failed:" << error;
+        throw HttpError(HttpError::Kind::Transport, error, reply->errorString());
+    }
+
+    HttpResponse response;
+    response.status = statusAttribute.toInt();
+    for (const auto &[name, value] : reply->rawHeaderPairs())
+        response.headers.add(name, value);
+    response.body = reply->readAll();
+    response.url = reply->url();
+    qCDebug(lcHttp).noquote() << request.method << where << response.status << "in"
+                              << clock.elapsed() << "ms";
+    co_return response;
+}
+
+// The same server: same host and port, or the usual upgrade of a reverse proxy from http on port
+// 80 to https on port 443 of the same host.
+bool sameServer(const QUrl &from, const QUrl &to)
+{
+    if (from.host() != to.host())
+        return false;
+    if (from.scheme() == to.scheme())
+        return from.port(-1) == to.port(-1);
+    return from.scheme() == u"http"_s && from.port(80) == 80 && to.port(443) == 443;
+}
+
+// Where a redirect answer to `original` (now at `from`) should be followed, if at all. Never from
+// https down to http. To another server only when the caller set no headers: they may carry
+// credentials (Authorization, X-Api-Key, X-Plex-Token...) meant for the server the caller chose.
+// A redirect not followed is the caller's answer.
+std::optional<QUrl> redirectTarget(const HttpRequest &original, const QUrl &from,
+                                   const HttpResponse &response)
+{
+    static constexpr int kRedirects[] = {301, 302, 303, 307, 308};
+    if (std::find(std::begin(kRedirects), std::end(kRedirects), response.status)
+        == std::end(kRedirects))
+        return std::nullopt;
+    const QByteArray location = response.headers.value("Location");
+    if (location.isEmpty())
+        return std::nullopt;
+    const QUrl target = from.resolved(QUrl::fromEncoded(location));
+    const QString scheme = target.scheme();
+    if (!target.isValid() || (scheme != u"http"_s && scheme != u"https"_s))
+        return std::nullopt;
+    if (from.scheme() == u"https"_s && scheme == u"http"_s)
+        return std::nullopt;
+    if (!sameServer(from, target) && !original.headers.isEmpty())
+        return std::nullopt;
+    return target;
+}
+
+} // namespace
+
+HttpHeaders &HttpHeaders::set(const QByteArray &name, const QByteArray &value)
+{
+    remove(name);
+    return add(name, value);
+}
+
+HttpHeaders &HttpHeaders::add(const QByteArray &name, const QByteArray &value)
+{
+    m_fields.append({name, value});
+    return *this;
+}
+
+void HttpHeaders::remove(QByteArrayView name)
+{
+    m_fields.removeIf([name](const Field &field) { return sameName(field.first, name); });
+}
+
+bool HttpHeaders::contains(QByteArrayView name) const
+{
+    return std::any_of(m_fields.cbegin(), m_fields.cend(),
+                       [name](const Field &field) { return sameName(field.first, name); });
+}
+
+QByteArray HttpHeaders::value(QByteArrayView name) const
+{
+    for (const Field &field : m_fields) {
+        if (sameName(field.first, name))
+            return field.second;
+    }
+    return {};
+}
+
+QList<QByteArray> HttpHeaders::values(QByteArrayView name) const
+{
+    QList<QByteArray> result;
+    for (const Field &field : m_fields) {
+        if (sameName(field.first, name))
+            result.append(field.second);
+    }
+    return result;
+}
+
+HttpError::HttpError(Kind kind, QNetworkReply::NetworkError networkError, const QString &message)
+    : m_kind(kind)
+    , m_networkError(networkError)
+    , m_message(message)
+    , m_what((kindName(kind) + u": "_s + message).toUtf8())
+{ }
+
+QNetworkAccessManager &Http::manager()
+{
+    // QThreadStorage deletes each thread's manager as that thread finishes, while its event
+    // dispatcher still exists; a thread_local would outlive QCoreApplication on the main thread.
+    static QThreadStorage<QNetworkAccessManager *> managers;
+    if (!managers.hasLocalData()) {
+        auto *manager = new QNetworkAccessManager;
+        // send() follows redirects itself: Qt would carry every header, API keys included, to
+        // whatever host a redirect names.
+        manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+        managers.setLocalData(manager);
+    }
+    return *managers.localData();
+}
+
+QCoro::Task<HttpResponse> Http::send(HttpRequest request)
+{
+    const QString scheme = request.url.scheme();
+    if (!request.url.isValid() || (scheme != u"http"_s && scheme != u"https"_s)) {
+        // QNetworkAccessManager would also read file: and data: URLs; an address that comes from
+        // a setting must never turn a request into a read of a local file.
+        throw HttpError(HttpError::Kind::Transport, QNetworkReply::ProtocolUnknownError,
+                        u"Not an http or https address: %1"_s.arg(redacted(request.url)));
+    }
+
+    HttpRequest hop = request;
+    for (int redirects = 0;; ++redirects) {
+        HttpResponse response = co_await exchange(hop);
+        const std::optional<QUrl> next = redirectTarget(request, hop.url, response);
+        if (!next || redirects == kMaxRedirects)
+            co_return response;
+        qCDebug(lcHttp).noquote() << "following" << response.status << "to" << redacted(*next);
+        hop.url = *next;
+        // As browsers do: 303, and 301/302 after a POST, fetch the new address with a plain GET.
+        if (response.status == 303 || (hop.method == "POST" && response.status < 303)) {
+            if (hop.method != "HEAD")
+                hop.method = "GET";
+            hop.body.clear();
+        }
+    }
+}
+
+} // namespace kivora::platform

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "core/models/AINormalization.h"
+#include "core/models/MediaType.h"
+#include "core/models/ParsedInfo.h"
+
+#include <QString>
+
+#include <optional>
+#include <variant>
+
+// The local parse of one file name: regular expressions over the name, reconciled with the AI's
+// reading of the same name, give the ParsedInfo that TMDB search works from. Numbers written in
+// the name win over the AI's.
+//
+// The parse is one straight sequence of stages over one working state. A stage either hands on
+// to a later stage or ends the parse with a result. The stages that only read the name are plain
+// functions here; the engine runs them through runLocalParseStages() and carries on from the step
+// they hand back.
+namespace kivora {
+
+// The stages in the order they run.
+enum class LocalParseStep {
+    primaryPatterns = 1, // SxxEyy, then NxNN
+    seasonHint, // "S1 - 05", while no season is known
+    seasonZeroSpecial, // "S00.03", "S00SP03", while no season is known
+    ordinalSeasonEpisode, // "2nd Season - 05"
+    localResult, // ends the parse with the numbers from the name
+    airDate, // a date ends the parse with the air-date result
+    specialKeyword, // OVA, NCOP, NCED, SPn, Special: the file is a special
+    seasonZeroTitle, // keyword path: "S00E05 (Title)"
+    ovaTitle, // keyword path: the words after or before the keyword
+    categoryMediaType, // the AI's category becomes the media type; specials go to season 0
+    titleCheck, // an empty title fails the parse
+    acronymFallback, // a title that still looks like an acronym is expanded by the AI
+    episodeRanges, // "05-06" in the name
+    missingEpisode, // a series without an episode: a local fallback, else a movie
+    yearGuard, // an episode number that is really a year is cleared
+    seasonFromName, // Roman-numeral or ordinal season
+    defaultSeason, // a series that still has no season
+    episodeTitle,
+    fullResult, // release group and the full result
+};
+
+// The working state of one parse, created per call and dropped when it ends.
+struct LocalParseState
+{
+    LocalParseState(const AINormalizationResult &ai, const QString &name);
+
+    // The inputs, never changed. `fileName` is the last path component, extension included.
+    QString fileName;
+    AINormalizationResult aiResult;
+
+    // Numbers from the pattern stages.
+    std::optional<int> localSeason;
+    std::optional<int> localEpisode;
+    bool seasonFromSxxExxPattern = false;
+    std::optional<QString> airDate;
+
+    // The special-keyword path.
+    QString lowercasedName;
+    bool hasSpecialKeyword = false;
+    std::optional<int> specialEpisode;
+    std::optional<QString> specialTitle;
+
+    // The AI path; the category stage gives season, episode and endEpisode their first values.
+    bool isSpecial = false;
+    MediaType mediaType = MediaType::series;
+    QString title; // the AI's title, or empty
+    std::optional<int> season;
+    std::optional<int> episode;
+    std::optional<int> endEpisode;
+    std::optional<QString> episodeTitle;
+    bool seasonExplicitInFilename = false;
+};
+
+// What a stage hands on: the step to run next, or the parse's result.
+using LocalParseHandover = std::variant<LocalParseStep, ParsedInfo>;
+
+// Runs the stages from `from` on, following each stage's hand-over, until one ends the parse (its
+// result is returned) or the next step is one that is not run here (that step is returned, with
+// `state` ready for it). The name-only stages, from the primary patterns through the keyword
+// path, run here; the parse goes on at the category stage.
+LocalParseHandover runLocalParseStages(LocalParseState &state,
+                                       LocalParseStep from = LocalParseStep::primaryPatterns);
+
+// The result at the end of the AI path: everything the stages worked out, the AI's year and the
+// release group of the name. (The stages here end early with the local result, numbers from the
+// name, or the air-date result; neither carries a release group or an end episode.)
+ParsedInfo fullResult(const LocalParseState &state);
+
+} // namespace kivora

@@ -1,0 +1,359 @@
+#include "platform/Http.h"
+#include "support/FakeHttpServer.h"
+#include "support/RunTask.h"
+
+#include <QElapsedTimer>
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTest>
+#include <QThread>
+
+#include <optional>
+
+using namespace kivora::platform;
+using namespace kivora::test;
+using namespace std::chrono_literals;
+using namespace Qt::Literals::StringLiterals;
+
+Q_DECLARE_METATYPE(kivora::test::FakeAnswer)
+Q_DECLARE_METATYPE(kivora::platform::HttpError::Kind)
+
+namespace kivora::platform {
+// Lets QCOMPARE print the kinds it compares.
+char *toString(HttpError::Kind kind)
+{
+    switch (kind) {
+    case HttpError::Kind::TimedOut:
+        return qstrdup("TimedOut");
+    case HttpError::Kind::Cancelled:
+        return qstrdup("Cancelled");
+    case HttpError::Kind::Transport:
+        return qstrdup("Transport");
+    }
+    return qstrdup("?");
+}
+} // namespace kivora::platform
+
+namespace {
+
+HttpRequest get(const QUrl &url)
+{
+    HttpRequest request;
+    request.url = url;
+    return request;
+}
+
+// The error `request` ends with, or nothing when it gets an answer.
+std::optional<HttpError> failureOf(const HttpRequest &request)
+{
+    try {
+        runTask(Http::send(request));
+    } catch (const HttpError &error) {
+        return error;
+    }
+    return std::nullopt;
+}
+
+// A port on 127.0.0.1 that nothing listens on.
+quint16 closedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+QStringList capturedLog;
+
+void captureLog(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    capturedLog.append(message);
+}
+
+} // namespace
+
+class TestHttp : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void statusesAreAnswers_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("200 ok") << 200;
+        QTest::newRow("204 no content") << 204;
+        QTest::newRow("400 bad request") << 400;
+        QTest::newRow("401 unauthorized") << 401;
+        QTest::newRow("404 not found") << 404;
+        QTest::newRow("429 too many requests") << 429;
+        QTest::newRow("500 internal error") << 500;
+        QTest::newRow("503 unavailable") << 503;
+    }
+
+    void statusesAreAnswers()
+    {
+        QFETCH(int, status);
+        FakeHttpServer server;
+        const QByteArray body = status == 204 ? QByteArray() : "{\"reason\":\"x\"}"_ba;
+        server.on("GET", u"/v1/thing"_s)
+            .reply(status, body, {{"Retry-After", "7"}, {"Content-Type", "application/json"}});
+
+        const HttpResponse response = runTask(Http::send(get(server.url(u"/v1/thing"_s))));
+
+        QCOMPARE(response.status, status);
+        QCOMPARE(response.body, body);
+        QCOMPARE(response.headers.value("retry-after"), "7"_ba);
+        QCOMPARE(response.headers.value("CONTENT-TYPE"), "application/json"_ba);
+        QCOMPARE(response.isSuccess(), status < 300);
+    }
+
+    void sendsMethodHeadersAndBody_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("GET") << "GET"_ba << QByteArray();
+        QTest::newRow("HEAD") << "HEAD"_ba << QByteArray();
+        QTest::newRow("POST") << "POST"_ba
+                              << "{\"a\":1}"_ba;
+        QTest::newRow("PUT") << "PUT"_ba
+                             << "{\"b\":2}"_ba;
+        QTest::newRow("PATCH") << "PATCH"_ba
+                               << "{\"c\":3}"_ba;
+        QTest::newRow("DELETE") << "DELETE"_ba << QByteArray();
+        QTest::newRow("DELETE with body") << "DELETE"_ba
+                                          << "[1,2]"_ba;
+    }
+
+    void sendsMethodHeadersAndBody()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, body);
+        FakeHttpServer server;
+        server.on(method, u"/api/v3/movie/*"_s).reply(200, "done"_ba);
+
+        HttpRequest request = get(server.url(u"/api/v3/movie/12?moveFiles=true"_s));
+        request.method = method;
+        request.body = body;
+        request.headers.set("X-Api-Key", "k1").set("Content-Type", "application/json");
+        const HttpResponse response = runTask(Http::send(request));
+
+        QCOMPARE(response.status, 200);
+        QCOMPARE(response.body, method == "HEAD" ? QByteArray() : "done"_ba);
+        QCOMPARE(server.requests().size(), 1);
+        const RecordedRequest &seen = server.requests().constFirst();
+        QCOMPARE(seen.method, method);
+        QCOMPARE(seen.path, u"/api/v3/movie/12"_s);
+        QCOMPARE(seen.query.queryItemValue(u"moveFiles"_s), u"true"_s);
+        QCOMPARE(seen.headers.value("x-api-key"), "k1"_ba);
+        QCOMPARE(seen.body, body);
+    }
+
+    void redirects_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("withHeaders");
+        QTest::addColumn<int>("status");
+        // How the request reached the end of the redirects (method "" when it never left).
+        QTest::addColumn<QByteArray>("finalMethod");
+        QTest::addColumn<QByteArray>("finalBody");
+
+        QTest::newRow("same host keeps the headers")
+            << "GET"_ba << u"/old"_s << true << 200 << "GET"_ba << QByteArray();
+        QTest::newRow("other host without headers is followed")
+            << "GET"_ba << u"/away"_s << false << 200 << "GET"_ba << QByteArray();
+        QTest::newRow("other host with headers is the answer")
+            << "GET"_ba << u"/away"_s << true << 302 << QByteArray() << QByteArray();
+        QTest::newRow("303 after POST fetches with GET")
+            << "POST"_ba << u"/form303"_s << true << 200 << "GET"_ba << QByteArray();
+        QTest::newRow("307 keeps method and body")
+            << "POST"_ba << u"/form307"_s << true << 200 << "POST"_ba
+            << "name=x"_ba;
+        QTest::newRow("a loop ends on its last 3xx")
+            << "GET"_ba << u"/loop"_s << true << 302 << QByteArray() << QByteArray();
+    }
+
+    void redirects()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(bool, withHeaders);
+        QFETCH(int, status);
+        QFETCH(QByteArray, finalMethod);
+        QFETCH(QByteArray, finalBody);
+        FakeHttpServer server;
+        FakeHttpServer other;
+        server.on("GET", u"/old"_s).reply(301, {}, {{"Location", "/end"}});
+        server.on("GET", u"/away"_s)
+            .reply(302, {}, {{"Location", other.url(u"/end"_s).toEncoded()}});
+        server.on("POST", u"/form303"_s).reply(303, {}, {{"Location", "/end"}});
+        server.on("POST", u"/form307"_s).reply(307, {}, {{"Location", "/end"}});
+        server.on("GET", u"/loop"_s).reply(302, {}, {{"Location", "/loop"}});
+        server.on("*", u"/end"_s).reply(200, "end"_ba);
+        other.on("*", u"/end"_s).reply(200, "end"_ba);
+
+        HttpRequest request = get(server.url(path));
+        request.method = method;
+        request.body = method == "POST" ? "name=x"_ba : QByteArray();
+        if (withHeaders)
+            request.headers.set("X-Api-Key", "k1");
+        const HttpResponse response = runTask(Http::send(request));
+
+        QCOMPARE(response.status, status);
+        QList<RecordedRequest> arrived = server.requests("*", u"/end"_s) + other.requests();
+        QCOMPARE(arrived.size(), finalMethod.isEmpty() ? 0 : 1);
+        if (finalMethod.isEmpty())
+            return;
+        QCOMPARE(response.body, "end"_ba);
+        QCOMPARE(response.url.path(), u"/end"_s);
+        QCOMPARE(arrived.constFirst().method, finalMethod);
+        QCOMPARE(arrived.constFirst().body, finalBody);
+        QCOMPARE(arrived.constFirst().headers.value("x-api-key"),
+                 withHeaders ? "k1"_ba : QByteArray());
+    }
+
+    void failuresWithoutAnswer_data()
+    {
+        QTest::addColumn<FakeAnswer>("answer");
+        QTest::addColumn<int>("timeoutMs");
+        QTest::addColumn<int>("cancelAfterMs"); // -1: never, 0: before sending
+        QTest::addColumn<HttpError::Kind>("kind");
+        QTest::addColumn<QNetworkReply::NetworkError>("networkError");
+
+        FakeAnswer late {200, "late"_ba};
+        late.delay = 3s;
+        // The status line and part of the body arrive, then nothing more.
+        const FakeAnswer stalled {200, "partial"_ba, {{"Content-Length", "100"}}};
+        FakeAnswer cut = stalled;
+        cut.dropConnection = true;
+
+        QTest::newRow("slow answer times out") << late << 150 << -1 << HttpError::Kind::TimedOut
+                                               << QNetworkReply::OperationCanceledError;
+        QTest::newRow("body stalling after the status times out")
+            << stalled << 150 << -1 << HttpError::Kind::TimedOut
+            << QNetworkReply::OperationCanceledError;
+        QTest::newRow("cancelled while waiting") << late << 5000 << 50 << HttpError::Kind::Cancelled
+                                                 << QNetworkReply::OperationCanceledError;
+        QTest::newRow("cancelled before sending") << late << 5000 << 0 << HttpError::Kind::Cancelled
+                                                  << QNetworkReply::OperationCanceledError;
+        QTest::newRow("cancel wins over a pending time-out")
+            << late << 400 << 50 << HttpError::Kind::Cancelled
+            << QNetworkReply::OperationCanceledError;
+        QTest::newRow("connection dropped mid-body is no answer")
+            << cut << 5000 << -1 << HttpError::Kind::Transport
+            << QNetworkReply::RemoteHostClosedError;
+    }
+
+    void failuresWithoutAnswer()
+    {
+        QFETCH(FakeAnswer, answer);
+        QFETCH(int, timeoutMs);
+        QFETCH(int, cancelAfterMs);
+        QFETCH(HttpError::Kind, kind);
+        QFETCH(QNetworkReply::NetworkError, networkError);
+        FakeHttpServer server;
+        server.on("GET", u"/slow"_s).reply(answer);
+
+        CancellationSource source;
+        HttpRequest request = get(server.url(u"/slow"_s));
+        request.timeout = std::chrono::milliseconds(timeoutMs);
+        request.cancellation = source.token();
+        if (cancelAfterMs == 0)
+            source.cancel();
+        else if (cancelAfterMs > 0)
+            QTimer::singleShot(cancelAfterMs, [&source] { source.cancel(); });
+
+        QElapsedTimer clock;
+        clock.start();
+        const std::optional<HttpError> error = failureOf(request);
+
+        QVERIFY(error.has_value());
+        QCOMPARE(error->kind(), kind);
+        QCOMPARE(error->networkError(), networkError);
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(u"took %1 ms"_s.arg(clock.elapsed())));
+        QCOMPARE(server.requests().size(), cancelAfterMs == 0 ? 0 : 1);
+    }
+
+    void transportFailures_data()
+    {
+        QTest::addColumn<QUrl>("url");
+        QTest::addColumn<QNetworkReply::NetworkError>("networkError");
+        QTest::newRow("connection refused") << QUrl(u"http://127.0.0.1:%1/"_s.arg(closedPort()))
+                                            << QNetworkReply::ConnectionRefusedError;
+        // An address from a setting must not read local files.
+        QTest::newRow("file address refused")
+            << QUrl(u"file:///etc/hostname"_s) << QNetworkReply::ProtocolUnknownError;
+        QTest::newRow("no address") << QUrl() << QNetworkReply::ProtocolUnknownError;
+    }
+
+    void transportFailures()
+    {
+        QFETCH(QUrl, url);
+        QFETCH(QNetworkReply::NetworkError, networkError);
+
+        const std::optional<HttpError> error = failureOf(get(url));
+
+        QVERIFY(error.has_value());
+        QCOMPARE(error->kind(), HttpError::Kind::Transport);
+        QCOMPARE(error->networkError(), networkError);
+        QVERIFY(!error->message().isEmpty());
+    }
+
+    void eachThreadHasItsOwnManager()
+    {
+        FakeHttpServer server;
+        server.on("GET", u"/ping"_s).reply(200, "pong"_ba);
+        QNetworkAccessManager *mainManager = &Http::manager();
+        QCOMPARE(&Http::manager(), mainManager);
+        QCOMPARE(mainManager->thread(), QThread::currentThread());
+
+        QPointer<QNetworkAccessManager> workerManager;
+        bool ownedByWorker = false;
+        QByteArray body;
+        std::unique_ptr<QThread> worker(QThread::create([&] {
+            workerManager = &Http::manager();
+            ownedByWorker = workerManager->thread() == QThread::currentThread();
+            try {
+                body = runTask(Http::send(get(server.url(u"/ping"_s)))).body;
+            } catch (const std::exception &error) {
+                body = error.what();
+            }
+        }));
+        worker->start();
+        // The server answers from this thread's event loop, which QTRY keeps turning.
+        QTRY_VERIFY(worker->isFinished());
+
+        QVERIFY(ownedByWorker);
+        QCOMPARE(body, "pong"_ba);
+        // The worker's manager went with its thread; the main one is still there.
+        QVERIFY(workerManager.isNull());
+        QCOMPARE(&Http::manager(), mainManager);
+    }
+
+    void logsNoSecrets()
+    {
+        FakeHttpServer server;
+        server.on("POST", u"/v1/auth/token"_s).reply(401, "secret-in-answer"_ba);
+        QLoggingCategory::setFilterRules(u"kivora.platform.http.debug=true"_s);
+        capturedLog.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(captureLog);
+
+        HttpRequest request = get(server.url(u"/v1/auth/token?api_key=secret-in-query"_s));
+        request.method = "POST";
+        request.headers.set("Authorization", "Bearer secret-in-header");
+        request.body = "password=secret-in-body";
+        runTask(Http::send(request));
+        request.url = QUrl(u"http://127.0.0.1:%1/?token=secret-in-query"_s.arg(closedPort()));
+        failureOf(request);
+
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QString());
+        QCOMPARE(capturedLog.size(), 2); // the category does log these requests...
+        for (const QString &line : std::as_const(capturedLog))
+            QVERIFY2(!line.contains(u"secret"_s), qPrintable(line)); // ...but never their secrets
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHttp)
+#include "tst_http.moc"
