@@ -1,5 +1,6 @@
 #include "renamer/AudioHealthCheck.h"
 
+#include "core/AppLogger.h"
 #include "renamer/AudioDecoder.h"
 #include "renamer/AudioLanguageDetector.h"
 
@@ -26,9 +27,6 @@ constexpr double kLongestExpectedSeconds = 30;
 // A sample shorter than this can be mostly decoder start-up, so its ratio says nothing.
 constexpr double kShortestExpectedSeconds = 1;
 constexpr double kUndecodableRatio = 0.25;
-
-void logInfo(const QString &) { }
-void logWarning(const QString &) { }
 
 QString levelText(float peak)
 {
@@ -79,8 +77,11 @@ QCoro::Task<Verdict> check(QString path, std::optional<QList<TrackInfo>> tracks,
     const QFileInfo info(path);
     if (info.suffix().toLower() != u"mkv"_s)
         co_return Verdict::inconclusive(u"not a Matroska file, no reader available on this path"_s);
-    if (!tracks)
-        tracks = co_await QtConcurrent::run([path] { return MatroskaTrackParser::tracks(path); });
+    if (!tracks) {
+        // The future lives in a named variable: g++ 12 mishandles temporaries inside co_await.
+        auto reading = QtConcurrent::run([path] { return MatroskaTrackParser::tracks(path); });
+        tracks = co_await reading;
+    }
     if (!tracks)
         co_return Verdict::inconclusive(u"could not parse the container"_s);
 
@@ -95,8 +96,9 @@ QCoro::Task<Verdict> check(QString path, std::optional<QList<TrackInfo>> tracks,
     QList<Verdict> verdicts;
     for (const TrackInfo &track : std::as_const(audioTracks)) {
         if (EBMLReader::Clock::now() >= deadline) {
-            logWarning(u"Audio check ran out of time on '"_s + info.fileName()
-                       + u"' with tracks still untested — declining to judge it"_s);
+            AppLogger::shared().warning(
+                u"Audio check ran out of time on '"_s + info.fileName()
+                + u"' with tracks still untested — declining to judge it"_s);
             co_return mergeVerdicts(verdicts, true);
         }
         Verdict verdict = co_await checkTrack(path, track, deadline);
@@ -113,14 +115,15 @@ QCoro::Task<Verdict> checkTrack(QString path, TrackInfo track, Deadline deadline
         co_return Verdict::inconclusive(u"audio codec '"_s + track.codecID.value_or(u"unknown"_s)
                                         + u"' is not decodable by this app"_s);
     }
-    const std::optional<AudioSample> sample = co_await QtConcurrent::run(
-        [path, track, deadline] { return extractSample(path, track, deadline); });
+    auto extraction =
+        QtConcurrent::run([path, track, deadline] { return extractSample(path, track, deadline); });
+    const std::optional<AudioSample> sample = co_await extraction;
     if (!sample || sample->data.isEmpty()) {
         co_return Verdict::inconclusive(
             u"no audio frames could be extracted — unreadable here, not necessarily corrupt"_s);
     }
-    const std::optional<QByteArray> pcm =
-        co_await QtConcurrent::run([sample] { return decodeSample(*sample); });
+    auto decoding = QtConcurrent::run([sample] { return decodeSample(*sample); });
+    const std::optional<QByteArray> pcm = co_await decoding;
     if (!pcm || pcm->isEmpty())
         co_return Verdict::undecodable();
     co_return judgeDecodedSample(*sample, *pcm, QFileInfo(path).fileName());
@@ -193,10 +196,11 @@ Verdict judgeDecodedSample(const AudioSample &sample, const QByteArray &pcm,
         ratio = decoded / expected;
     }
     if (ratio && *ratio < kUndecodableRatio) {
-        logInfo(u"Audio check: '%1' track %2 yielded only %3s of audio where %4s was recoverable "
-                u"— the stream is not decodable"_s.arg(fileName)
-                    .arg(sample.trackNumber)
-                    .arg(QString::asprintf("%.1f", decoded), QString::asprintf("%.0f", expected)));
+        AppLogger::shared().info(
+            u"Audio check: '%1' track %2 yielded only %3s of audio where %4s was recoverable "
+            u"— the stream is not decodable"_s.arg(fileName)
+                .arg(sample.trackNumber)
+                .arg(QString::asprintf("%.1f", decoded), QString::asprintf("%.0f", expected)));
         return Verdict::undecodable();
     }
     const float peak = peakLevel(pcm);

@@ -1,5 +1,6 @@
 #include "renamer/AudioLanguageDetector.h"
 
+#include "core/AppLogger.h"
 #include "renamer/AudioDecoder.h"
 
 #include <QDir>
@@ -21,7 +22,10 @@ constexpr std::array<double, 13> kSamplingFrequencies = {
     96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050, 16000, 12000, 11025, 8000, 7350};
 constexpr quint8 kDefaultFrequencyIndex = 3; // 48 kHz
 
-void logDebug(const QString &) { }
+void logDebug(const QString &message)
+{
+    AppLogger::shared().debug(message);
+}
 
 QString temporaryFilePath(const QString &prefix, const QString &extension)
 {
