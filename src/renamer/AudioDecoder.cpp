@@ -1,6 +1,7 @@
 #include "renamer/AudioDecoder.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cmath>
 #include <cstring>
@@ -284,8 +285,9 @@ Result decodeFile(const FileRequest &request)
             return {Status::openFailed, {}, u"unknown input format"_s};
     }
     AVFormatContext *rawFormat = nullptr;
-    const int opened = avformat_open_input(&rawFormat, QFile::encodeName(request.path).constData(),
-                                           inputFormat, &options);
+    // Named as a file URL so that no part of a file's name is read as another protocol.
+    const QByteArray url = "file:" + QFile::encodeName(QFileInfo(request.path).absoluteFilePath());
+    const int opened = avformat_open_input(&rawFormat, url.constData(), inputFormat, &options);
     av_dict_free(&options);
     if (opened < 0)
         return {Status::openFailed, {}, errorText(opened)};

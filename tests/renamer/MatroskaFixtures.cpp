@@ -84,6 +84,17 @@ QByteArray audioTrackEntry(qint64 number, const QByteArray &codecID, const QByte
                                + stringElement(0x86, codecID) + extra));
 }
 
+QByteArray padding(qint64 length)
+{
+    const qint64 value = length - 5;
+    QByteArray header = ebmlID(0xEC);
+    header.append(char(0x10 | ((value >> 24) & 0x0F)));
+    header.append(char((value >> 16) & 0xFF));
+    header.append(char((value >> 8) & 0xFF));
+    header.append(char(value & 0xFF));
+    return header + QByteArray(value, '\0');
+}
+
 QByteArray blockData(qint64 track, quint8 flags, const QByteArray &body)
 {
     return ebmlSize(track) + QByteArray(2, '\0') + char(flags) + body;
@@ -126,6 +137,11 @@ QJsonObject identify(const QString &path)
     if (!runTool(QStringLiteral("mkvmerge"), {QStringLiteral("-J"), path}, &output, 1))
         return {};
     return QJsonDocument::fromJson(output).object();
+}
+
+QStringList temporaryLeftovers()
+{
+    return QDir(QDir::tempPath()).entryList({QStringLiteral("kivo_*")}, QDir::Files);
 }
 
 bool encodeAudio(const QString &output, const QString &source, const QString &codec,

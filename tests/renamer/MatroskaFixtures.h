@@ -24,6 +24,9 @@ QByteArray stringElement(quint32 id, const QByteArray &text);
 QByteArray matroskaFile(const QByteArray &segmentPayload, bool unknownSegmentSize = false);
 // Tracks with one audio TrackEntry (number, codec) and the entry's extra children.
 QByteArray audioTrackEntry(qint64 number, const QByteArray &codecID, const QByteArray &extra = {});
+// A Void element of exactly `length` bytes (four-byte size field), to move other elements to
+// chosen offsets.
+QByteArray padding(qint64 length);
 // A SimpleBlock's data: track number, timestamp 0, flags, then `body`.
 QByteArray blockData(qint64 track, quint8 flags, const QByteArray &body);
 
@@ -37,6 +40,9 @@ bool ffmpeg(const QStringList &arguments);
 bool mkvmerge(const QStringList &arguments);
 // mkvmerge's identification of a file (`mkvmerge -J`).
 QJsonObject identify(const QString &path);
+
+// The program's temporary files ("kivo_*") left in the temporary folder.
+QStringList temporaryLeftovers();
 
 // `seconds` of an lavfi audio source ("sine=frequency=440", "anullsrc=r=48000:cl=stereo")
 // encoded with `codec` at `bitrate` into `output`; `extra` goes before the output name.

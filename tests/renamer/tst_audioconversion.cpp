@@ -73,12 +73,6 @@ std::optional<WAV> readWAV(const QString &path)
     return parseWAV(file.readAll());
 }
 
-// Our temporary files still lying in the temporary folder.
-QStringList leftovers()
-{
-    return QDir(QDir::tempPath()).entryList({u"kivo_*"_s}, QDir::Files);
-}
-
 // All frames of one track, as a sample the way the audio checks cut them.
 std::optional<AudioSample> wholeTrack(const QString &path, qint64 trackNumber)
 {
@@ -137,7 +131,7 @@ private slots:
         QVERIFY(encodeAudio(media(u"opus.mkv"_s), tone, u"libopus"_s, u"24k"_s, 2));
     }
 
-    void cleanup() { QCOMPARE(leftovers(), QStringList()); }
+    void cleanup() { QCOMPARE(temporaryLeftovers(), QStringList()); }
 
     void writesADTSHeaders()
     {

@@ -141,7 +141,7 @@ private slots:
         } else {
             QCOMPARE(actual, verdict);
         }
-        QCOMPARE(QDir(QDir::tempPath()).entryList({u"kivo_*"_s}, QDir::Files), QStringList());
+        QCOMPARE(temporaryLeftovers(), QStringList());
     }
 
     void givesUpAtTheDeadline()

@@ -34,18 +34,6 @@ QByteArray fill(char c, qsizetype n)
     return QByteArray(n, c);
 }
 
-// A Void element of exactly `length` bytes (a four-byte size field), to move things around.
-QByteArray padding(qint64 length)
-{
-    const qint64 value = length - 5;
-    QByteArray header = ebmlID(kVoid);
-    header.append(char(0x10 | ((value >> 24) & 0x0F)));
-    header.append(char((value >> 16) & 0xFF));
-    header.append(char((value >> 8) & 0xFF));
-    header.append(char(value & 0xFF));
-    return header + QByteArray(value, '\0');
-}
-
 QList<QByteArray> split(const MatroskaTrackParser::CollectedFrames &frames)
 {
     QList<QByteArray> list;

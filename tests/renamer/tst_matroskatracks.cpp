@@ -77,18 +77,6 @@ TrackInfo track(qint64 number, qint64 type = 2, const QString &language = u"en"_
     return info;
 }
 
-// A Void element whose whole length (header included) is `length`, with a four-byte size field.
-QByteArray padding(qint64 length)
-{
-    const qint64 value = length - 5;
-    QByteArray header = ebmlID(kVoid);
-    header.append(char(0x10 | ((value >> 24) & 0x0F)));
-    header.append(char((value >> 16) & 0xFF));
-    header.append(char((value >> 8) & 0xFF));
-    header.append(char(value & 0xFF));
-    return header + QByteArray(value, '\0');
-}
-
 } // namespace
 
 class TestMatroskaTracks : public QObject
