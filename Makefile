@@ -2,7 +2,7 @@
 
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build run test bench clean
+.PHONY: all deps build run test bench fuzz clean
 
 all: build
 
@@ -28,6 +28,18 @@ bench: deps
 	@cmake --preset bench >/dev/null
 	@cmake --build --preset bench -j $(JOBS)
 	@for b in build/bench/bench/bench_*; do [ -f "$$b" ] && [ -x "$$b" ] && "$$b"; done; true
+
+# The Matroska reader's fuzz target: clang + libFuzzer, run for FUZZ_SECONDS on a corpus kept in
+# build/fuzz/corpus (seeded from files made with ffmpeg and mkvmerge). Not part of `make test`.
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	@cmake -S fuzz -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
+		-DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build build/fuzz -j $(JOBS)
+	@fuzz/make-seeds build/fuzz/seeds
+	@mkdir -p build/fuzz/corpus
+	@build/fuzz/fuzz_matroska -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -timeout=10 \
+		-print_final_stats=1 -artifact_prefix=build/fuzz/ build/fuzz/corpus build/fuzz/seeds
 
 clean:
 	rm -rf build
