@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+
+namespace kivora {
+
+// The lower-case extensions (without the dot) of the files the renamer treats as videos. Built on
+// first use and never changed; callers lower-case an extension before testing membership.
+const QSet<QString> &renamerVideoExtensions();
+
+} // namespace kivora

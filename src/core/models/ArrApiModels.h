@@ -1,0 +1,266 @@
+#pragma once
+
+#include "core/JsonFields.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// The bodies exchanged with Radarr and Sonarr (API v3) and Prowlarr (API v1), in the services' own
+// camelCase keys. They are small views of the services' large objects: other keys are ignored.
+//
+// The services never send null for a missing year or "all seasons": Radarr and Sonarr send year 0
+// for a title without a known year, and Sonarr uses season number -1 for "every season". Both are
+// read as absent, so no reader mistakes them for real values. Season 0 is Sonarr's specials
+// season and is kept.
+namespace kivora {
+
+struct RadarrImage
+{
+    std::optional<QString> coverType;
+    std::optional<QString> url;
+    std::optional<QString> remoteUrl;
+    bool operator==(const RadarrImage &) const = default;
+};
+
+struct RadarrAddOptions
+{
+    bool searchForMovie = false;
+    bool operator==(const RadarrAddOptions &) const = default;
+};
+
+// What a Radarr movie lookup returns; the program fills the settable fields and sends the same
+// record back to add the film.
+struct RadarrMovieLookup
+{
+    qint64 tmdbId = 0;
+    QString title;
+    std::optional<qint64> year;
+    std::optional<QString> titleSlug;
+    std::optional<QList<RadarrImage>> images;
+    std::optional<QString> rootFolderPath;
+    std::optional<QString> path;
+    std::optional<qint64> qualityProfileId;
+    std::optional<QString> minimumAvailability;
+    std::optional<bool> monitored;
+    std::optional<RadarrAddOptions> addOptions;
+    std::optional<QList<qint64>> tags;
+    bool operator==(const RadarrMovieLookup &) const = default;
+};
+
+struct SonarrAlternateTitle
+{
+    QString title;
+    std::optional<qint64> seasonNumber;
+    bool operator==(const SonarrAlternateTitle &) const = default;
+};
+
+struct SonarrImage
+{
+    std::optional<QString> coverType;
+    std::optional<QString> url;
+    std::optional<QString> remoteUrl;
+    bool operator==(const SonarrImage &) const = default;
+};
+
+struct SonarrSeason
+{
+    std::optional<qint64> seasonNumber;
+    std::optional<bool> monitored;
+    bool operator==(const SonarrSeason &) const = default;
+};
+
+struct SonarrAddOptions
+{
+    bool searchForMissingEpisodes = false;
+    std::optional<QString> monitor;
+    bool operator==(const SonarrAddOptions &) const = default;
+};
+
+// What a Sonarr series lookup returns; filled and sent back to add the series.
+struct SonarrSeriesLookup
+{
+    qint64 tvdbId = 0;
+    std::optional<qint64> tmdbId;
+    QString title;
+    std::optional<QList<SonarrAlternateTitle>> alternateTitles;
+    std::optional<qint64> year;
+    std::optional<QString> titleSlug;
+    std::optional<QList<SonarrImage>> images;
+    std::optional<QList<SonarrSeason>> seasons;
+    std::optional<QString> rootFolderPath;
+    std::optional<QString> path;
+    std::optional<qint64> qualityProfileId;
+    std::optional<qint64> languageProfileId;
+    std::optional<bool> monitored;
+    std::optional<QString> seriesType;
+    std::optional<bool> seasonFolder;
+    std::optional<SonarrAddOptions> addOptions;
+    std::optional<QList<qint64>> tags;
+    bool operator==(const SonarrSeriesLookup &) const = default;
+};
+
+// Service settings; the profiles and root folders compare and hash over all their fields so they
+// can serve as set members and picker values.
+struct QualityProfile
+{
+    qint64 id = 0;
+    QString name;
+    bool operator==(const QualityProfile &) const = default;
+};
+
+struct LanguageProfile
+{
+    qint64 id = 0;
+    QString name;
+    bool operator==(const LanguageProfile &) const = default;
+};
+
+struct Tag
+{
+    qint64 id = 0;
+    QString label;
+    bool operator==(const Tag &) const = default;
+};
+
+// A folder reported without freeSpace differs from the same folder reported with it.
+struct RootFolder
+{
+    qint64 id = 0;
+    QString path;
+    std::optional<qint64> freeSpace;
+    bool operator==(const RootFolder &) const = default;
+};
+
+size_t qHash(const QualityProfile &profile, size_t seed = 0) noexcept;
+size_t qHash(const LanguageProfile &profile, size_t seed = 0) noexcept;
+size_t qHash(const RootFolder &folder, size_t seed = 0) noexcept;
+
+// The part of a history record's `data` object that names the paths of an import.
+struct ArrImportPaths
+{
+    std::optional<QString> droppedPath;
+    std::optional<QString> importedPath;
+    bool operator==(const ArrImportPaths &) const = default;
+};
+
+struct RadarrHistoryMovie
+{
+    qint64 id = 0;
+    qint64 tmdbId = 0;
+    QString title;
+    std::optional<qint64> year;
+    bool operator==(const RadarrHistoryMovie &) const = default;
+};
+
+struct RadarrHistoryRecord
+{
+    qint64 id = 0;
+    qint64 movieId = 0;
+    QString eventType;
+    QString date;
+    std::optional<QString> sourceTitle;
+    std::optional<RadarrHistoryMovie> movie;
+    std::optional<ArrImportPaths> data;
+    std::optional<QString> downloadId;
+    bool operator==(const RadarrHistoryRecord &) const = default;
+};
+
+struct SonarrHistorySeries
+{
+    qint64 id = 0;
+    qint64 tvdbId = 0;
+    QString title;
+    std::optional<qint64> year;
+    bool operator==(const SonarrHistorySeries &) const = default;
+};
+
+struct SonarrHistoryEpisode
+{
+    qint64 id = 0;
+    qint64 seasonNumber = 0;
+    qint64 episodeNumber = 0;
+    std::optional<QString> title;
+    bool operator==(const SonarrHistoryEpisode &) const = default;
+};
+
+struct SonarrHistoryRecord
+{
+    qint64 id = 0;
+    qint64 seriesId = 0;
+    qint64 episodeId = 0;
+    QString eventType;
+    QString date;
+    std::optional<QString> sourceTitle;
+    std::optional<SonarrHistorySeries> series;
+    std::optional<SonarrHistoryEpisode> episode;
+    std::optional<ArrImportPaths> data;
+    std::optional<QString> downloadId;
+    bool operator==(const SonarrHistoryRecord &) const = default;
+};
+
+// One page of a service's history.
+template<typename Record>
+struct ArrHistoryResponse
+{
+    qint64 page = 0;
+    qint64 pageSize = 0;
+    qint64 totalRecords = 0;
+    QList<Record> records;
+    bool operator==(const ArrHistoryResponse &) const = default;
+};
+
+struct ProwlarrIndexer
+{
+    qint64 id = 0;
+    QString name;
+    std::optional<QString> definitionName;
+    std::optional<QString> implementation;
+    std::optional<bool> enable;
+    bool operator==(const ProwlarrIndexer &) const = default;
+};
+
+// External ids of a TMDB title, read from TMDB's snake_case answer.
+struct TMDBExternalIds
+{
+    std::optional<QString> imdbId;
+    std::optional<qint64> tvdbId;
+    std::optional<QString> facebookId;
+    std::optional<QString> instagramId;
+    std::optional<QString> twitterId;
+    bool operator==(const TMDBExternalIds &) const = default;
+};
+
+// JSON coding, keys equal to the member names. The history records are only ever read.
+KIVORA_DECLARE_JSON_CODING(RadarrImage);
+KIVORA_DECLARE_JSON_CODING(RadarrAddOptions);
+KIVORA_DECLARE_JSON_CODING(RadarrMovieLookup);
+KIVORA_DECLARE_JSON_CODING(SonarrAlternateTitle);
+KIVORA_DECLARE_JSON_CODING(SonarrImage);
+KIVORA_DECLARE_JSON_CODING(SonarrSeason);
+KIVORA_DECLARE_JSON_CODING(SonarrAddOptions);
+KIVORA_DECLARE_JSON_CODING(SonarrSeriesLookup);
+KIVORA_DECLARE_JSON_CODING(QualityProfile);
+KIVORA_DECLARE_JSON_CODING(LanguageProfile);
+KIVORA_DECLARE_JSON_CODING(Tag);
+KIVORA_DECLARE_JSON_CODING(RootFolder);
+KIVORA_DECLARE_JSON_DECODING(ArrImportPaths);
+KIVORA_DECLARE_JSON_DECODING(RadarrHistoryMovie);
+KIVORA_DECLARE_JSON_DECODING(RadarrHistoryRecord);
+KIVORA_DECLARE_JSON_DECODING(SonarrHistorySeries);
+KIVORA_DECLARE_JSON_DECODING(SonarrHistoryEpisode);
+KIVORA_DECLARE_JSON_DECODING(SonarrHistoryRecord);
+KIVORA_DECLARE_JSON_CODING(ProwlarrIndexer);
+KIVORA_DECLARE_JSON_CODING(TMDBExternalIds);
+
+template<typename Record>
+void fromJson(const json::Value &value, ArrHistoryResponse<Record> &out)
+{
+    out.page = value.get<qint64>(u"page");
+    out.pageSize = value.get<qint64>(u"pageSize");
+    out.totalRecords = value.get<qint64>(u"totalRecords");
+    out.records = value.get<QList<Record>>(u"records");
+}
+
+} // namespace kivora
