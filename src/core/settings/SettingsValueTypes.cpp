@@ -6,23 +6,13 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace kivora {
 
-void fromJson(const json::Value &value, MovieRatingRule &out)
-{
-    out.id = value.get<QUuid>(u"id");
-    out.certifications = value.get<QList<ContentCertification>>(u"certifications");
-    out.targetDirectory = value.get<QString>(u"targetDirectory");
-    out.bookmarkData = value.getIfPresent<QByteArray>(u"bookmarkData");
-}
-
-QJsonValue toJson(const MovieRatingRule &rule, const json::EncodeOptions &options)
-{
-    return json::ObjectBuilder(options)
-        .add(u"id", rule.id)
-        .add(u"certifications", rule.certifications)
-        .add(u"targetDirectory", rule.targetDirectory)
-        .add(u"bookmarkData", rule.bookmarkData)
-        .object();
-}
+constexpr auto kMovieRatingRuleFields = std::tuple {
+    json::field(u"id", &MovieRatingRule::id),
+    json::field(u"certifications", &MovieRatingRule::certifications),
+    json::field(u"targetDirectory", &MovieRatingRule::targetDirectory),
+    json::field(u"bookmarkData", &MovieRatingRule::bookmarkData),
+};
+KIVORA_DEFINE_JSON_CODING(MovieRatingRule, kMovieRatingRuleFields)
 
 QString MovieCategoryRule::defaultIcon()
 {
@@ -87,91 +77,44 @@ QStringList MovieCategoryRule::presetKeywordAdditions(int version)
     return {};
 }
 
-void fromJson(const json::Value &value, MovieCategoryRule &out)
-{
-    out.id = value.get<QUuid>(u"id");
-    out.categoryType = value.get<MovieCategoryType>(u"categoryType");
-    out.name = value.get<QString>(u"name");
-    out.isEnabled = value.get<bool>(u"isEnabled");
-    out.icon = value.get<QString>(u"icon");
-    out.keywords = value.get<QStringList>(u"keywords");
-    out.targetDirectory = value.get<QString>(u"targetDirectory");
-    out.bookmarkData = value.getIfPresent<QByteArray>(u"bookmarkData");
-}
+constexpr auto kMovieCategoryRuleFields = std::tuple {
+    json::field(u"id", &MovieCategoryRule::id),
+    json::field(u"categoryType", &MovieCategoryRule::categoryType),
+    json::field(u"name", &MovieCategoryRule::name),
+    json::field(u"isEnabled", &MovieCategoryRule::isEnabled),
+    json::field(u"icon", &MovieCategoryRule::icon),
+    json::field(u"keywords", &MovieCategoryRule::keywords),
+    json::field(u"targetDirectory", &MovieCategoryRule::targetDirectory),
+    json::field(u"bookmarkData", &MovieCategoryRule::bookmarkData),
+};
+KIVORA_DEFINE_JSON_CODING(MovieCategoryRule, kMovieCategoryRuleFields)
 
-QJsonValue toJson(const MovieCategoryRule &rule, const json::EncodeOptions &options)
-{
-    return json::ObjectBuilder(options)
-        .add(u"id", rule.id)
-        .add(u"categoryType", rule.categoryType)
-        .add(u"name", rule.name)
-        .add(u"isEnabled", rule.isEnabled)
-        .add(u"icon", rule.icon)
-        .add(u"keywords", rule.keywords)
-        .add(u"targetDirectory", rule.targetDirectory)
-        .add(u"bookmarkData", rule.bookmarkData)
-        .object();
-}
+constexpr auto kGenreSortRuleFields = std::tuple {
+    json::field(u"id", &GenreSortRule::id),
+    json::field(u"genres", &GenreSortRule::genres),
+    json::field(u"targetDirectory", &GenreSortRule::targetDirectory),
+    json::field(u"bookmarkData", &GenreSortRule::bookmarkData),
+};
+KIVORA_DEFINE_JSON_CODING(GenreSortRule, kGenreSortRuleFields)
 
-void fromJson(const json::Value &value, GenreSortRule &out)
-{
-    out.id = value.get<QUuid>(u"id");
-    out.genres = value.get<QStringList>(u"genres");
-    out.targetDirectory = value.get<QString>(u"targetDirectory");
-    out.bookmarkData = value.getIfPresent<QByteArray>(u"bookmarkData");
-}
+constexpr auto kMatchInfoFields = std::tuple {
+    json::field(u"tmdbId", &MatchInfo::tmdbId),
+    json::field(u"title", &MatchInfo::title),
+    json::field(u"year", &MatchInfo::year),
+};
+KIVORA_DEFINE_JSON_CODING(MatchInfo, kMatchInfoFields)
 
-QJsonValue toJson(const GenreSortRule &rule, const json::EncodeOptions &options)
-{
-    return json::ObjectBuilder(options)
-        .add(u"id", rule.id)
-        .add(u"genres", rule.genres)
-        .add(u"targetDirectory", rule.targetDirectory)
-        .add(u"bookmarkData", rule.bookmarkData)
-        .object();
-}
+constexpr auto kUserRematchRecordFields = std::tuple {
+    json::field(u"triggerTitle", &UserRematchRecord::triggerTitle),
+    json::field(u"originalMatch", &UserRematchRecord::originalMatch),
+    json::field(u"overrideMatch", &UserRematchRecord::overrideMatch),
+};
+KIVORA_DEFINE_JSON_CODING(UserRematchRecord, kUserRematchRecordFields)
 
-void fromJson(const json::Value &value, MatchInfo &out)
-{
-    out.tmdbId = value.get<qint64>(u"tmdbId");
-    out.title = value.get<QString>(u"title");
-    out.year = value.getIfPresent<QString>(u"year");
-}
-
-QJsonValue toJson(const MatchInfo &match, const json::EncodeOptions &options)
-{
-    return json::ObjectBuilder(options)
-        .add(u"tmdbId", match.tmdbId)
-        .add(u"title", match.title)
-        .add(u"year", match.year)
-        .object();
-}
-
-void fromJson(const json::Value &value, UserRematchRecord &out)
-{
-    out.triggerTitle = value.get<QString>(u"triggerTitle");
-    out.originalMatch = value.getIfPresent<MatchInfo>(u"originalMatch");
-    out.overrideMatch = value.get<MatchInfo>(u"overrideMatch");
-}
-
-QJsonValue toJson(const UserRematchRecord &record, const json::EncodeOptions &options)
-{
-    return json::ObjectBuilder(options)
-        .add(u"triggerTitle", record.triggerTitle)
-        .add(u"originalMatch", record.originalMatch)
-        .add(u"overrideMatch", record.overrideMatch)
-        .object();
-}
-
-void fromJson(const json::Value &value, CustomFilenameToken &out)
-{
-    out.id = value.get<QUuid>(u"id");
-    out.text = value.get<QString>(u"text");
-}
-
-QJsonValue toJson(const CustomFilenameToken &token, const json::EncodeOptions &options)
-{
-    return json::ObjectBuilder(options).add(u"id", token.id).add(u"text", token.text).object();
-}
+constexpr auto kCustomFilenameTokenFields = std::tuple {
+    json::field(u"id", &CustomFilenameToken::id),
+    json::field(u"text", &CustomFilenameToken::text),
+};
+KIVORA_DEFINE_JSON_CODING(CustomFilenameToken, kCustomFilenameTokenFields)
 
 } // namespace kivora

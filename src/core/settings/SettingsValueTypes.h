@@ -11,6 +11,7 @@
 // case tables below are in the order pickers list them.
 
 #include "core/Json.h"
+#include "core/JsonFields.h"
 
 #include <QByteArray>
 #include <QList>
@@ -97,8 +98,7 @@ struct MovieRatingRule
 
     bool operator==(const MovieRatingRule &) const = default;
 };
-void fromJson(const json::Value &value, MovieRatingRule &out);
-QJsonValue toJson(const MovieRatingRule &rule, const json::EncodeOptions &options);
+KIVORA_DECLARE_JSON_CODING(MovieRatingRule);
 
 // A named category of movies recognised by keywords, with its own folder.
 struct MovieCategoryRule
@@ -128,8 +128,7 @@ struct MovieCategoryRule
 
     bool operator==(const MovieCategoryRule &) const = default;
 };
-void fromJson(const json::Value &value, MovieCategoryRule &out);
-QJsonValue toJson(const MovieCategoryRule &rule, const json::EncodeOptions &options);
+KIVORA_DECLARE_JSON_CODING(MovieCategoryRule);
 
 // Sends movies of the listed genres to one folder.
 struct GenreSortRule
@@ -141,8 +140,7 @@ struct GenreSortRule
 
     bool operator==(const GenreSortRule &) const = default;
 };
-void fromJson(const json::Value &value, GenreSortRule &out);
-QJsonValue toJson(const GenreSortRule &rule, const json::EncodeOptions &options);
+KIVORA_DECLARE_JSON_CODING(GenreSortRule);
 
 // One TMDB match as remembered in a re-match record.
 struct MatchInfo
@@ -153,8 +151,7 @@ struct MatchInfo
 
     bool operator==(const MatchInfo &) const = default;
 };
-void fromJson(const json::Value &value, MatchInfo &out);
-QJsonValue toJson(const MatchInfo &match, const json::EncodeOptions &options);
+KIVORA_DECLARE_JSON_CODING(MatchInfo);
 
 // The user's correction of a match: a file whose title is `triggerTitle` gets `overrideMatch`.
 struct UserRematchRecord
@@ -166,8 +163,7 @@ struct UserRematchRecord
     QString id() const { return triggerTitle; }
     bool operator==(const UserRematchRecord &) const = default;
 };
-void fromJson(const json::Value &value, UserRematchRecord &out);
-QJsonValue toJson(const UserRematchRecord &record, const json::EncodeOptions &options);
+KIVORA_DECLARE_JSON_CODING(UserRematchRecord);
 
 // A piece of the user's own text that naming templates can insert.
 struct CustomFilenameToken
@@ -177,8 +173,7 @@ struct CustomFilenameToken
 
     bool operator==(const CustomFilenameToken &) const = default;
 };
-void fromJson(const json::Value &value, CustomFilenameToken &out);
-QJsonValue toJson(const CustomFilenameToken &token, const json::EncodeOptions &options);
+KIVORA_DECLARE_JSON_CODING(CustomFilenameToken);
 
 // The sorting priority of a first launch, which is also every feature once.
 inline QList<MovieSortFeature> defaultMovieSortPriority()
