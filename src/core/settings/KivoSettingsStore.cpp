@@ -6,6 +6,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QThread>
 #include <qcoro/qcorotask.h>
@@ -112,7 +113,8 @@ KivoSettingsStore::KivoSettingsStore(platform::UserDefaults &defaults,
     , m_logger(logger)
     , m_hooks(hooks)
 {
-    Q_ASSERT(QThread::currentThread() == thread());
+    Q_ASSERT(!QCoreApplication::instance()
+             || QThread::currentThread() == QCoreApplication::instance()->thread());
     start();
 }
 
@@ -120,10 +122,10 @@ KivoSettingsStore::~KivoSettingsStore() = default;
 
 void KivoSettingsStore::start()
 {
-    // Old stored forms are moved to the current ones here, before anything is read.
+    // Moving old stored forms to the current ones belongs here, before anything is read, once
+    // those migrations exist.
 
-    // The order matters: each load writes its value back, and the later ones may depend on the
-    // earlier ones being in place.
+    // Each load at start writes its value back in the current form.
     loadCustomFilenameTokens(LoadMode::Startup);
     loadGenreSortRules(LoadMode::Startup);
     loadMovieCategoryRules(LoadMode::Startup);
@@ -135,19 +137,19 @@ void KivoSettingsStore::start()
     loadPlexDestinationMappings(LoadMode::Startup);
     loadKnownLibraryFolders(LoadMode::Startup);
     loadConnections();
-    // The request list is read from its own file here.
+    // Loading the request list from its own file belongs here, once its store exists.
     loadCleanupExtensionStates(LoadMode::Startup);
     loadCustomCleanupExtensions(LoadMode::Startup);
     loadSkipKeywords(LoadMode::Startup);
     loadProcessingSwitches();
-    // The stored folder bookmarks are resolved here.
+    // Resolving the stored folder bookmarks belongs here, once the folder operations exist.
     m_isInitialized = true;
 
     // A process that starts in demo mode shows the samples at once; the stored keys keep the
     // user's own connections.
     if (isDemoMode())
         installDemoConnections();
-    // Bookmarks that did not resolve are retried from here on.
+    // Arming the retry of unresolved bookmarks belongs here.
     enforceAutomaticModeWatchFolder();
 
     // Every change of user defaults, from this window, another one or the settings sync, checks
