@@ -1,0 +1,77 @@
+#pragma once
+
+// What the settings store needs of services that live in higher libraries. Each service
+// implements its interface and the application hands it to the store
+// (`KivoSettingsStore::setHooks`); until then the store does without it. Every call is made on
+// the main thread.
+
+namespace kivora {
+
+namespace platform {
+class UserNotificationCenter;
+}
+
+// The rename statistics, which show sample figures while demo mode is on.
+class SettingsStatisticsHook
+{
+public:
+    virtual ~SettingsStatisticsHook() = default;
+    // Files the user really renamed so far (not the sample figures).
+    virtual int realTotalFilesRenamed() const = 0;
+    // Drops the sample statistics and history and shows the real ones again.
+    virtual void exitDemoMode() = 0;
+};
+
+// The request list, which shows sample requests while demo mode is on.
+class SettingsWatchlistHook
+{
+public:
+    virtual ~SettingsWatchlistHook() = default;
+    // Puts the user's own request list back in place of the sample one.
+    virtual void exitDemoMode() = 0;
+};
+
+// The Plex service, which shows a sample connection while demo mode is on.
+class SettingsPlexHook
+{
+public:
+    virtual ~SettingsPlexHook() = default;
+    // Whether the user's own Plex connection (not the sample one) is connected, the Plex feature
+    // is on and Plex is the household's media server.
+    virtual bool isRealConnectionActive() const = 0;
+    // Ends the sample overlay and shows the user's own connection state again.
+    virtual void endDemoOverlay() = 0;
+};
+
+// The synchronisation of settings between the user's machines.
+class SettingsSyncHook
+{
+public:
+    virtual ~SettingsSyncHook() = default;
+    virtual void start() = 0;
+    // Sends every synced setting at once.
+    virtual void pushAll() = 0;
+    virtual void stop() = 0;
+};
+
+// The folder picker that lets the user choose watch folders.
+class WatchFolderChooserHook
+{
+public:
+    virtual ~WatchFolderChooserHook() = default;
+    // Asks the user for watch folders and stores them; true when at least one was chosen.
+    virtual bool chooseWatchFolders() = 0;
+};
+
+struct SettingsStoreHooks
+{
+    // The desktop's notices; without it the store only logs what it would have shown.
+    platform::UserNotificationCenter *userNotifications = nullptr;
+    SettingsStatisticsHook *statistics = nullptr;
+    SettingsWatchlistHook *watchlist = nullptr;
+    SettingsPlexHook *plex = nullptr;
+    SettingsSyncHook *settingsSync = nullptr;
+    WatchFolderChooserHook *watchFolderChooser = nullptr;
+};
+
+} // namespace kivora

@@ -1,0 +1,137 @@
+#pragma once
+
+// A settings store on a temporary defaults file, with its collaborators and recording fakes of
+// the services it calls. Launch with start(); restart() quits and launches again on the same
+// defaults.
+
+#include "core/AppLogger.h"
+#include "core/LogStore.h"
+#include "core/settings/KivoSettingsStore.h"
+#include "platform/ManualClock.h"
+#include "platform/NotificationCenter.h"
+#include "platform/RecordingUserNotificationCenter.h"
+#include "platform/UserDefaults.h"
+#include "support/TempFolder.h"
+
+#include <QSignalSpy>
+#include <QStringList>
+
+#include <memory>
+
+namespace kivora::test {
+
+class FakeStatistics final : public SettingsStatisticsHook
+{
+public:
+    int realRenamed = 0;
+    int exits = 0;
+    int realTotalFilesRenamed() const override { return realRenamed; }
+    void exitDemoMode() override { ++exits; }
+};
+
+class FakeWatchlist final : public SettingsWatchlistHook
+{
+public:
+    int exits = 0;
+    void exitDemoMode() override { ++exits; }
+};
+
+class FakePlex final : public SettingsPlexHook
+{
+public:
+    bool realActive = false;
+    int overlayEnds = 0;
+    bool isRealConnectionActive() const override { return realActive; }
+    void endDemoOverlay() override { ++overlayEnds; }
+};
+
+class FakeSettingsSync final : public SettingsSyncHook
+{
+public:
+    QStringList calls;
+    void start() override { calls << QStringLiteral("start"); }
+    void pushAll() override { calls << QStringLiteral("pushAll"); }
+    void stop() override { calls << QStringLiteral("stop"); }
+};
+
+class FakeWatchFolderChooser final : public WatchFolderChooserHook
+{
+public:
+    bool answer = false;
+    int asks = 0;
+    bool chooseWatchFolders() override
+    {
+        ++asks;
+        return answer;
+    }
+};
+
+class SettingsStoreFixture
+{
+public:
+    SettingsStoreFixture()
+        : defaults(std::make_unique<platform::UserDefaults>(defaultsPath()))
+        , logger(folder.filePath(QStringLiteral("Kivora.log")), &logStore)
+        , posted(&notifications, &platform::NotificationCenter::posted)
+    { }
+
+    ~SettingsStoreFixture() { store.reset(); }
+
+    QString defaultsPath() const { return folder.filePath(QStringLiteral("defaults.json")); }
+
+    SettingsStoreHooks hooks()
+    {
+        return {&userNotifications, &statistics, &watchlist, &plex, &sync, &chooser};
+    }
+
+    KivoSettingsStore &start()
+    {
+        store =
+            std::make_unique<KivoSettingsStore>(*defaults, notifications, clock, logger, hooks());
+        return *store;
+    }
+
+    KivoSettingsStore &restart()
+    {
+        store.reset();
+        defaults->sync();
+        defaults = std::make_unique<platform::UserDefaults>(defaultsPath());
+        return start();
+    }
+
+    // How often the change notification was posted since the last call.
+    int takeChangeNotifications()
+    {
+        int count = 0;
+        for (const QList<QVariant> &arguments : std::as_const(posted))
+            count += arguments.at(0).toString() == KivoSettingsStore::didChangeNotification();
+        posted.clear();
+        return count;
+    }
+
+    // The log lines that contain `text`.
+    QStringList logLines(const QString &text)
+    {
+        logger.flush();
+        return logStore.entries().filter(text);
+    }
+
+    QByteArray data(const QString &key) const { return defaults->dataValue(key).value_or(""); }
+
+    TempFolder folder;
+    std::unique_ptr<platform::UserDefaults> defaults;
+    platform::NotificationCenter notifications;
+    platform::ManualClock clock;
+    LogStore logStore;
+    AppLogger logger;
+    platform::RecordingUserNotificationCenter userNotifications;
+    FakeStatistics statistics;
+    FakeWatchlist watchlist;
+    FakePlex plex;
+    FakeSettingsSync sync;
+    FakeWatchFolderChooser chooser;
+    QSignalSpy posted;
+    std::unique_ptr<KivoSettingsStore> store;
+};
+
+} // namespace kivora::test
