@@ -1,11 +1,13 @@
 #include "platform/Http.h"
 
 #include <QCoroNetworkReply>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QThreadStorage>
+#include <QTimer>
 
 #include <algorithm>
 #include <iterator>
@@ -98,6 +100,7 @@ QCoro::Task<HttpResponse> exchange(HttpRequest request)
     std::unique_ptr<QNetworkReply, DeleteLater> reply(
         dispatch(Http::manager(), networkRequest, request.method, request.body));
 
+    bool pastTotalTimeout = false;
     {
         // Declared after `reply` so it is gone (and any callback running on another thread has
         // returned) before the reply is released. The abort is queued to the reply's own thread;
@@ -106,6 +109,15 @@ QCoro::Task<HttpResponse> exchange(HttpRequest request)
         const auto subscription = request.cancellation.onCancelled([target] {
             QMetaObject::invokeMethod(target, &QNetworkReply::abort, Qt::QueuedConnection);
         });
+        QTimer totalTimer;
+        if (request.totalTimeout.count() > 0) {
+            totalTimer.setSingleShot(true);
+            QObject::connect(&totalTimer, &QTimer::timeout, target, [target, &pastTotalTimeout] {
+                pastTotalTimeout = true;
+                target->abort();
+            });
+            totalTimer.start(request.totalTimeout);
+        }
         co_await reply.get();
     }
 
@@ -118,8 +130,15 @@ QCoro::Task<HttpResponse> exchange(HttpRequest request)
                                   << "ms";
         throw cancelled();
     }
-    // Qt ends a transfer time-out exactly like an abort. The only aborts are the caller's, handled
-    // above, so this one is the time-out.
+    if (pastTotalTimeout) {
+        qCDebug(lcHttp).noquote() << request.method << where << "passed its total time-out after"
+                                  << clock.elapsed() << "ms";
+        throw HttpError(
+            HttpError::Kind::TimedOut, QNetworkReply::OperationCanceledError,
+            u"The request did not finish within %1 ms"_s.arg(request.totalTimeout.count()));
+    }
+    // Qt ends a transfer time-out exactly like an abort. The only other aborts are the caller's
+    // and the total time-out, handled above, so this one is the time-out.
     if (error == QNetworkReply::OperationCanceledError) {
         qCDebug(lcHttp).noquote() << request.method << where << "timed out after" << clock.elapsed()
                                   << "ms";
@@ -255,8 +274,18 @@ QCoro::Task<HttpResponse> Http::send(HttpRequest request)
                         u"Not an http or https address: %1"_s.arg(redacted(request.url)));
     }
 
+    QDeadlineTimer total(QDeadlineTimer::Forever);
+    if (request.totalTimeout.count() > 0)
+        total.setRemainingTime(request.totalTimeout);
     HttpRequest hop = request;
     for (int redirects = 0;; ++redirects) {
+        if (!total.isForever()) {
+            // Whatever is left of the whole exchange's time; at least 1 ms, so an exhausted
+            // deadline still ends as a time-out rather than as "no limit".
+            hop.totalTimeout = std::max(
+                std::chrono::milliseconds(1),
+                std::chrono::ceil<std::chrono::milliseconds>(total.remainingTimeAsDuration()));
+        }
         HttpResponse response = co_await exchange(hop);
         const std::optional<QUrl> next = redirectTarget(request, hop.url, response);
         if (!next || redirects == kMaxRedirects)

@@ -59,6 +59,9 @@ struct HttpRequest
     // Longest quiet spell in the transfer before it is given up as timed out (not a deadline for
     // the whole exchange); zero switches it off. Sixty seconds, as most HTTP stacks default to.
     std::chrono::milliseconds timeout = std::chrono::seconds(60);
+    // Longest time the whole exchange may take, redirects included, however steadily data
+    // arrives; zero (the default) sets no such limit. Ends as TimedOut like the quiet-spell limit.
+    std::chrono::milliseconds totalTimeout {0};
     CancellationToken cancellation;
 };
 

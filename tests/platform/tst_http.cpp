@@ -217,6 +217,7 @@ private slots:
     {
         QTest::addColumn<FakeAnswer>("answer");
         QTest::addColumn<int>("timeoutMs");
+        QTest::addColumn<int>("totalTimeoutMs"); // 0: no limit on the whole exchange
         QTest::addColumn<int>("cancelAfterMs"); // -1: never, 0: before sending
         QTest::addColumn<HttpError::Kind>("kind");
         QTest::addColumn<QNetworkReply::NetworkError>("networkError");
@@ -228,20 +229,26 @@ private slots:
         FakeAnswer cut = stalled;
         cut.dropConnection = true;
 
-        QTest::newRow("slow answer times out") << late << 150 << -1 << HttpError::Kind::TimedOut
-                                               << QNetworkReply::OperationCanceledError;
-        QTest::newRow("body stalling after the status times out")
-            << stalled << 150 << -1 << HttpError::Kind::TimedOut
+        QTest::newRow("slow answer times out")
+            << late << 150 << 0 << -1 << HttpError::Kind::TimedOut
             << QNetworkReply::OperationCanceledError;
-        QTest::newRow("cancelled while waiting") << late << 5000 << 50 << HttpError::Kind::Cancelled
-                                                 << QNetworkReply::OperationCanceledError;
-        QTest::newRow("cancelled before sending") << late << 5000 << 0 << HttpError::Kind::Cancelled
-                                                  << QNetworkReply::OperationCanceledError;
+        QTest::newRow("body stalling after the status times out")
+            << stalled << 150 << 0 << -1 << HttpError::Kind::TimedOut
+            << QNetworkReply::OperationCanceledError;
+        QTest::newRow("cancelled while waiting")
+            << late << 5000 << 0 << 50 << HttpError::Kind::Cancelled
+            << QNetworkReply::OperationCanceledError;
+        QTest::newRow("cancelled before sending")
+            << late << 5000 << 0 << 0 << HttpError::Kind::Cancelled
+            << QNetworkReply::OperationCanceledError;
         QTest::newRow("cancel wins over a pending time-out")
-            << late << 400 << 50 << HttpError::Kind::Cancelled
+            << late << 400 << 0 << 50 << HttpError::Kind::Cancelled
+            << QNetworkReply::OperationCanceledError;
+        QTest::newRow("whole exchange past its total time-out")
+            << late << 0 << 150 << -1 << HttpError::Kind::TimedOut
             << QNetworkReply::OperationCanceledError;
         QTest::newRow("connection dropped mid-body is no answer")
-            << cut << 5000 << -1 << HttpError::Kind::Transport
+            << cut << 5000 << 0 << -1 << HttpError::Kind::Transport
             << QNetworkReply::RemoteHostClosedError;
     }
 
@@ -249,6 +256,7 @@ private slots:
     {
         QFETCH(FakeAnswer, answer);
         QFETCH(int, timeoutMs);
+        QFETCH(int, totalTimeoutMs);
         QFETCH(int, cancelAfterMs);
         QFETCH(HttpError::Kind, kind);
         QFETCH(QNetworkReply::NetworkError, networkError);
@@ -258,6 +266,7 @@ private slots:
         CancellationSource source;
         HttpRequest request = get(server.url(u"/slow"_s));
         request.timeout = std::chrono::milliseconds(timeoutMs);
+        request.totalTimeout = std::chrono::milliseconds(totalTimeoutMs);
         request.cancellation = source.token();
         if (cancelAfterMs == 0)
             source.cancel();
