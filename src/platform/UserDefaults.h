@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QVariant>
+
+#include <optional>
+
+namespace kivora::platform {
+
+// Small persistent settings under string keys, kept in one JSON file.
+//
+// Values are bool, integer (qint64), double, string (QString), data (QByteArray), date (QDateTime,
+// kept in UTC to the millisecond), string list (QStringList), dictionary (QVariantMap) and array
+// (QVariantList) of these, nested as deep as needed. Every value is stored with its type, so it
+// comes back after a reload as the same type it was set as: set() turns the smaller integer types
+// into qint64 and float into double at once, so reads before and after a reload agree.
+//
+// Writes are coalesced: set() and remove() only mark the store dirty and start a short single-shot
+// timer; the file is then replaced atomically. sync() writes at once and the destructor flushes. A
+// write that fails leaves the previous file as it was and is tried again on the next change or
+// sync(). A file that cannot be read or parsed is moved aside (renamed with a ".corrupt-<time>"
+// suffix), logged, and the store starts empty; it is never overwritten.
+//
+// Thread-safe. valueChanged() and changed() are emitted on the thread that made the change, after
+// the store's lock is released, and only when a value really changed (type included).
+class UserDefaults : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The application's store, AppPaths::config()/defaults.json; flushed when the application
+    // quits.
+    static UserDefaults &standard();
+
+    explicit UserDefaults(const QString &filePath, QObject *parent = nullptr);
+    ~UserDefaults() override;
+
+    [[nodiscard]] QString filePath() const { return m_filePath; }
+
+    // An invalid QVariant when `key` is absent.
+    [[nodiscard]] QVariant value(const QString &key) const;
+    [[nodiscard]] bool contains(const QString &key) const;
+    // Sorted.
+    [[nodiscard]] QStringList keys() const;
+
+    // The value when it is present and of exactly this type, otherwise nothing: a stored string is
+    // not a bool and a stored integer is not a double.
+    [[nodiscard]] std::optional<bool> boolValue(const QString &key) const;
+    [[nodiscard]] std::optional<qint64> integerValue(const QString &key) const;
+    [[nodiscard]] std::optional<double> doubleValue(const QString &key) const;
+    [[nodiscard]] std::optional<QString> stringValue(const QString &key) const;
+    [[nodiscard]] std::optional<QByteArray> dataValue(const QString &key) const;
+    [[nodiscard]] std::optional<QDateTime> dateValue(const QString &key) const;
+    [[nodiscard]] std::optional<QStringList> stringListValue(const QString &key) const;
+    [[nodiscard]] std::optional<QVariantMap> dictionaryValue(const QString &key) const;
+    [[nodiscard]] std::optional<QVariantList> arrayValue(const QString &key) const;
+
+    // Stores `value` under `key`; an invalid QVariant removes the key. Answers false, logs, and
+    // changes nothing when the value (or something nested in it) is of a type the store cannot
+    // keep, or is a non-finite double or an invalid date.
+    bool set(const QString &key, const QVariant &value);
+    void remove(const QString &key);
+
+    // Writes pending changes now. True when the file holds every change.
+    bool sync();
+
+signals:
+    void valueChanged(const QString &key);
+    void changed();
+
+private:
+    template<typename T>
+    std::optional<T> typedValue(const QString &key, QMetaType::Type type) const;
+    void load();
+    void moveAside(const QString &reason);
+    void scheduleWrite();
+    bool writeNow();
+
+    const QString m_filePath;
+    mutable QMutex m_mutex;
+    QVariantMap m_values;
+    bool m_dirty = false;
+    bool m_writeScheduled = false;
+    // Set when a damaged file could not be moved aside: writing would destroy it.
+    bool m_writesBlocked = false;
+    // Held from taking the snapshot to the end of the write, so an older snapshot never lands
+    // after a newer one.
+    QMutex m_writeMutex;
+    QTimer m_writeTimer;
+};
+
+} // namespace kivora::platform
