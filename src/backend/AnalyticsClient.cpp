@@ -126,13 +126,7 @@ void fromJson(const json::Value &value, AnalyticsClient::OverviewStats &out)
     out.dbWriteQueueDepth = value.get<qint64>(u"dbWriteQueueDepth");
 }
 
-void fromJson(const json::Value &value, AnalyticsClient::RequestsChart &out)
-{
-    out.labels = value.get<QStringList>(u"labels");
-    out.data = value.get<QList<qint64>>(u"data");
-}
-
-void fromJson(const json::Value &value, AnalyticsClient::TokensChart &out)
+void fromJson(const json::Value &value, AnalyticsClient::Chart &out)
 {
     out.labels = value.get<QStringList>(u"labels");
     out.data = value.get<QList<qint64>>(u"data");

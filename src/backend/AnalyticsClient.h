@@ -42,19 +42,15 @@ public:
         bool operator==(const OverviewStats &) const = default;
     };
 
-    // The n-th value belongs to the n-th label.
-    struct RequestsChart
+    // A time series: the n-th value belongs to the n-th label.
+    struct Chart
     {
         QStringList labels;
         QList<qint64> data;
-        bool operator==(const RequestsChart &) const = default;
+        bool operator==(const Chart &) const = default;
     };
-    struct TokensChart
-    {
-        QStringList labels;
-        QList<qint64> data;
-        bool operator==(const TokensChart &) const = default;
-    };
+    using RequestsChart = Chart;
+    using TokensChart = Chart;
 
     struct TopClient
     {
@@ -172,8 +168,7 @@ private:
 };
 
 void fromJson(const json::Value &value, AnalyticsClient::OverviewStats &out);
-void fromJson(const json::Value &value, AnalyticsClient::RequestsChart &out);
-void fromJson(const json::Value &value, AnalyticsClient::TokensChart &out);
+void fromJson(const json::Value &value, AnalyticsClient::Chart &out);
 void fromJson(const json::Value &value, AnalyticsClient::TopClient &out);
 void fromJson(const json::Value &value, AnalyticsClient::RecentJob &out);
 void fromJson(const json::Value &value, AnalyticsClient::FileMatch &out);

@@ -106,11 +106,25 @@ class TestServerRetry : public QObject
     template<class T>
     void finish(const Probe<T> &probe)
     {
-        while (!probe.done) {
-            QTRY_VERIFY(probe.done || clock->pendingSleepers() > 0);
-            if (!probe.done)
-                clock->advance(3s);
-        }
+        while (QTest::qWaitFor([&] { return probe.done || clock->pendingSleepers() > 0; })
+               && !probe.done)
+            clock->advance(3s);
+    }
+
+    // Runs `request` through the runner to its end, every back-off wait let run out.
+    std::shared_ptr<Probe<HttpResponse>> run(HttpRequest request, int maxAttempts = 3,
+                                             std::optional<bool> retryable = std::nullopt,
+                                             const QString &label = u"items"_s)
+    {
+        auto probe = start(retry->perform(std::move(request), maxAttempts, label, retryable));
+        finish(*probe);
+        return probe;
+    }
+
+    // A request to the fake backend's "/v1/items".
+    HttpRequest items(const QByteArray &method = "GET", const QByteArray &token = {}) const
+    {
+        return request(method, backend->url(u"/v1/items"_s), token);
     }
 
     void goOffline()
@@ -147,9 +161,8 @@ private slots:
             .reply(FakeBackend::refusal(503, {}, "maintenance"));
         const LogWatch log;
 
-        const auto probe = start(retry->perform(request("POST", backend->url(u"/v1/history"_s)), 3,
-                                                u"rename-history"_s));
-        QTRY_VERIFY(probe->done);
+        const auto probe =
+            run(request("POST", backend->url(u"/v1/history"_s)), 3, {}, u"rename-history"_s);
 
         const auto error = errorOf<RetryError>(*probe);
         QVERIFY(error);
@@ -171,8 +184,7 @@ private slots:
             return backend->requests().size();
         };
 
-        const auto probe =
-            start(retry->perform(request("GET", backend->url(u"/v1/items"_s)), 3, u"items"_s));
+        const auto probe = start(retry->perform(items(), 3, u"items"_s));
         QTRY_COMPARE(clock->pendingSleepers(), 1);
         QCOMPARE(sent(), 1);
 
@@ -229,9 +241,7 @@ private slots:
         const QUrl nowhere(u"http://127.0.0.1:%1/v1/items"_s.arg(closedPort()));
         const LogWatch log;
 
-        const auto probe =
-            start(retry->perform(request(method, nowhere), 2, u"items"_s, retryable));
-        finish(*probe);
+        const auto probe = run(request(method, nowhere), 2, retryable);
 
         const auto error = errorOf<HttpError>(*probe);
         QVERIFY(error);
@@ -250,12 +260,11 @@ private slots:
         backend->server()
             .on("GET", u"/v1/items"_s)
             .replySequence({FakeBackend::stalled(5s), {200, "[]"}});
-        HttpRequest slow = request("GET", backend->url(u"/v1/items"_s));
+        HttpRequest slow = items();
         slow.timeout = 200ms;
         const LogWatch log;
 
-        const auto probe = start(retry->perform(slow, 3, u"items"_s));
-        finish(*probe);
+        const auto probe = run(slow);
 
         QVERIFY(probe->value);
         QCOMPARE(probe->value->status, 200);
@@ -270,9 +279,8 @@ private slots:
         backend->server().on("POST", u"/v1/pipeline"_s).replySequence({429, 429, {200, "done"}});
         const LogWatch log;
 
-        const auto probe = start(
-            retry->perform(request("POST", backend->url(u"/v1/pipeline"_s)), 3, u"pipeline"_s));
-        finish(*probe);
+        const auto probe =
+            run(request("POST", backend->url(u"/v1/pipeline"_s)), 3, {}, u"pipeline"_s);
 
         QVERIFY(probe->value);
         QCOMPARE(probe->value->body, "done"_ba);
@@ -302,9 +310,7 @@ private slots:
         QFETCH(int, sent);
         backend->server().on("GET", u"/v1/items"_s).reply(status);
 
-        const auto probe = start(retry->perform(request("GET", backend->url(u"/v1/items"_s), "tok"),
-                                                maxAttempts, u"items"_s));
-        finish(*probe);
+        const auto probe = run(items("GET", "tok"), maxAttempts);
 
         QVERIFY(probe->value);
         QCOMPARE(probe->value->status, status);
@@ -316,9 +322,7 @@ private slots:
     {
         backend->server().on("GET", u"/v1/items"_s).reply(500);
 
-        const auto probe =
-            start(retry->perform(request("GET", backend->url(u"/v1/items"_s)), 1, u"items"_s));
-        QTRY_VERIFY(probe->done);
+        const auto probe = run(items(), 1);
 
         const auto error = errorOf<RetryError>(*probe);
         QVERIFY(error);
@@ -346,9 +350,7 @@ private slots:
         backend->server().on("POST", u"/v1/items"_s).reply(500, body);
         const LogWatch log;
 
-        const auto probe =
-            start(retry->perform(request("POST", backend->url(u"/v1/items"_s)), 3, u"items"_s));
-        QTRY_VERIFY(probe->done);
+        const auto probe = run(items("POST"));
 
         const auto error = errorOf<RetryError>(*probe);
         QVERIFY(error);
@@ -382,9 +384,7 @@ private slots:
         platform::setTestHostOverride(true);
         const LogWatch log;
 
-        const auto probe =
-            start(retry->perform(request("GET", backend->url(u"/v1/items"_s)), maxAttempts, label));
-        QTRY_VERIFY(probe->done);
+        const auto probe = run(items(), maxAttempts, {}, label);
 
         const auto error = errorOf<RetryError>(*probe);
         QVERIFY(error);
@@ -397,9 +397,7 @@ private slots:
 
     void noAttemptsAtAll()
     {
-        const auto probe =
-            start(retry->perform(request("GET", backend->url(u"/v1/items"_s)), 0, u"items"_s));
-        QTRY_VERIFY(probe->done);
+        const auto probe = run(items(), 0);
 
         const auto error = errorOf<RetryError>(*probe);
         QVERIFY(error);
@@ -412,9 +410,7 @@ private slots:
         goOffline();
         const LogWatch log;
 
-        const auto probe =
-            start(retry->perform(request("GET", backend->url(u"/v1/items"_s)), 3, u"items"_s));
-        QTRY_VERIFY(probe->done);
+        const auto probe = run(items());
 
         const auto error = errorOf<RetryError>(*probe);
         QVERIFY(error);
@@ -430,8 +426,7 @@ private slots:
     {
         backend->server().on("GET", u"/v1/items"_s).reply(503);
 
-        const auto probe =
-            start(retry->perform(request("GET", backend->url(u"/v1/items"_s)), 3, u"items"_s));
+        const auto probe = start(retry->perform(items(), 3, u"items"_s));
         QTRY_COMPARE(clock->pendingSleepers(), 1);
         goOffline();
         clock->advance(2s);
@@ -447,7 +442,7 @@ private slots:
     {
         backend->server().on("GET", u"/v1/items"_s).reply(503);
         platform::CancellationSource cancel;
-        HttpRequest cancellable = request("GET", backend->url(u"/v1/items"_s));
+        HttpRequest cancellable = items();
         cancellable.cancellation = cancel.token();
 
         const auto probe = start(retry->perform(cancellable, 3, u"items"_s));
@@ -468,9 +463,7 @@ private slots:
         backend->onData("GET", u"/v1/items"_s);
         tokens->token = fresh;
 
-        const auto probe = start(
-            retry->perform(request("GET", backend->url(u"/v1/items"_s), "old"), 3, u"items"_s));
-        finish(*probe);
+        const auto probe = run(items("GET", "old"));
 
         QVERIFY(probe->value);
         QCOMPARE(probe->value->status, 200);
@@ -507,9 +500,7 @@ private slots:
         backend->onData("GET", u"/v1/items"_s);
         const LogWatch log;
 
-        const auto probe = start(retry->perform(
-            request("GET", backend->url(u"/v1/items"_s), refused.toUtf8()), 3, u"items"_s));
-        QTRY_VERIFY(probe->done);
+        const auto probe = run(items("GET", refused.toUtf8()));
 
         QVERIFY(probe->value);
         QCOMPARE(probe->value->status, status);
@@ -532,9 +523,7 @@ private slots:
         backend->onData("GET", u"/v1/items"_s);
         const LogWatch log;
 
-        const auto probe = start(retry->perform(
-            request("GET", backend->url(u"/v1/items"_s), refused.toUtf8()), 3, u"items"_s));
-        QTRY_VERIFY(probe->done);
+        const auto probe = run(items("GET", refused.toUtf8()));
 
         QVERIFY(probe->value);
         QCOMPARE(probe->value->status, 401);
@@ -548,11 +537,10 @@ private slots:
     {
         backend->queueAnswers(u"/v1/items"_s, {401, FakeBackend::stalled(5s), 401});
         tokens->renewed = u"renewed"_s;
-        HttpRequest refused = request("GET", backend->url(u"/v1/items"_s), "old");
+        HttpRequest refused = items("GET", "old");
         refused.timeout = 200ms;
 
-        const auto probe = start(retry->perform(refused, 3, u"items"_s));
-        finish(*probe);
+        const auto probe = run(refused);
 
         QVERIFY(probe->value);
         QCOMPARE(probe->value->status, 401);
@@ -570,8 +558,7 @@ private slots:
         elsewhere.setHost(u"localhost"_s);
         tokens->renewed = u"renewed"_s;
 
-        const auto probe = start(retry->perform(request("GET", elsewhere, "tok"), 3, u"items"_s));
-        QTRY_VERIFY(probe->done);
+        const auto probe = run(request("GET", elsewhere, "tok"));
 
         QVERIFY(probe->value);
         QCOMPARE(probe->value->status, 401);
