@@ -1,7 +1,9 @@
 #include "backend/AnalyticsClient.h"
 
+#include "backend/AuthTokenManager.h"
 #include "backend/BackendUrl.h"
 #include "backend/BearerTokenSource.h"
+#include "backend/ProxyConfiguration.h"
 #include "platform/Http.h"
 
 #include <QUrlQuery>
@@ -15,6 +17,10 @@ namespace {
 const json::DecodeOptions kDecoding {.keys = json::KeyDecoding::ConvertFromSnakeCase};
 
 } // namespace
+
+AnalyticsClient::AnalyticsClient()
+    : AnalyticsClient(ProxyConfiguration::baseURL(), AuthTokenManager::shared())
+{ }
 
 AnalyticsClient::AnalyticsClient(const QUrl &backendBaseUrl, BearerTokenSource &tokens)
     : m_baseUrl(backendBaseUrl)

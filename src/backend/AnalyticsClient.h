@@ -123,6 +123,8 @@ public:
         bool operator==(const FileMatchStats &) const = default;
     };
 
+    // The configured backend, with the shared token manager.
+    AnalyticsClient();
     // `tokens` must outlive the client.
     AnalyticsClient(const QUrl &backendBaseUrl, BearerTokenSource &tokens);
 

@@ -1,6 +1,7 @@
 #include "backend/ProxyClient.h"
 
 #include "backend/BackendUrl.h"
+#include "backend/ProxyConfiguration.h"
 #include "core/AppLogger.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -84,6 +85,10 @@ void fromJson(const json::Value &value, HealthResponse::MaxTokens &out)
     out.normalize = value.getIfPresent<qint64>(u"normalize");
     out.edge = value.getIfPresent<qint64>(u"edge");
 }
+
+ProxyClient::ProxyClient()
+    : ProxyClient(ProxyConfiguration::baseURL(), &NetworkMonitor::shared())
+{ }
 
 ProxyClient::ProxyClient(const QUrl &backendBaseUrl, NetworkMonitor *network,
                          std::chrono::milliseconds timeout)

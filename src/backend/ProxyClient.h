@@ -93,6 +93,8 @@ class ProxyClient
 public:
     static constexpr std::chrono::milliseconds defaultTimeout {5000};
 
+    // The configured backend, with the shared network monitor.
+    ProxyClient();
     // `network`, when given, tells a transport failure while the machine is offline apart from an
     // unreachable server.
     explicit ProxyClient(const QUrl &backendBaseUrl, NetworkMonitor *network = nullptr,

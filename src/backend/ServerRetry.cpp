@@ -1,10 +1,10 @@
 #include "backend/ServerRetry.h"
 
+#include "backend/AuthTokenManager.h"
 #include "backend/BearerTokenSource.h"
 #include "backend/NetworkMonitor.h"
+#include "backend/ProxyConfiguration.h"
 #include "core/AppLogger.h"
-#include "platform/Clock.h"
-#include "platform/Random.h"
 #include "platform/TestHost.h"
 
 #include <QPointer>
@@ -82,6 +82,13 @@ std::chrono::milliseconds backoff(int attempt, platform::Random &random)
 }
 
 } // namespace
+
+ServerRetry &ServerRetry::shared()
+{
+    static ServerRetry runner(AuthTokenManager::shared(), NetworkMonitor::shared(),
+                              ProxyConfiguration::baseURL());
+    return runner;
+}
 
 ServerRetry::ServerRetry(BearerTokenSource &tokens, NetworkMonitor &network,
                          const QUrl &backendBaseUrl, platform::Clock &clock,

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "backend/BackendError.h"
+#include "platform/Clock.h"
 #include "platform/Http.h"
+#include "platform/Random.h"
 
 #include <QObject>
 #include <QString>
@@ -12,11 +14,6 @@
 #include <optional>
 
 namespace kivora {
-
-namespace platform {
-class Clock;
-class Random;
-} // namespace platform
 
 class BearerTokenSource;
 class NetworkMonitor;
@@ -36,10 +33,15 @@ class ServerRetry : public QObject
 public:
     class RetryError;
 
+    // The process-wide runner: the shared token manager and network monitor, the configured
+    // backend, the system clock.
+    static ServerRetry &shared();
+
     // `backendBaseUrl`'s host tells which requests go to the backend (only those get bearer tokens
     // refreshed and renewed).
     ServerRetry(BearerTokenSource &tokens, NetworkMonitor &network, const QUrl &backendBaseUrl,
-                platform::Clock &clock, platform::Random &random, QObject *parent = nullptr);
+                platform::Clock &clock = platform::Clock::system(),
+                platform::Random &random = platform::Random::shared(), QObject *parent = nullptr);
 
     // Sends `request`, trying up to `maxAttempts` times (the data clients pass 3), and returns the
     // first answer with a status from 200 to 499 (a 429 only on the last attempt). `label` names

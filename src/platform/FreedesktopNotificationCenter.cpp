@@ -80,13 +80,15 @@ FreedesktopNotificationCenter::requestAuthorization()
 
 QCoro::Task<UserNotificationCenter::AddResult> FreedesktopNotificationCenter::add(Request request)
 {
-    const auto daemon = co_await capabilities(m_connectionName);
+    // Nothing of this object is touched after the first suspension.
+    const QString connection = m_connectionName;
+    const auto daemon = co_await capabilities(connection);
     if (!daemon) {
         qCDebug(lcUserNotifications) << "Notifications are off; not showing" << request.identifier;
         co_return AddResult {};
     }
 
-    // The specification has no subtitle; it becomes the first line of the body.
+    // Desktop notifications have no subtitle; it becomes the first line of the body.
     QStringList lines;
     for (const QString &line : {request.subtitle, request.body}) {
         if (!line.isEmpty())
@@ -108,7 +110,7 @@ QCoro::Task<UserNotificationCenter::AddResult> FreedesktopNotificationCenter::ad
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, u"Notify"_s);
     call << kAppName << quint32(0) << QString() << request.title << body << QStringList() << hints
          << qint32(-1);
-    const QDBusMessage reply = co_await dbusCall(connectionNamed(m_connectionName), call);
+    const QDBusMessage reply = co_await dbusCall(connectionNamed(connection), call);
     if (reply.type() != QDBusMessage::ReplyMessage) {
         qCWarning(lcUserNotifications).noquote()
             << "The notification daemon refused" << request.identifier << ":"

@@ -100,6 +100,14 @@ QCoro::Task<SecretStore::Result> run(Job *job, QString action)
     co_return result;
 }
 
+QCoro::Task<SecretStore::Result> write(QString service, QString account, QByteArray secret)
+{
+    const JobPtr<QKeychain::WritePasswordJob> job(
+        makeJob<QKeychain::WritePasswordJob>(service, account));
+    job->setBinaryData(secret);
+    co_return co_await run(job.get(), u"Storing"_s);
+}
+
 } // namespace
 
 QCoro::Task<SecretStore::ReadResult> KeychainSecretStore::read(QString service, QString account)
@@ -141,15 +149,6 @@ QCoro::Task<SecretStore::Result> KeychainSecretStore::remove(QString service, QS
     const JobPtr<QKeychain::DeletePasswordJob> job(
         makeJob<QKeychain::DeletePasswordJob>(service, account));
     co_return co_await run(job.get(), u"Removing"_s);
-}
-
-QCoro::Task<SecretStore::Result> KeychainSecretStore::write(QString service, QString account,
-                                                            QByteArray secret)
-{
-    const JobPtr<QKeychain::WritePasswordJob> job(
-        makeJob<QKeychain::WritePasswordJob>(service, account));
-    job->setBinaryData(secret);
-    co_return co_await run(job.get(), u"Storing"_s);
 }
 
 } // namespace kivora::platform

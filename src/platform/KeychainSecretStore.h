@@ -19,9 +19,6 @@ public:
     QCoro::Task<Result> add(QString service, QString account, QByteArray secret) override;
     QCoro::Task<Result> update(QString service, QString account, QByteArray secret) override;
     QCoro::Task<Result> remove(QString service, QString account) override;
-
-private:
-    QCoro::Task<Result> write(QString service, QString account, QByteArray secret);
 };
 
 } // namespace kivora::platform

@@ -5,22 +5,16 @@ using namespace Qt::Literals::StringLiterals;
 namespace kivora::platform {
 
 namespace {
-SecretStore::Result failure(SecretStore::Status status)
-{
-    return {status,
-            status == SecretStore::Status::Duplicate ? u"The item already exists"_s
-                                                     : u"No such item"_s};
-}
+const QString kNoSuchItem = u"No such item"_s;
+const QString kAlreadyExists = u"The item already exists"_s;
 } // namespace
 
 QCoro::Task<SecretStore::ReadResult> MemorySecretStore::read(QString service, QString account)
 {
     const QMutexLocker lock(&m_mutex);
     const auto it = m_items.constFind(Key(service, account));
-    if (it == m_items.constEnd()) {
-        const Result missing = failure(Status::ItemNotFound);
-        co_return ReadResult {missing.status, missing.message, {}};
-    }
+    if (it == m_items.constEnd())
+        co_return ReadResult {Status::ItemNotFound, kNoSuchItem, {}};
     co_return ReadResult {Status::Success, {}, *it};
 }
 
@@ -30,7 +24,7 @@ QCoro::Task<SecretStore::Result> MemorySecretStore::add(QString service, QString
     const QMutexLocker lock(&m_mutex);
     const Key key(std::move(service), std::move(account));
     if (m_items.contains(key))
-        co_return failure(Status::Duplicate);
+        co_return Result {Status::Duplicate, kAlreadyExists};
     m_items.insert(key, std::move(secret));
     co_return Result {};
 }
@@ -41,7 +35,7 @@ QCoro::Task<SecretStore::Result> MemorySecretStore::update(QString service, QStr
     const QMutexLocker lock(&m_mutex);
     const auto it = m_items.find(Key(std::move(service), std::move(account)));
     if (it == m_items.end())
-        co_return failure(Status::ItemNotFound);
+        co_return Result {Status::ItemNotFound, kNoSuchItem};
     *it = std::move(secret);
     co_return Result {};
 }
@@ -50,7 +44,7 @@ QCoro::Task<SecretStore::Result> MemorySecretStore::remove(QString service, QStr
 {
     const QMutexLocker lock(&m_mutex);
     if (m_items.remove(Key(std::move(service), std::move(account))) == 0)
-        co_return failure(Status::ItemNotFound);
+        co_return Result {Status::ItemNotFound, kNoSuchItem};
     co_return Result {};
 }
 

@@ -9,8 +9,8 @@ namespace kivora::platform {
 // Generic-password secrets (API keys, tokens), one item per (service, account).
 //
 // Every call is asynchronous because the real store answers over IPC and may ask the user to
-// unlock it; nothing blocks the calling thread. Secrets never go anywhere else: not into defaults,
-// files or logs.
+// unlock it; nothing blocks the calling thread. A store must outlive the calls made on it. Secrets
+// never go anywhere else: not into defaults, files or logs.
 class SecretStore
 {
 public:

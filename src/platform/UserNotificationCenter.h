@@ -8,7 +8,8 @@
 
 namespace kivora::platform {
 
-// Notices shown to the user by the desktop (a finished processing run, a household request).
+// Notices shown to the user by the desktop (a finished processing run, a household request). A
+// centre must outlive the calls made on it.
 class UserNotificationCenter
 {
 public:

@@ -2,9 +2,9 @@
 #include "backend/ProxyClient.h"
 #include "support/FakeBackend.h"
 #include "support/LogWatch.h"
+#include "support/RefusingPort.h"
 #include "support/RunTask.h"
 
-#include <QTcpServer>
 #include <QTest>
 
 using namespace kivora;
@@ -183,10 +183,8 @@ private slots:
 
     void offlineMachineIsToldApartFromADeadServer()
     {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        const QUrl nowhere(u"http://127.0.0.1:%1"_s.arg(probe.serverPort()));
-        probe.close();
+        const RefusingPort refusing;
+        const QUrl nowhere = refusing.url();
         auto source = std::make_unique<ManualNetworkPathSource>();
         ManualNetworkPathSource *path = source.get();
         NetworkMonitor network(std::move(source));

@@ -159,6 +159,9 @@ private slots:
         FakeHttpServer server;
         server.on("HEAD", u"/ping"_s).reply(200).delay(5s);
         QVERIFY(!runTask(monitor->isServerReachable(server.url(u"/ping"_s))));
+        // Qt's network thread winds the aborted transfer down after the answer: a process that
+        // ends at once (this test run alone) can leave its objects behind for the leak checker.
+        QTest::qWait(200);
     }
 
     void offlineSendsNothing()

@@ -1,3 +1,4 @@
+#include "TokenFixture.h"
 #include "backend/NetworkMonitor.h"
 #include "backend/ServerRetry.h"
 #include "platform/ManualClock.h"
@@ -5,10 +6,10 @@
 #include "platform/TestHost.h"
 #include "support/FakeBackend.h"
 #include "support/LogWatch.h"
+#include "support/RefusingPort.h"
 #include "support/RunTask.h"
 #include "support/ScriptedTokenSource.h"
 
-#include <QTcpServer>
 #include <QTest>
 
 #include <memory>
@@ -78,14 +79,6 @@ HttpRequest request(const QByteArray &method, const QUrl &url, const QByteArray 
     if (!token.isEmpty())
         request.headers.set("Authorization", "Bearer " + token);
     return request;
-}
-
-// A port on 127.0.0.1 that nothing listens on: every request there fails in transit at once.
-quint16 closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
 }
 
 } // namespace
@@ -238,10 +231,11 @@ private slots:
         QFETCH(QByteArray, method);
         QFETCH(std::optional<bool>, retryable);
         QFETCH(int, attempts);
-        const QUrl nowhere(u"http://127.0.0.1:%1/v1/items"_s.arg(closedPort()));
+        // Every request there fails in transit at once.
+        const RefusingPort nowhere;
         const LogWatch log;
 
-        const auto probe = run(request(method, nowhere), 2, retryable);
+        const auto probe = run(request(method, nowhere.url(u"/v1/items"_s)), 2, retryable);
 
         const auto error = errorOf<HttpError>(*probe);
         QVERIFY(error);
@@ -548,6 +542,30 @@ private slots:
         const auto sent = backend->requests();
         QCOMPARE(sent.size(), 3);
         QCOMPARE(sent.at(2).headers.value("Authorization"), "Bearer renewed"_ba);
+    }
+
+    // The runner and the account token manager together: the refused token is exchanged for a
+    // new one, which the re-sent request carries.
+    void renewsThroughTheTokenManager()
+    {
+        TokenFixture f;
+        f.serveDeviceTokens();
+        f.server.on("GET", u"/v1/items"_s).handle([](const RecordedRequest &request) {
+            return FakeAnswer {request.headers.value("Authorization") == "Bearer device-2" ? 200
+                                                                                           : 401};
+        });
+        ServerRetry runner(*f.tokens, *network, f.server.url(), f.clock, *random);
+        const std::optional<QString> token = f.validToken();
+        QCOMPARE(token, u"device-1"_s);
+
+        const auto probe = start(runner.perform(
+            request("GET", f.server.url(u"/v1/items"_s), token->toUtf8()), 3, u"items"_s));
+        QTRY_VERIFY(probe->done);
+
+        QVERIFY(probe->value);
+        QCOMPARE(probe->value->status, 200);
+        QCOMPARE(f.requestsTo(kDeviceTokenPath), 2);
+        QCOMPARE(f.linesContaining(u"Server refused the token — renewed"_s), 1);
     }
 
     void requestsToOtherHostsAreNeverRenewed()

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+#include <QUrl>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+namespace kivora {
+
+namespace platform {
+class SecretStore;
+class UserDefaults;
+} // namespace platform
+
+// Where the program's own backend lives, the addresses built on it, and the two keys of the
+// deployment: the proxy key that the token exchange presents, and the key that signs analytics
+// uploads.
+//
+// Each value is a setting whose default comes from the build (the CMake cache variables
+// KIVORA_BACKEND_URL, KIVORA_PROXY_KEY and KIVORA_ANALYTICS_SIGNING_KEY), so key values never live
+// in the source tree; a user-defaults value under the key below overrides it at run time (a
+// developer pointing a build at another deployment). The values are read once, on first use, and
+// kept until reload().
+//
+// The base address must be an https address with nothing after the host and port; plain http is
+// taken only for a loopback host (a backend on this machine), because the proxy key and bearer
+// tokens travel with every request. An override that breaks these rules is logged and ignored.
+class ProxyConfiguration
+{
+public:
+    ProxyConfiguration() = delete;
+
+    static constexpr QStringView baseURLKey = u"KivoBackendBaseURL";
+    static constexpr QStringView proxyKeyKey = u"KivoBackendProxyKey";
+    static constexpr QStringView analyticsSigningKeyKey = u"KivoAnalyticsSigningKey";
+
+    // "https://host" with no path and no trailing slash, so the derived addresses below can be
+    // built by appending text.
+    static QUrl baseURL();
+    static QString baseURLString();
+    static QString healthURLString(); // base + "/health"
+    static QString dashboardURLString(); // base + "/dashboard"
+    static QString proxyKey();
+    static QString analyticsSigningKey();
+
+    // Reads the settings again from `defaults` (UserDefaults::standard() when null); later reads
+    // see the new values. Thread-safe.
+    static void reload(platform::UserDefaults *defaults = nullptr);
+
+    // The base address a text names, normalised (a trailing slash dropped), or nothing when it
+    // is not an acceptable backend address (see above).
+    static std::optional<QUrl> acceptedBaseURL(const QString &text);
+
+    // Byte i of the result is a[i] XOR b[i]; the result has the shorter length.
+    static QByteArray xorBytes(QByteArrayView a, QByteArrayView b);
+    // xorBytes() read as UTF-8; the empty text when that is not valid UTF-8.
+    static QString decodeMaskedText(QByteArrayView a, QByteArrayView b);
+
+    // One-time clean-ups run at launch. Each does its work once per user-defaults domain, guarded
+    // by a flag, and never fails: secret-store answers are ignored (an absent item is fine). In a
+    // test host no secret is touched and each skipped delete is logged once. Both stores must
+    // outlive the task.
+    //
+    // Removes the retired proxy and Trakt client secrets ("com.kivora.keychainCleanupV1Done").
+    static QCoro::Task<> runKeychainCleanupOnce(platform::UserDefaults *defaults,
+                                                platform::SecretStore *secrets);
+    // Removes the data of the retired Trakt connection ("com.kivora.traktDataRemovedV1Done").
+    static QCoro::Task<> removeRetiredDataOnce(platform::UserDefaults *defaults,
+                                               platform::SecretStore *secrets);
+};
+
+} // namespace kivora
