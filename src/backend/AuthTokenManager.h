@@ -11,6 +11,7 @@
 
 // moc cannot parse the C++20 headers QCoro pulls in.
 #ifndef Q_MOC_RUN
+#include "backend/BearerTokenSource.h"
 #include "backend/SharedResult.h"
 
 #include <qcoro/qcorotask.h>
@@ -52,7 +53,7 @@ struct HttpResponse;
 // share one exchange; failed exchanges back off (2, 5, 15, 30, then 60 s; a "Retry-After" of the
 // backend lengthens a pause up to 300 s). No call throws: failures end in no token and a log line,
 // and no log line ever holds a token, a refresh token or the proxy key.
-class AuthTokenManager : public QObject
+class AuthTokenManager : public QObject, public BearerTokenSource
 {
     Q_OBJECT
 
@@ -115,13 +116,14 @@ public:
 
     // A token valid for more than `refreshBuffer` whenever one can be had; otherwise a token in
     // its last minutes that could not be renewed, or nothing when none can be had.
-    QCoro::Task<std::optional<QString>> validToken();
+    QCoro::Task<std::optional<QString>> validToken() override;
 
     // After the backend refused a request: `refusedAuthorization` is that request's whole
     // "Authorization" value ("Bearer <token>"). Answers a different token, or nothing when no
     // fresh one can be had (also when the refused token was itself obtained by such a renewal
     // less than `rejectionCooldown` ago).
-    QCoro::Task<std::optional<QString>> renewedToken(std::optional<QString> refusedAuthorization);
+    QCoro::Task<std::optional<QString>>
+    renewedToken(std::optional<QString> refusedAuthorization) override;
 
     // --- for the household and accounts services
 
