@@ -1,5 +1,6 @@
 #include "renamer/MatchingPredicates.h"
 
+#include "backend/ServerRetry.h"
 #include "core/models/TMDBError.h"
 #include "platform/Http.h"
 #include "renamer/RegexTools.h"
@@ -202,6 +203,9 @@ bool isTMDBUnreachable(const std::exception &error)
         const int status = tmdb->statusCode().value_or(-1);
         return status == 429 || status >= 500;
     }
+    // The backend's runner gave up or refused (offline, a test host, server errors throughout).
+    if (dynamic_cast<const ServerRetry::RetryError *>(&error))
+        return true;
     // No answer at all: refused, offline, timed out, or given up.
     return dynamic_cast<const platform::HttpError *>(&error) != nullptr;
 }

@@ -73,8 +73,9 @@ regularSeasons(const QList<TMDB::TMDBTVDetails::Season> &seasons);
 // downloads appear in the services' histories.
 QList<WatchlistItem> arrKnownItems(const QList<WatchlistItem> &items);
 
-// Whether `error` says TMDB could not be reached: a TMDB answer of 429 or 5xx, or a request that
-// got no answer at all. Any other TMDB error, a 404 among them, means TMDB did answer.
+// Whether `error` says TMDB could not be reached: a TMDB answer of 429 or 5xx, the backend runner
+// giving up or refusing (offline), or a request that got no answer at all. Any other TMDB error, a
+// 404 among them, means TMDB did answer.
 bool isTMDBUnreachable(const std::exception &error);
 
 } // namespace kivora

@@ -1,3 +1,4 @@
+#include "backend/ServerRetry.h"
 #include "core/models/TMDBError.h"
 #include "platform/Http.h"
 #include "renamer/MatchingPredicates.h"
@@ -285,6 +286,14 @@ private slots:
             << true;
         QTest::newRow("timed out")
             << SharedError(http(HttpError::Kind::TimedOut, QNetworkReply::TimeoutError)) << true;
+        QTest::newRow("request refused offline")
+            << SharedError(std::make_shared<ServerRetry::RetryError>(
+                   ServerRetry::RetryError::networkUnavailable()))
+            << true;
+        QTest::newRow("backend kept failing")
+            << SharedError(std::make_shared<ServerRetry::RetryError>(
+                   ServerRetry::RetryError::serverError(503, u"busy"_s)))
+            << true;
         QTest::newRow("renamer error")
             << SharedError(std::make_shared<RenamerError>(RenamerError::fileNotProcessable(u"x"_s)))
             << false;
