@@ -62,7 +62,9 @@ platform::HttpRequest postRequest(const QUrl &url, const QJsonObject *body,
     request.headers.set("Content-Type", "application/json");
     if (body)
         request.body = json::serialize(*body);
+    // A minute without progress, and five minutes for the whole exchange however slowly it goes.
     request.timeout = std::chrono::seconds(60);
+    request.totalTimeout = std::chrono::minutes(5);
     request.cancellation = cancellation;
     return request;
 }
