@@ -1,5 +1,7 @@
 #include "renamer/MatroskaTrackParser.h"
 
+#include "renamer/MatroskaElementIds.h"
+
 #include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
@@ -8,31 +10,7 @@ namespace kivora::MatroskaTrackParser {
 
 namespace {
 
-// Element IDs, with their marker bits as EBMLReader returns them.
-constexpr quint32 kEBMLHeader = 0x1A45DFA3;
-constexpr quint32 kSegment = 0x18538067;
-constexpr quint32 kInfo = 0x1549A966;
-constexpr quint32 kTimecodeScale = 0x2AD7B1;
-constexpr quint32 kDuration = 0x4489;
-constexpr quint32 kTracks = 0x1654AE6B;
-constexpr quint32 kTrackEntry = 0xAE;
-constexpr quint32 kTrackNumber = 0xD7;
-constexpr quint32 kTrackType = 0x83;
-constexpr quint32 kCodecID = 0x86;
-constexpr quint32 kLanguage = 0x22B59C;
-constexpr quint32 kLanguageIETF = 0x22B59D;
-constexpr quint32 kCodecPrivate = 0x63A2;
-constexpr quint32 kVideo = 0xE0;
-constexpr quint32 kPixelWidth = 0xB0;
-constexpr quint32 kAudio = 0xE1;
-constexpr quint32 kSamplingFrequency = 0xB5;
-constexpr quint32 kChannels = 0x9F;
-constexpr quint32 kBitDepth = 0x6264;
-constexpr quint32 kCluster = 0x1F43B675;
-constexpr quint32 kTimestamp = 0xE7;
-constexpr quint32 kSimpleBlock = 0xA3;
-constexpr quint32 kBlockGroup = 0xA0;
-constexpr quint32 kBlock = 0xA1;
+using namespace kivora::MatroskaElementIds;
 
 // Info and Tracks sit in front of the media data; looking further would mean reading the file.
 constexpr qint64 kTopLevelWindow = 10 * 1024 * 1024;

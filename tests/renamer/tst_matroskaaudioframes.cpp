@@ -1,4 +1,5 @@
 #include "MatroskaFixtures.h"
+#include "renamer/MatroskaElementIds.h"
 #include "renamer/MatroskaTrackParser.h"
 #include "support/TempFolder.h"
 
@@ -11,13 +12,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr quint32 kCluster = 0x1F43B675;
-constexpr quint32 kTimestamp = 0xE7;
-constexpr quint32 kSimpleBlock = 0xA3;
-constexpr quint32 kBlockGroup = 0xA0;
-constexpr quint32 kBlock = 0xA1;
-constexpr quint32 kBlockDuration = 0x9B;
-constexpr quint32 kVoid = 0xEC;
+using namespace kivora::MatroskaElementIds;
 
 constexpr quint8 kNoLacing = 0x80; // key frame
 constexpr quint8 kXiph = 0x82;

@@ -1,4 +1,5 @@
 #include "MatroskaFixtures.h"
+#include "renamer/MatroskaElementIds.h"
 #include "renamer/MatroskaTrackParser.h"
 #include "support/TempFolder.h"
 
@@ -33,24 +34,7 @@ Q_DECLARE_METATYPE(TrackInfo)
 
 namespace {
 
-constexpr quint32 kInfo = 0x1549A966;
-constexpr quint32 kTimecodeScale = 0x2AD7B1;
-constexpr quint32 kDuration = 0x4489;
-constexpr quint32 kTracks = 0x1654AE6B;
-constexpr quint32 kTrackEntry = 0xAE;
-constexpr quint32 kTrackNumber = 0xD7;
-constexpr quint32 kTrackType = 0x83;
-constexpr quint32 kCodecID = 0x86;
-constexpr quint32 kLanguage = 0x22B59C;
-constexpr quint32 kLanguageIETF = 0x22B59D;
-constexpr quint32 kCodecPrivate = 0x63A2;
-constexpr quint32 kVideo = 0xE0;
-constexpr quint32 kPixelWidth = 0xB0;
-constexpr quint32 kAudio = 0xE1;
-constexpr quint32 kSamplingFrequency = 0xB5;
-constexpr quint32 kChannels = 0x9F;
-constexpr quint32 kBitDepth = 0x6264;
-constexpr quint32 kVoid = 0xEC;
+using namespace kivora::MatroskaElementIds;
 
 QByteArray float4Element(quint32 id, float value)
 {
