@@ -1,30 +1,13 @@
 #include "backend/DisplayFormatting.h"
 
+#include "core/Text.h"
+
 #include <QDate>
 #include <QLocale>
-#include <QTextBoundaryFinder>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace kivora {
-
-namespace {
-
-// The first `count` characters as the user sees them (grapheme clusters, not UTF-16 units).
-QString firstCharacters(const QString &text, int count)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype end = 0;
-    for (int i = 0; i < count; ++i) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next < 0)
-            break;
-        end = next;
-    }
-    return text.left(end);
-}
-
-} // namespace
 
 std::optional<QString> parseDayDate(QStringView text)
 {
@@ -35,7 +18,7 @@ std::optional<QString> parseDayDate(QStringView text)
     const QDate date = QDate::fromString(whole, u"yyyy-MM-dd"_s);
     if (date.isValid())
         return QLocale().toString(date, u"MMMM d, yyyy"_s);
-    return firstCharacters(whole, 4);
+    return text::graphemePrefix(whole, 4);
 }
 
 QString formatMinutesAsHoursAndMinutes(int minutes)

@@ -9,8 +9,17 @@ namespace kivora::text {
 
 qsizetype graphemeCount(QStringView text)
 {
-    if (text.isEmpty())
-        return 0;
+    // Plain ASCII without CR never joins characters, and it is what release names and most
+    // stored texts are; the boundary finder is far slower than this scan.
+    bool simple = true;
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80 || c == u'\r') {
+            simple = false;
+            break;
+        }
+    }
+    if (simple)
+        return text.size();
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
     qsizetype count = 0;
     while (finder.toNextBoundary() != -1)

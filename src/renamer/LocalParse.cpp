@@ -1,6 +1,7 @@
 #include "renamer/LocalParse.h"
 
 #include "core/AppLogger.h"
+#include "core/Text.h"
 #include "renamer/FilenameParser.h"
 #include "renamer/RegexTools.h"
 #include "renamer/ReleaseText.h"
@@ -105,7 +106,7 @@ std::optional<QString> applyTitleRule(const TitleRule &rule, const QString &file
         return std::nullopt;
     if (rule.tagFilter.match(candidate).hasMatch())
         return std::nullopt;
-    if (graphemeCount(candidate) < rule.minimumLength)
+    if (text::graphemeCount(candidate) < rule.minimumLength)
         return std::nullopt;
     logInfo(rule.logPrefix + candidate + u'\'');
     return candidate;

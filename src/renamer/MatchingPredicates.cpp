@@ -1,6 +1,7 @@
 #include "renamer/MatchingPredicates.h"
 
 #include "backend/ServerRetry.h"
+#include "core/Text.h"
 #include "core/models/TMDBError.h"
 #include "platform/Http.h"
 #include "renamer/RegexTools.h"
@@ -68,7 +69,7 @@ QString lettersOnly(const QString &text)
 
 bool isNotAnInteger(const QString &word)
 {
-    return !parseSignedInteger(word).has_value();
+    return !text::parseInteger(word).has_value();
 }
 
 bool franchiseMovieMatch(const QString &candidateTitle, const QString &baseTitle,
@@ -120,7 +121,7 @@ bool franchiseMovieMatch(const QString &candidateTitle, const QString &baseTitle
 std::int64_t yearDistance(const std::optional<QString> &year, int targetYear)
 {
     using Limits = std::numeric_limits<std::int64_t>;
-    const std::int64_t value = year ? parseSignedInteger(*year).value_or(0) : 0;
+    const qint64 value = year ? text::parseInteger(*year).value_or(0) : 0;
     const std::int64_t target = targetYear;
     // A year text near the ends of the 64-bit range would overflow the difference.
     if ((target > 0 && value < Limits::min() + target)

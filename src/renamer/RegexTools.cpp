@@ -35,29 +35,6 @@ std::optional<int> parseDecimal(QStringView text)
     return value;
 }
 
-std::optional<std::int64_t> parseSignedInteger(QStringView text)
-{
-    QByteArray ascii;
-    ascii.reserve(text.size());
-    if (text.startsWith(u'-'))
-        ascii.append('-');
-    if (text.startsWith(u'+') || text.startsWith(u'-'))
-        text = text.mid(1);
-    if (text.isEmpty())
-        return std::nullopt;
-    for (const QChar c : text) {
-        if (c.unicode() < u'0' || c.unicode() > u'9')
-            return std::nullopt;
-        ascii.append(char(c.unicode()));
-    }
-    std::int64_t value = 0;
-    const char *end = ascii.constData() + ascii.size();
-    const auto [stop, error] = std::from_chars(ascii.constData(), end, value);
-    if (error != std::errc() || stop != end)
-        return std::nullopt;
-    return value;
-}
-
 std::optional<QStringView> capturedText(const QRegularExpressionMatch &match, int group)
 {
     if (!match.hasCaptured(group))
@@ -72,26 +49,6 @@ std::optional<int> capturedNumber(const QRegularExpressionMatch &match, int grou
 {
     const auto text = capturedText(match, group);
     return text ? parseDecimal(*text) : std::nullopt;
-}
-
-qsizetype graphemeCount(QStringView text)
-{
-    // Plain ASCII without CR never joins characters, and it is what release names mostly are.
-    bool simple = true;
-    for (const QChar c : text) {
-        if (c.unicode() >= 0x80 || c == u'\r') {
-            simple = false;
-            break;
-        }
-    }
-    if (simple)
-        return text.size();
-
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.toString());
-    qsizetype count = 0;
-    while (finder.toNextBoundary() != -1)
-        ++count;
-    return count;
 }
 
 QString deletingPathExtension(const QString &fileName)

@@ -21,18 +21,12 @@ QRegularExpression safeRegex(const QString &pattern,
 // scripts' digits, overflow, empty text) is no number.
 std::optional<int> parseDecimal(QStringView text);
 
-// An optional "+" or "-" followed by ASCII digits only, within the signed 64-bit range.
-std::optional<std::int64_t> parseSignedInteger(QStringView text);
-
 // Group `group` of `match` read with parseDecimal(); absent when the group took no part or is
 // empty.
 std::optional<int> capturedNumber(const QRegularExpressionMatch &match, int group);
 
 // Group `group` of `match`, or nothing when it took no part or is empty.
 std::optional<QStringView> capturedText(const QRegularExpressionMatch &match, int group);
-
-// Number of user-perceived characters (grapheme clusters).
-qsizetype graphemeCount(QStringView text);
 
 // The file name without its extension: everything before the last dot of the last path
 // component. A leading dot (hidden file) or a trailing dot is no extension.

@@ -1,5 +1,6 @@
 #include "renamer/ReleaseText.h"
 
+#include "core/Text.h"
 #include "core/models/TMDBDetails.h"
 #include "renamer/RegexTools.h"
 #include "renamer/RenamerError.h"
@@ -89,25 +90,11 @@ std::vector<QStringView> graphemes(const QString &text)
     return result;
 }
 
-// The first `count` user-perceived characters, or the whole text when it has fewer.
-QString firstGraphemes(const QString &text, int count)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype end = 0;
-    for (int i = 0; i < count; ++i) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next == -1)
-            return text;
-        end = next;
-    }
-    return text.left(end);
-}
-
 std::optional<QString> yearOfDate(const std::optional<QString> &date)
 {
     if (!date)
         return std::nullopt;
-    return firstGraphemes(*date, 4);
+    return text::graphemePrefix(*date, 4);
 }
 
 } // namespace
@@ -122,7 +109,7 @@ std::optional<QString> releaseGroup(const QString &fileName)
 
     if (const QRegularExpressionMatch m = p.leadingBracketGroup.match(base); m.hasMatch()) {
         const QString group = m.capturedView(0).mid(1).chopped(1).trimmed().toString();
-        if (!group.isEmpty() && graphemeCount(group) <= 30)
+        if (!group.isEmpty() && text::graphemeCount(group) <= 30)
             return group;
     }
     if (const QRegularExpressionMatch m = p.trailingDashGroup.match(base); m.hasMatch()) {
@@ -214,7 +201,7 @@ int editDistance(const QString &a, const QString &b)
 bool isAcronym(const QString &acronym, const QString &phrase)
 {
     const QString wanted = acronym.toUpper();
-    const qsizetype wantedLength = graphemeCount(wanted);
+    const qsizetype wantedLength = text::graphemeCount(wanted);
     if (wantedLength < 2 || wantedLength > 6)
         return false;
 
@@ -222,7 +209,7 @@ bool isAcronym(const QString &acronym, const QString &phrase)
     qsizetype start = 0;
     auto takePiece = [&](qsizetype end) {
         const QString piece = phrase.mid(start, end - start).trimmed();
-        if (!piece.isEmpty() && graphemeCount(piece) > 1
+        if (!piece.isEmpty() && text::graphemeCount(piece) > 1
             && !acronymStopWords().contains(piece.toLower()))
             pieces.append(piece);
     };
@@ -240,7 +227,7 @@ bool isAcronym(const QString &acronym, const QString &phrase)
 
     QString initials;
     for (const QString &piece : std::as_const(pieces))
-        initials += firstGraphemes(piece, 1).toUpper();
+        initials += text::graphemePrefix(piece, 1).toUpper();
 
     if (initials == wanted || initials.contains(wanted))
         return true;
@@ -252,7 +239,7 @@ QStringList significantWords(const QString &text)
     QStringList words;
     for (const QString &piece : splitOnNonAlphanumerics(text)) {
         const QString word = piece.toLower();
-        if (graphemeCount(word) >= 3 && !significantWordStopWords().contains(word))
+        if (text::graphemeCount(word) >= 3 && !significantWordStopWords().contains(word))
             words.append(word);
     }
     return words;

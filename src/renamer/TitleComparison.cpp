@@ -1,5 +1,6 @@
 #include "renamer/TitleComparison.h"
 
+#include "core/Text.h"
 #include "renamer/RegexTools.h"
 
 #include <QSet>
@@ -89,8 +90,8 @@ bool isFuzzyTitleMatch(const QString &a, const QString &b)
 {
     if (a == b)
         return true;
-    const qsizetype lengthA = graphemeCount(a);
-    const qsizetype lengthB = graphemeCount(b);
+    const qsizetype lengthA = text::graphemeCount(a);
+    const qsizetype lengthB = text::graphemeCount(b);
     const bool aIsShorter = lengthA <= lengthB;
     const QString &shorter = aIsShorter ? a : b;
     const QString &longer = aIsShorter ? b : a;
@@ -105,7 +106,7 @@ bool isFuzzyTitleMatch(const QString &a, const QString &b)
         return false;
 
     for (const QString &piece : splitOnNonAlphanumerics(shorter)) {
-        if (graphemeCount(piece) < 2 || !consistsOfLetters(piece))
+        if (text::graphemeCount(piece) < 2 || !consistsOfLetters(piece))
             continue;
         if (!releaseNoiseWords().contains(piece))
             return true;
