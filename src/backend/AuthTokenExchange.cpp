@@ -6,6 +6,7 @@
 #include "backend/ClientIDManager.h"
 #include "core/AppLogger.h"
 #include "core/Json.h"
+#include "core/Text.h"
 #include "platform/Clock.h"
 #include "platform/Http.h"
 
@@ -14,7 +15,6 @@
 #include <QPointer>
 
 #include <algorithm>
-#include <charconv>
 #include <exception>
 #include <system_error>
 
@@ -86,22 +86,13 @@ AuthTokenManager::parseRetryAfter(const std::optional<QByteArray> &value)
 {
     if (!value)
         return std::nullopt;
-    QByteArrayView text(*value);
-    while (!text.isEmpty() && (text.front() == ' ' || text.front() == '\t'))
-        text = text.sliced(1);
-    while (!text.isEmpty() && (text.back() == ' ' || text.back() == '\t'))
-        text.chop(1);
-    // from_chars takes a minus sign but no plus sign.
-    if (text.startsWith('+') && text.size() > 1 && text[1] != '-')
-        text = text.sliced(1);
-    if (text.isEmpty())
+    // Only the delta-seconds form, blanks and tabs around it allowed; an HTTP date or any other
+    // text is no pause.
+    const std::optional<qint64> seconds =
+        text::parseInteger(text::trimmedSpacesAndTabs(QString::fromLatin1(*value)));
+    if (!seconds || *seconds < 1)
         return std::nullopt;
-    long long seconds = 0;
-    const char *const last = text.data() + text.size();
-    const auto [end, error] = std::from_chars(text.data(), last, seconds, 10);
-    if (error != std::errc() || end != last || seconds < 1)
-        return std::nullopt;
-    return std::chrono::seconds(seconds);
+    return std::chrono::seconds(*seconds);
 }
 
 QCoro::Task<std::optional<QString>> AuthTokenManager::exchangeToken()

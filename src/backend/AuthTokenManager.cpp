@@ -7,6 +7,7 @@
 #include "backend/ClientIDManager.h"
 #include "backend/ProxyConfiguration.h"
 #include "core/AppLogger.h"
+#include "core/Text.h"
 #include "platform/Clock.h"
 #include "platform/KeychainSecretStore.h"
 #include "platform/NotificationCenter.h"
@@ -415,18 +416,11 @@ QString AuthTokenManager::formatExpiry(const QDateTime &expiry)
 
 std::optional<QDateTime> AuthTokenManager::parseExpiry(const QString &text)
 {
-    if (text.isEmpty()
-        || std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() > 127; }))
+    const std::optional<double> seconds = text::parseFiniteDouble(text);
+    // An absurd expiry would make a token valid for ever.
+    if (!seconds || std::abs(*seconds) > 1e14)
         return std::nullopt;
-    const QByteArray bytes = text.toLatin1();
-    double seconds = 0;
-    const char *const first = bytes.constData();
-    const char *const last = first + bytes.size();
-    const auto [end, error] = std::from_chars(first, last, seconds);
-    // An infinite or absurd expiry would make a token valid for ever.
-    if (error != std::errc() || end != last || !std::isfinite(seconds) || std::abs(seconds) > 1e14)
-        return std::nullopt;
-    return QDateTime::fromMSecsSinceEpoch(qint64(std::llround(seconds * 1000.0)), Qt::UTC);
+    return QDateTime::fromMSecsSinceEpoch(qint64(std::llround(*seconds * 1000.0)), Qt::UTC);
 }
 
 } // namespace kivora
