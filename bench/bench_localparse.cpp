@@ -2,8 +2,8 @@
 // get through on one core. The watchlist shortcut runs both on every downloaded file, and a
 // library import hands over thousands of names at once.
 
-#include "renamer/FilenameParser.h"
-#include "renamer/ReleaseText.h"
+#include "renamer/parsing/FilenameParser.h"
+#include "renamer/parsing/ReleaseText.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -6,9 +6,9 @@
 // copies of the Clusters where the health check probes (4 % and 8 % into the file), and Void
 // elements in between whose data is a hole in a sparse file, so a 4 GB file costs no disk.
 
-#include "renamer/AudioHealthCheck.h"
-#include "renamer/EBMLReader.h"
-#include "renamer/MatroskaTrackParser.h"
+#include "media/AudioHealthCheck.h"
+#include "media/EBMLReader.h"
+#include "media/MatroskaTrackParser.h"
 
 #include <QCoreApplication>
 #include <QDir>

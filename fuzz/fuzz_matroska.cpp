@@ -2,7 +2,7 @@
 // the duration, then frames of each audio track from the three places the audio checks probe.
 // Any crash, sanitizer report, hang or runaway allocation is a finding.
 
-#include "renamer/MatroskaTrackParser.h"
+#include "media/MatroskaTrackParser.h"
 
 #include <cstddef>
 #include <cstdint>

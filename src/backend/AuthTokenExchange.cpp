@@ -1,7 +1,7 @@
 // The backend operations of AuthTokenManager: the shared device exchange with its back-off, the
 // account session renewal and the token refresh.
 
-#include "backend/AppEnvironment.h"
+#include "platform/AppEnvironment.h"
 #include "backend/AuthTokenManager.h"
 #include "backend/ClientIDManager.h"
 #include "core/AppLogger.h"
@@ -339,7 +339,7 @@ void AuthTokenManager::handleIdentityRetired(const QJsonObject &answer)
         m_services.logger.warning(
             u"This device's id was moved into an account: sign in to see the household"_s);
     }
-    if (!AppEnvironment::previewIdentityRetired())
+    if (!platform::AppEnvironment::previewIdentityRetired())
         emit identityRetiredReported(retired);
 }
 

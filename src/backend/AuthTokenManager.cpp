@@ -3,7 +3,7 @@
 
 #include "backend/AuthTokenManager.h"
 
-#include "backend/AppEnvironment.h"
+#include "platform/AppEnvironment.h"
 #include "backend/ClientIDManager.h"
 #include "backend/ProxyConfiguration.h"
 #include "core/AppLogger.h"
@@ -132,7 +132,7 @@ QCoro::Task<std::optional<QString>> AuthTokenManager::validToken()
     // A half signed-in state (an account id without its refresh token, or the other way round)
     // cannot renew anything: continue signed out.
     const std::optional<QString> accountID = m_services.identity.accountID();
-    if (!AppEnvironment::previewAccountSignedIn()
+    if (!platform::AppEnvironment::previewAccountSignedIn()
         && accountID.has_value() != m_cachedRefreshToken.has_value()) {
         m_services.logger.warning(
             u"Account sign-in state was incomplete — continuing signed out"_s);

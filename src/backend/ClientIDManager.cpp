@@ -1,6 +1,6 @@
 #include "backend/ClientIDManager.h"
 
-#include "backend/AppEnvironment.h"
+#include "platform/AppEnvironment.h"
 #include "core/AppLogger.h"
 #include "core/Json.h"
 #include "platform/Clock.h"
@@ -65,7 +65,7 @@ ClientIDManager::ClientIDManager(platform::UserDefaults &defaults, platform::Clo
     m_iCloudUserID = defaults.stringValue(iCloudIDKey.toString());
     m_iCloudIdentityResolved = m_iCloudUserID.has_value();
 
-    if (AppEnvironment::previewAccountSignedIn())
+    if (platform::AppEnvironment::previewAccountSignedIn())
         m_accountID = u"preview-account"_s; // shown in previews only, never stored
     else
         m_accountID = defaults.stringValue(accountIDKey.toString());
@@ -110,7 +110,7 @@ QVariantMap ClientIDManager::identityDictionary() const
         {u"app_version"_s, m_appVersion},
         {u"platform"_s, platformName()},
         {u"os_version"_s, osMajorVersion()},
-        {u"build_kind"_s, AppEnvironment::buildKind()},
+        {u"build_kind"_s, platform::AppEnvironment::buildKind()},
     };
 }
 

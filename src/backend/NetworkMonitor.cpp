@@ -43,14 +43,14 @@ NetworkMonitor &NetworkMonitor::shared()
 {
     // Parented to the application so it goes (and stops listening) before Qt's own objects do.
     static NetworkMonitor *monitor = [] {
-        auto *made = new NetworkMonitor(std::make_unique<SystemNetworkPathSource>());
+        auto *made = new NetworkMonitor(std::make_unique<platform::SystemNetworkPathSource>());
         made->setParent(QCoreApplication::instance());
         return made;
     }();
     return *monitor;
 }
 
-NetworkMonitor::NetworkMonitor(std::unique_ptr<NetworkPathSource> source,
+NetworkMonitor::NetworkMonitor(std::unique_ptr<platform::NetworkPathSource> source,
                                std::chrono::milliseconds reachabilityTimeout, QObject *parent)
     : QObject(parent)
     , m_source(std::move(source))
@@ -58,14 +58,14 @@ NetworkMonitor::NetworkMonitor(std::unique_ptr<NetworkPathSource> source,
 {
     // Queued: a report is taken in from the event loop, never from inside whatever code made the
     // source emit, as the original hands each report over in a task of its own.
-    connect(m_source.get(), &NetworkPathSource::pathUpdated, this,
+    connect(m_source.get(), &platform::NetworkPathSource::pathUpdated, this,
             &NetworkMonitor::handlePathUpdate, Qt::QueuedConnection);
     m_source->start();
 }
 
 NetworkMonitor::~NetworkMonitor() = default;
 
-void NetworkMonitor::handlePathUpdate(const NetworkPath &path)
+void NetworkMonitor::handlePathUpdate(const platform::NetworkPath &path)
 {
     const bool wasConnected = isConfirmedConnected();
 

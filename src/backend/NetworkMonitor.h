@@ -1,6 +1,6 @@
 #pragma once
 
-#include "backend/NetworkPathSource.h"
+#include "platform/NetworkPathSource.h"
 
 #include <QObject>
 #include <QString>
@@ -48,7 +48,7 @@ public:
 
     // Starts `source` and follows its reports. `reachabilityTimeout` bounds isServerReachable().
     explicit NetworkMonitor(
-        std::unique_ptr<NetworkPathSource> source,
+        std::unique_ptr<platform::NetworkPathSource> source,
         std::chrono::milliseconds reachabilityTimeout = defaultReachabilityTimeout,
         QObject *parent = nullptr);
     ~NetworkMonitor() override;
@@ -79,13 +79,13 @@ signals:
     void isExpensiveChanged(bool isExpensive);
 
 private:
-    void handlePathUpdate(const NetworkPath &path);
+    void handlePathUpdate(const platform::NetworkPath &path);
 
     bool m_isConnected = true;
     bool m_hasReceivedInitialStatus = false;
     bool m_isExpensive = false;
     std::vector<std::function<void()>> m_onConnectedCallbacks;
-    std::unique_ptr<NetworkPathSource> m_source;
+    std::unique_ptr<platform::NetworkPathSource> m_source;
     std::chrono::milliseconds m_reachabilityTimeout;
 };
 

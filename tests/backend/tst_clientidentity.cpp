@@ -1,7 +1,7 @@
 // The install's identity towards the backend: what is stored at first start, which id backend
 // calls carry, what analytics may see, and the cloud identity's resolution.
 
-#include "backend/AppEnvironment.h"
+#include "platform/AppEnvironment.h"
 #include "backend/ClientIDManager.h"
 #include "core/AppLogger.h"
 #include "core/LogStore.h"
@@ -173,7 +173,7 @@ private slots:
     {
         QFETCH(QString, path);
         QFETCH(bool, installed);
-        QCOMPARE(AppEnvironment::isInstalledPath(path), installed);
+        QCOMPARE(platform::AppEnvironment::isInstalledPath(path), installed);
     }
 
     void resolveCloudIdentity_data()

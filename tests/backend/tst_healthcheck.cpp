@@ -185,8 +185,8 @@ private slots:
     {
         const RefusingPort refusing;
         const QUrl nowhere = refusing.url();
-        auto source = std::make_unique<ManualNetworkPathSource>();
-        ManualNetworkPathSource *path = source.get();
+        auto source = std::make_unique<platform::ManualNetworkPathSource>();
+        platform::ManualNetworkPathSource *path = source.get();
         NetworkMonitor network(std::move(source));
 
         QCOMPARE(runTask(ProxyClient(nowhere, &network).checkHealth()).kind, Kind::Unreachable);

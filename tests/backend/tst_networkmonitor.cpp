@@ -17,7 +17,7 @@ class TestNetworkMonitor : public QObject
 {
     Q_OBJECT
 
-    ManualNetworkPathSource *path = nullptr;
+    platform::ManualNetworkPathSource *path = nullptr;
     std::unique_ptr<NetworkMonitor> monitor;
     QStringList ran;
 
@@ -43,7 +43,7 @@ class TestNetworkMonitor : public QObject
 private slots:
     void init()
     {
-        auto source = std::make_unique<ManualNetworkPathSource>();
+        auto source = std::make_unique<platform::ManualNetworkPathSource>();
         path = source.get();
         monitor = std::make_unique<NetworkMonitor>(std::move(source), 300ms);
         ran.clear();
@@ -96,7 +96,7 @@ private slots:
     {
         // Without a network-information backend (as in CI) the one report says connected; with
         // one, it says what the system knows. Either way a first report comes.
-        NetworkMonitor system(std::make_unique<SystemNetworkPathSource>());
+        NetworkMonitor system(std::make_unique<platform::SystemNetworkPathSource>());
         QTRY_VERIFY(system.hasReceivedInitialStatus());
     }
 

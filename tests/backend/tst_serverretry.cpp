@@ -88,7 +88,7 @@ class TestServerRetry : public QObject
     Q_OBJECT
 
     std::unique_ptr<FakeBackend> backend;
-    ManualNetworkPathSource *path = nullptr;
+    platform::ManualNetworkPathSource *path = nullptr;
     std::unique_ptr<NetworkMonitor> network;
     std::unique_ptr<ScriptedTokenSource> tokens;
     std::unique_ptr<platform::ManualClock> clock;
@@ -131,7 +131,7 @@ private slots:
     {
         platform::clearTestHostOverride();
         backend = std::make_unique<FakeBackend>();
-        auto source = std::make_unique<ManualNetworkPathSource>();
+        auto source = std::make_unique<platform::ManualNetworkPathSource>();
         path = source.get();
         network = std::make_unique<NetworkMonitor>(std::move(source));
         tokens = std::make_unique<ScriptedTokenSource>();

@@ -1,0 +1,377 @@
+#include "renamer/parsing/LocalParse.h"
+
+#include "core/AppLogger.h"
+#include "core/Text.h"
+#include "renamer/parsing/FilenameParser.h"
+#include "renamer/parsing/RegexTools.h"
+#include "renamer/parsing/ReleaseText.h"
+#include "renamer/parsing/SpecialKeywords.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace kivora {
+namespace {
+
+// The parse's lines go out without a category; the logger keeps them in call order, so the lines
+// of one file follow its stages.
+void logInfo(const QString &message)
+{
+    AppLogger::shared().info(message);
+}
+
+void logWarning(const QString &message)
+{
+    AppLogger::shared().warning(message);
+}
+
+constexpr auto caseInsensitive = QRegularExpression::CaseInsensitiveOption;
+
+struct LocalParsePatterns
+{
+    // Season and episode forms; each must start the name or follow "-", ".", " " or "_".
+    QRegularExpression sxxEyy =
+        safeRegex(uR"re((?:^|[-. _])s(\d{1,2})e(\d{1,3})(?:[-. _]|$))re"_s, caseInsensitive);
+    QRegularExpression nxNN =
+        safeRegex(uR"re((?:^|[-. _])(\d{1,2})x(\d{1,3})(?:[-. _]|$))re"_s, caseInsensitive);
+    QRegularExpression seasonHint =
+        safeRegex(uR"re((?:^|[-. _])[Ss](\d{1,2})[._ ]-[._ ](\d{1,3})(?:v\d)?(?:[-. _\[]|$))re"_s,
+                  caseInsensitive);
+    QRegularExpression seasonZeroSpecial =
+        safeRegex(uR"re((?:^|[-. _])s(00)[epsp. -]*(\d{1,3})(?:[-. _]|$))re"_s, caseInsensitive);
+
+    // The episode next to an ordinal season: "Season - 05", "Show - 05", "Show E05".
+    QRegularExpression ordinalSeasonWordEpisode =
+        safeRegex(uR"re([Ss]eason[._ ]-?[._ ](\d{1,4})(?:[._ v\[]|$))re"_s, caseInsensitive);
+    QRegularExpression ordinalDashEpisode =
+        safeRegex(uR"re([._ ]-[._ ](\d{1,4})(?:[._ v\[]|$))re"_s, caseInsensitive);
+    QRegularExpression ordinalEEpisode =
+        safeRegex(uR"re([._ ][Ee](\d{1,4})(?:[._ \[]|$))re"_s, caseInsensitive);
+
+    // Titles of specials taken from the name.
+    QRegularExpression seasonZeroTitle =
+        safeRegex(uR"re(S00E\d+\s*\(([^)]+)\))re"_s, caseInsensitive);
+    QRegularExpression titleAfterKeyword = safeRegex(
+        uR"re((?<!\p{L})(?:ova|special)\s+(?:e?\d+\s+)?(.+?)(?:\s*[\[\(]|\.\w{2,4}$))re"_s,
+        caseInsensitive);
+    QRegularExpression titleBeforeKeyword = safeRegex(
+        uR"re([-–]\s+(.+?)\s+(?:ova|special)(?:\s|[\[\(]|\.\w{2,4}$))re"_s, caseInsensitive);
+    // A candidate that is one whole release tag is no title. The S00 filter also refuses BD and
+    // Dual Audio; the OVA filter lets them through.
+    QRegularExpression seasonZeroTagFilter = safeRegex(
+        uR"re(^(?:BDRip|BD|WEBRip|BluRay|HDTV|DVDRip|\d{3,4}p|x26[45]|HEVC|AAC|FLAC|DTS|Dual[- ]?Audio|\d{1,4})$)re"_s,
+        caseInsensitive);
+    QRegularExpression ovaTagFilter = safeRegex(
+        uR"re(^(?:BDRip|WEBRip|BluRay|HDTV|DVDRip|\d{3,4}p|x26[45]|HEVC|AAC|FLAC|DTS|\d{1,4})$)re"_s,
+        caseInsensitive);
+};
+
+const LocalParsePatterns &patterns()
+{
+    static const LocalParsePatterns p;
+    return p;
+}
+
+QString numberOrZero(const std::optional<int> &number)
+{
+    return QString::number(number.value_or(0));
+}
+
+MediaType earlyMediaType(AICategory category)
+{
+    return category == AICategory::ANIME_SERIES || category == AICategory::ANIME_MOVIE
+        ? MediaType::anime
+        : MediaType::series;
+}
+
+// One way of reading a special's title out of the name.
+struct TitleRule
+{
+    const QRegularExpression &pattern;
+    const QRegularExpression &tagFilter;
+    qsizetype minimumLength;
+    bool refusesBracket; // a candidate that starts with "(" or "[" is a tag group, not a title
+    QString logPrefix;
+};
+
+std::optional<QString> applyTitleRule(const TitleRule &rule, const QString &fileName)
+{
+    const QRegularExpressionMatch m = rule.pattern.match(fileName);
+    const auto group = capturedText(m, 1);
+    if (!group)
+        return std::nullopt;
+    const QString candidate = group->trimmed().toString();
+    if (candidate.isEmpty())
+        return std::nullopt;
+    if (rule.refusesBracket && (candidate.startsWith(u'(') || candidate.startsWith(u'[')))
+        return std::nullopt;
+    if (rule.tagFilter.match(candidate).hasMatch())
+        return std::nullopt;
+    if (text::graphemeCount(candidate) < rule.minimumLength)
+        return std::nullopt;
+    logInfo(rule.logPrefix + candidate + u'\'');
+    return candidate;
+}
+
+TitleRule seasonZeroTitleRule()
+{
+    const LocalParsePatterns &p = patterns();
+    return {p.seasonZeroTitle, p.seasonZeroTagFilter, 2, false,
+            u"Extracted S00 episode title from filename parenthetical: '"_s};
+}
+
+TitleRule titleAfterKeywordRule()
+{
+    const LocalParsePatterns &p = patterns();
+    return {p.titleAfterKeyword, p.ovaTagFilter, 3, true,
+            u"Extracted OVA episode title (after keyword) from filename: '"_s};
+}
+
+TitleRule titleBeforeKeywordRule()
+{
+    const LocalParsePatterns &p = patterns();
+    return {p.titleBeforeKeyword, p.ovaTagFilter, 3, true,
+            u"Extracted OVA episode title (before keyword) from filename: '"_s};
+}
+
+// Where a pattern stage goes once it has read what it could: with both numbers to the local
+// result; with a season but an unreadable episode past the other pattern stages to the air date;
+// without a season to `next`.
+LocalParseStep handOverNumbers(LocalParseState &state, std::optional<int> season,
+                               std::optional<int> episode, LocalParseStep next)
+{
+    if (!season)
+        return next;
+    if (!episode)
+        return LocalParseStep::airDate;
+    state.localSeason = season;
+    state.localEpisode = episode;
+    return LocalParseStep::localResult;
+}
+
+LocalParseStep primaryPatternsStage(LocalParseState &state)
+{
+    const LocalParsePatterns &p = patterns();
+    // A name with both forms is read by the SxxEyy form alone.
+    QRegularExpressionMatch m = p.sxxEyy.match(state.fileName);
+    if (!m.hasMatch())
+        m = p.nxNN.match(state.fileName);
+    if (!m.hasMatch() || !m.hasCaptured(1) || !m.hasCaptured(2))
+        return LocalParseStep::seasonHint;
+    state.seasonFromSxxExxPattern = true;
+    return handOverNumbers(state, capturedNumber(m, 1), capturedNumber(m, 2),
+                           LocalParseStep::seasonHint);
+}
+
+LocalParseStep seasonHintStage(LocalParseState &state)
+{
+    const QRegularExpressionMatch m = patterns().seasonHint.match(state.fileName);
+    if (!m.hasMatch() || !m.hasCaptured(1) || !m.hasCaptured(2))
+        return LocalParseStep::seasonZeroSpecial;
+    state.seasonFromSxxExxPattern = true;
+    const auto season = capturedNumber(m, 1);
+    const auto episode = capturedNumber(m, 2);
+    logInfo(u"Local parse found season-hint pattern: S"_s + numberOrZero(season) + u" - "_s
+            + numberOrZero(episode));
+    return handOverNumbers(state, season, episode, LocalParseStep::seasonZeroSpecial);
+}
+
+LocalParseStep seasonZeroSpecialStage(LocalParseState &state)
+{
+    const QRegularExpressionMatch m = patterns().seasonZeroSpecial.match(state.fileName);
+    if (!m.hasMatch() || !m.hasCaptured(1) || !m.hasCaptured(2))
+        return LocalParseStep::ordinalSeasonEpisode;
+    const auto season = capturedNumber(m, 1);
+    const auto episode = capturedNumber(m, 2);
+    logInfo(u"Local parse found Season 0 special: S"_s + numberOrZero(season) + u'E'
+            + numberOrZero(episode));
+    return handOverNumbers(state, season, episode, LocalParseStep::ordinalSeasonEpisode);
+}
+
+LocalParseStep ordinalSeasonEpisodeStage(LocalParseState &state)
+{
+    const std::optional<int> season = parseOrdinalSeason(state.fileName);
+    if (!season)
+        return LocalParseStep::airDate;
+    const LocalParsePatterns &p = patterns();
+    for (const QRegularExpression *re :
+         {&p.ordinalSeasonWordEpisode, &p.ordinalDashEpisode, &p.ordinalEEpisode}) {
+        const auto episode = capturedNumber(re->match(state.fileName), 1);
+        if (!episode)
+            continue;
+        logInfo(u"Local parse found ordinal season + episode: "_s + QString::number(*season)
+                + u" Season, Episode "_s + QString::number(*episode) + u" from '"_s + state.fileName
+                + u'\'');
+        state.localSeason = season;
+        state.localEpisode = episode;
+        return LocalParseStep::localResult;
+    }
+    return LocalParseStep::airDate;
+}
+
+LocalParseHandover localResultStage(const LocalParseState &state)
+{
+    // Reached only with both numbers, unless a caller starts the stages here without them.
+    if (!state.localSeason || !state.localEpisode)
+        return LocalParseStep::airDate;
+    const int season = *state.localSeason;
+    const int episode = *state.localEpisode;
+    const AINormalizationResult &ai = state.aiResult;
+    const int aiSeason = ai.season.value_or(-1);
+    const int aiEpisode = ai.episodeStart.value_or(-1);
+    if (aiSeason != season || aiEpisode != episode) {
+        logWarning(u"Local S%1E%2 parse contradicts AI result (season: %3, episode: %4, category: "
+                   u"%5). Prioritizing local parse for season/episode numbers."_s.arg(
+                       QString::number(season), QString::number(episode), QString::number(aiSeason),
+                       QString::number(aiEpisode), json::rawValue(ai.category)));
+    }
+
+    std::optional<QString> seasonZeroTitle;
+    if (season == 0)
+        seasonZeroTitle = applyTitleRule(seasonZeroTitleRule(), state.fileName);
+
+    ParsedInfo info;
+    info.title = ai.canonicalTitle.value_or(QString());
+    info.year = ai.year;
+    info.season = season;
+    info.episode = episode;
+    // A range in the name ("S01E01-E02") is not read here: the first episode stands for the file.
+    info.episodeTitle = seasonZeroTitle ? seasonZeroTitle : ai.episodeTitle;
+    info.mediaType = earlyMediaType(ai.category);
+    info.seasonExplicitInFilename = true;
+    info.seasonFromSxxExxPattern = state.seasonFromSxxExxPattern;
+    return info;
+}
+
+LocalParseHandover airDateStage(LocalParseState &state)
+{
+    const QRegularExpressionMatch m = airDatePattern().match(state.fileName);
+    const auto year = capturedText(m, 1);
+    const auto month = capturedText(m, 2);
+    const auto day = capturedText(m, 3);
+    if (!year || !month || !day)
+        return LocalParseStep::specialKeyword;
+
+    const AINormalizationResult &ai = state.aiResult;
+    state.airDate = year->toString() + u'-' + month->toString() + u'-' + day->toString();
+    logInfo(u"📅 Date-based episode detected in AI path: "_s + *state.airDate
+            + u". Ignoring AI episode numbers ("_s
+            + (ai.episodeStart ? QString::number(*ai.episodeStart) : u"nil"_s) + u")."_s);
+
+    // A season that a pattern stage read without a usable episode is dropped here.
+    ParsedInfo info;
+    info.title = ai.canonicalTitle.value_or(QString());
+    info.year = ai.year;
+    info.episodeTitle = ai.episodeTitle;
+    info.mediaType = earlyMediaType(ai.category);
+    info.airDate = state.airDate;
+    return info;
+}
+
+LocalParseStep specialKeywordStage(LocalParseState &state)
+{
+    state.hasSpecialKeyword = containsSpecialKeyword(state.lowercasedName);
+    if (!state.hasSpecialKeyword)
+        return LocalParseStep::categoryMediaType;
+
+    logInfo(u"Detected special keyword in filename. Forcing season to 0."_s);
+    state.specialEpisode = specialEpisodeNumber(state.lowercasedName);
+    if (state.specialEpisode) {
+        logInfo(u"Extracted episode "_s + QString::number(*state.specialEpisode)
+                + u" from special pattern."_s);
+    }
+    return LocalParseStep::seasonZeroTitle;
+}
+
+LocalParseStep seasonZeroTitleStage(LocalParseState &state)
+{
+    state.specialTitle.reset();
+    // Without any episode number the S00 title is not tried, even when the name has one.
+    if (state.specialEpisode || state.aiResult.episodeStart) {
+        if (const auto title = applyTitleRule(seasonZeroTitleRule(), state.fileName))
+            state.specialTitle = title;
+    }
+    return LocalParseStep::ovaTitle;
+}
+
+LocalParseStep ovaTitleStage(LocalParseState &state)
+{
+    // A special with its own number ("OVA 2") carries no title after the keyword.
+    if (state.specialEpisode)
+        return LocalParseStep::categoryMediaType;
+    if (const auto title = applyTitleRule(titleAfterKeywordRule(), state.fileName))
+        state.specialTitle = title;
+    else if (!state.specialTitle) {
+        if (const auto before = applyTitleRule(titleBeforeKeywordRule(), state.fileName))
+            state.specialTitle = before;
+    }
+    return LocalParseStep::categoryMediaType;
+}
+
+} // namespace
+
+LocalParseState::LocalParseState(const AINormalizationResult &ai, const QString &name)
+    : fileName(name)
+    , aiResult(ai)
+    , lowercasedName(name.toLower())
+    , title(ai.canonicalTitle.value_or(QString()))
+{ }
+
+LocalParseHandover runLocalParseStages(LocalParseState &state, LocalParseStep from)
+{
+    LocalParseStep step = from;
+    for (;;) {
+        LocalParseHandover next;
+        switch (step) {
+        case LocalParseStep::primaryPatterns:
+            next = primaryPatternsStage(state);
+            break;
+        case LocalParseStep::seasonHint:
+            next = seasonHintStage(state);
+            break;
+        case LocalParseStep::seasonZeroSpecial:
+            next = seasonZeroSpecialStage(state);
+            break;
+        case LocalParseStep::ordinalSeasonEpisode:
+            next = ordinalSeasonEpisodeStage(state);
+            break;
+        case LocalParseStep::localResult:
+            next = localResultStage(state);
+            break;
+        case LocalParseStep::airDate:
+            next = airDateStage(state);
+            break;
+        case LocalParseStep::specialKeyword:
+            next = specialKeywordStage(state);
+            break;
+        case LocalParseStep::seasonZeroTitle:
+            next = seasonZeroTitleStage(state);
+            break;
+        case LocalParseStep::ovaTitle:
+            next = ovaTitleStage(state);
+            break;
+        default:
+            return step;
+        }
+        if (const auto *nextStep = std::get_if<LocalParseStep>(&next))
+            step = *nextStep;
+        else
+            return next;
+    }
+}
+
+ParsedInfo fullResult(const LocalParseState &state)
+{
+    ParsedInfo info;
+    info.title = state.title;
+    info.year = state.aiResult.year;
+    info.season = state.season;
+    info.episode = state.episode;
+    info.endEpisode = state.endEpisode;
+    info.episodeTitle = state.episodeTitle;
+    info.mediaType = state.mediaType;
+    info.seasonExplicitInFilename = state.seasonExplicitInFilename;
+    info.releaseGroup = releaseGroup(state.fileName);
+    return info;
+}
+
+} // namespace kivora

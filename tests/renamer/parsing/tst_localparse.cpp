@@ -1,0 +1,357 @@
+#include "core/AppLogger.h"
+#include "core/LogStore.h"
+#include "renamer/parsing/LocalParse.h"
+
+#include <QTest>
+
+using namespace kivora;
+using namespace Qt::Literals::StringLiterals;
+
+Q_DECLARE_METATYPE(kivora::AINormalizationResult)
+Q_DECLARE_METATYPE(kivora::ParsedInfo)
+Q_DECLARE_METATYPE(std::optional<int>)
+Q_DECLARE_METATYPE(std::optional<QString>)
+
+namespace {
+
+AINormalizationResult ai(std::optional<int> season, std::optional<int> episode,
+                         AICategory category = AICategory::SERIES,
+                         std::optional<QString> title = u"Show"_s)
+{
+    AINormalizationResult result;
+    result.category = category;
+    result.canonicalTitle = title;
+    result.year = u"2019"_s;
+    result.season = season;
+    result.episodeStart = episode;
+    result.episodeEnd = episode ? std::optional(*episode + 1) : std::nullopt;
+    result.episodeTitle = u"AI Title"_s;
+    return result;
+}
+
+// The local result: numbers from the name, everything else from the AI.
+ParsedInfo local(int season, int episode, bool fromSxxExx, MediaType type = MediaType::series,
+                 std::optional<QString> episodeTitle = u"AI Title"_s, QString title = u"Show"_s)
+{
+    ParsedInfo info;
+    info.title = title;
+    info.year = u"2019"_s;
+    info.season = season;
+    info.episode = episode;
+    info.episodeTitle = episodeTitle;
+    info.mediaType = type;
+    info.seasonExplicitInFilename = true;
+    info.seasonFromSxxExxPattern = fromSxxExx;
+    return info;
+}
+
+ParsedInfo dated(const QString &date, MediaType type = MediaType::series)
+{
+    ParsedInfo info;
+    info.title = u"Show"_s;
+    info.year = u"2019"_s;
+    info.episodeTitle = u"AI Title"_s;
+    info.mediaType = type;
+    info.airDate = date;
+    return info;
+}
+
+QString describe(const ParsedInfo &info)
+{
+    auto number = [](const std::optional<int> &n) {
+        return n ? QString::number(*n) : u"-"_s;
+    };
+    return u"'%1' S%2E%3-%4 '%5' %6 date %7 explicit %8 sxxexx %9 group %10"_s.arg(
+        info.title, number(info.season), number(info.episode), number(info.endEpisode),
+        info.episodeTitle.value_or(u"-"_s), json::rawValue(info.mediaType), info.airDate.value_or(u"-"_s),
+        QString::number(info.seasonExplicitInFilename),
+        QString::number(info.seasonFromSxxExxPattern), info.releaseGroup.value_or(u"-"_s));
+}
+
+// The lines the parse of `name` writes, each as "[LEVEL] message".
+QStringList parseLogLines(const QString &name, const AINormalizationResult &aiResult)
+{
+    AppLogger::shared().flush();
+    const quint64 before = LogStore::shared().revision();
+    LocalParseState state(aiResult, name);
+    runLocalParseStages(state);
+    AppLogger::shared().flush();
+    const QStringList entries = LogStore::shared().entries();
+    const qsizetype added = qsizetype(LogStore::shared().revision() - before);
+    QStringList lines;
+    for (const QString &entry : entries.mid(entries.size() - added))
+        lines << entry.mid(entry.indexOf(u"] "_s) + 2); // drop the time stamp
+    return lines;
+}
+
+} // namespace
+
+class TestLocalParse : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Names that state their season and episode, or a date, end the parse early.
+    void earlyResults_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<AINormalizationResult>("aiResult");
+        QTest::addColumn<ParsedInfo>("expected");
+
+        QTest::newRow("SxxEyy agreeing with the AI")
+            << u"Show.S02E05.1080p-GRP.mkv"_s << ai(2, 5) << local(2, 5, true);
+        QTest::newRow("the name wins over the AI")
+            << u"Show.S02E05.1080p.mkv"_s << ai(1, 5) << local(2, 5, true);
+        QTest::newRow("no AI numbers")
+            << u"show.s02e05.mkv"_s << ai(std::nullopt, std::nullopt) << local(2, 5, true);
+        QTest::newRow("NxNN") << u"Show - 1x05 - Title.mkv"_s << ai(1, 5) << local(1, 5, true);
+        QTest::newRow("NxNN with capital X") << u"Show.1X05.mkv"_s << ai(1, 5) << local(1, 5, true);
+        QTest::newRow("range keeps the first episode only")
+            << u"Show.S01E01-E02.mkv"_s << ai(1, 1) << local(1, 1, true);
+        QTest::newRow("MOVIE category is still a series")
+            << u"Show.S01E01.mkv"_s << ai(1, 1, AICategory::MOVIE) << local(1, 1, true);
+        QTest::newRow("ANIME_MOVIE category is anime")
+            << u"Show.S01E01.mkv"_s << ai(1, 1, AICategory::ANIME_MOVIE)
+            << local(1, 1, true, MediaType::anime);
+        QTest::newRow("no AI title is an empty title")
+            << u"Show.S01E01.mkv"_s << ai(1, 1, AICategory::SERIES, std::nullopt)
+            << local(1, 1, true, MediaType::series, u"AI Title"_s, QString());
+        QTest::newRow("season hint")
+            << u"Show S2 - 05v2 [720p].mkv"_s << ai(2, 5) << local(2, 5, true);
+        QTest::newRow("season hint with season 0")
+            << u"Show S00 - 03.mkv"_s << ai(0, 3) << local(0, 3, true);
+        QTest::newRow("Season 0 special with dots")
+            << u"Show.S00.03.mkv"_s << ai(0, 3) << local(0, 3, false);
+        QTest::newRow("Season 0 special with SP")
+            << u"Show.S00SP03.mkv"_s << ai(0, 3) << local(0, 3, false);
+        QTest::newRow("ordinal season")
+            << u"Show 2nd Season - 05 [1080p].mkv"_s << ai(1, 5) << local(2, 5, false);
+        QTest::newRow("ordinal season with E")
+            << u"Show Second Season E07.mkv"_s << ai(1, 5) << local(2, 7, false);
+        QTest::newRow("ordinal season takes a year as episode")
+            << u"Show 2nd Season - 2019.mkv"_s << ai(2, 1) << local(2, 2019, false);
+        QTest::newRow("S00 title replaces the AI's")
+            << u"Show.S00E03 (Bonus Clip).mkv"_s << ai(0, 3)
+            << local(0, 3, true, MediaType::series, u"Bonus Clip"_s);
+        QTest::newRow("S00 title of two characters")
+            << u"Show.S00E05 (Hi).mkv"_s << ai(0, 5)
+            << local(0, 5, true, MediaType::series, u"Hi"_s);
+        QTest::newRow("S00 title too short")
+            << u"Show.S00E05 (A).mkv"_s << ai(0, 5) << local(0, 5, true);
+        QTest::newRow("S00 resolution tag")
+            << u"Show.S00E05 (1080p).mkv"_s << ai(0, 5) << local(0, 5, true);
+        QTest::newRow("S00 BD tag") << u"Show.S00E05 (BD).mkv"_s << ai(0, 5) << local(0, 5, true);
+        QTest::newRow("S00 Dual Audio tag")
+            << u"Show.S00E05 (Dual Audio).mkv"_s << ai(0, 5) << local(0, 5, true);
+        QTest::newRow("S00 blank parenthesis")
+            << u"Show.S00E05 (   ).mkv"_s << ai(0, 5) << local(0, 5, true);
+        QTest::newRow("no S00 title for other seasons")
+            << u"Show.S01E03 (Bonus Clip).mkv"_s << ai(1, 3) << local(1, 3, true);
+        QTest::newRow("air date") << u"Show.2024.03.15.Episode.Title.mkv"_s
+                                  << ai(std::nullopt, std::nullopt) << dated(u"2024-03-15"_s);
+        QTest::newRow("air date drops the AI's numbers")
+            << u"Show.2023.05.14.mkv"_s << ai(3, 7) << dated(u"2023-05-14"_s);
+        QTest::newRow("air date, mixed separators")
+            << u"Show 2024-03.15.mkv"_s << ai(1, 1) << dated(u"2024-03-15"_s);
+        QTest::newRow("air date at the start")
+            << u"2024_03 15 Show.mkv"_s << ai(1, 1) << dated(u"2024-03-15"_s);
+        QTest::newRow("air date has no calendar check")
+            << u"Show.2023.02.31.mkv"_s << ai(1, 1, AICategory::MOVIE) << dated(u"2023-02-31"_s);
+        QTest::newRow("air date for anime")
+            << u"Show.2023.02.01.mkv"_s << ai(1, 1, AICategory::ANIME_SERIES)
+            << dated(u"2023-02-01"_s, MediaType::anime);
+        QTest::newRow("season without a readable episode goes to the date")
+            << u"Show.S01E０５.2024.03.15.mkv"_s << ai(1, 5) << dated(u"2024-03-15"_s);
+    }
+
+    void earlyResults()
+    {
+        QFETCH(QString, name);
+        QFETCH(AINormalizationResult, aiResult);
+        QFETCH(ParsedInfo, expected);
+
+        LocalParseState state(aiResult, name);
+        const LocalParseHandover handover = runLocalParseStages(state);
+        const auto *result = std::get_if<ParsedInfo>(&handover);
+        QVERIFY2(result, "the parse went on to the AI path");
+        QCOMPARE(describe(*result), describe(expected));
+        QCOMPARE(*result, expected);
+    }
+
+    // Names without a season-and-episode form or a date go on to the category stage, with the
+    // special-keyword path filled in.
+    void specialPath_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<std::optional<int>>("aiEpisode");
+        QTest::addColumn<bool>("special");
+        QTest::addColumn<std::optional<int>>("specialEpisode");
+        QTest::addColumn<std::optional<QString>>("specialTitle");
+        const std::optional<int> none;
+        const std::optional<QString> noTitle;
+
+        QTest::newRow("OVA with number")
+            << u"Show OVA 2 [1080p].mkv"_s << none << true << std::optional(2) << noTitle;
+        QTest::newRow("Special with number")
+            << u"Show Special 01.mkv"_s << none << true << std::optional(1) << noTitle;
+        QTest::newRow("two digits at most")
+            << u"Show OVA 123.mkv"_s << none << true << std::optional(12) << noTitle;
+        QTest::newRow("keyword without number")
+            << u"Show NCOP.mkv"_s << none << true << none << noTitle;
+        QTest::newRow("Casanova is no special")
+            << u"Casanova 2005.mkv"_s << none << false << none << noTitle;
+        QTest::newRow("Supernova is no special")
+            << u"Supernova Rising [1080p].mkv"_s << none << false << none << noTitle;
+        QTest::newRow("date without separators")
+            << u"Show.20240315.mkv"_s << none << false << none << noTitle;
+        QTest::newRow("S00 title with an AI episode")
+            << u"Show Name S00E05(The Beach Episode) NCED.mkv"_s << std::optional(5) << true << none
+            << std::optional(u"The Beach Episode"_s);
+        QTest::newRow("no S00 title without any episode")
+            << u"Show Name S00E05(The Beach Episode) NCED.mkv"_s << none << true << none << noTitle;
+        QTest::newRow("after-keyword title replaces the S00 title")
+            << u"Show Name Special S00E05(The Beach Episode) [1080p].mkv"_s << std::optional(5)
+            << true << none << std::optional(u"S00E05"_s);
+        QTest::newRow("title after the keyword")
+            << u"Show Name OVA The Lost Chapter [1080p].mkv"_s << none << true << none
+            << std::optional(u"The Lost Chapter"_s);
+        QTest::newRow("numbered OVA takes no title")
+            << u"Show Name OVA 2 The Lost Chapter [1080p].mkv"_s << none << true << std::optional(2)
+            << noTitle;
+        QTest::newRow("title before the keyword")
+            << u"Show Name - The Lost Chapter OVA [1080p].mkv"_s << none << true << none
+            << std::optional(u"The Lost Chapter"_s);
+        QTest::newRow("title before the keyword, en dash")
+            << u"Show Name – The Lost Chapter OVA [1080p].mkv"_s << none << true << none
+            << std::optional(u"The Lost Chapter"_s);
+        QTest::newRow("before the keyword from the first dash")
+            << u"[Group] Show - 01 - The Lost Chapter OVA.mkv"_s << none << true << none
+            << std::optional(u"01 - The Lost Chapter"_s);
+        QTest::newRow("only white space is trimmed")
+            << u"Show Name OVA - The Lost Chapter.mkv"_s << none << true << none
+            << std::optional(u"- The Lost Chapter"_s);
+        QTest::newRow("bracketed candidate")
+            << u"Show Name OVA (2019).mkv"_s << none << true << none << noTitle;
+        QTest::newRow("release tag")
+            << u"Show Name OVA WEBRip.mkv"_s << none << true << none << noTitle;
+        QTest::newRow("Dual Audio passes the OVA filter")
+            << u"Show Name OVA Dual Audio [1080p].mkv"_s << none << true << none
+            << std::optional(u"Dual Audio"_s);
+        QTest::newRow("two characters are too few")
+            << u"Show Name OVA Ep.mkv"_s << none << true << none << noTitle;
+        QTest::newRow("three characters")
+            << u"Show Name OVA Epi.mkv"_s << none << true << none << std::optional(u"Epi"_s);
+        QTest::newRow("dots around the keyword")
+            << u"Show.Name.OVA.The.Lost.Chapter.mkv"_s << none << true << none << noTitle;
+    }
+
+    void specialPath()
+    {
+        QFETCH(QString, name);
+        QFETCH(std::optional<int>, aiEpisode);
+        QFETCH(bool, special);
+        QFETCH(std::optional<int>, specialEpisode);
+        QFETCH(std::optional<QString>, specialTitle);
+
+        LocalParseState state(ai(std::nullopt, aiEpisode), name);
+        const LocalParseHandover handover = runLocalParseStages(state);
+        QVERIFY2(std::holds_alternative<LocalParseStep>(handover), "the parse ended early");
+        QCOMPARE(std::get<LocalParseStep>(handover), LocalParseStep::categoryMediaType);
+        QCOMPARE(state.lowercasedName, name.toLower());
+        QCOMPARE(state.hasSpecialKeyword, special);
+        QCOMPARE(state.specialEpisode, specialEpisode);
+        QCOMPARE(state.specialTitle, specialTitle);
+        QVERIFY(!state.localSeason && !state.airDate);
+    }
+
+    void logLines_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<AINormalizationResult>("aiResult");
+        QTest::addColumn<QStringList>("expected");
+
+        QTest::newRow("agreeing numbers log nothing")
+            << u"Show.S02E05.1080p.mkv"_s << ai(2, 5) << QStringList();
+        QTest::newRow("a plain film logs nothing")
+            << u"Some.Film.2019.1080p.mkv"_s << ai(std::nullopt, std::nullopt) << QStringList();
+        QTest::newRow("contradiction")
+            << u"Show.S02E05.1080p.mkv"_s << ai(1, 5)
+            << QStringList {
+                   u"[WARNING] Local S2E5 parse contradicts AI result (season: 1, episode: 5, category: SERIES). Prioritizing local parse for season/episode numbers."_s};
+        QTest::newRow("missing AI numbers print -1")
+            << u"Show.S01E05.mkv"_s << ai(std::nullopt, 5, AICategory::ANIME_SERIES)
+            << QStringList {
+                   u"[WARNING] Local S1E5 parse contradicts AI result (season: -1, episode: 5, category: ANIME_SERIES). Prioritizing local parse for season/episode numbers."_s};
+        QTest::newRow("season hint")
+            << u"Show S2 - 05v2 [720p].mkv"_s << ai(2, 5)
+            << QStringList {u"[INFO] Local parse found season-hint pattern: S2 - 5"_s};
+        QTest::newRow("Season 0 special")
+            << u"Show.S00SP03.mkv"_s << ai(0, 3)
+            << QStringList {u"[INFO] Local parse found Season 0 special: S0E3"_s};
+        QTest::newRow("ordinal season")
+            << u"Show 2nd Season - 05 [1080p].mkv"_s << ai(2, 5)
+            << QStringList {
+                   u"[INFO] Local parse found ordinal season + episode: 2 Season, Episode 5 from 'Show 2nd Season - 05 [1080p].mkv'"_s};
+        QTest::newRow("S00 title")
+            << u"Show.S00E03 (Bonus Clip).mkv"_s << ai(0, 3)
+            << QStringList {
+                   u"[INFO] Extracted S00 episode title from filename parenthetical: 'Bonus Clip'"_s};
+        QTest::newRow("air date without AI episode")
+            << u"Show.2024.03.15.Episode.Title.mkv"_s << ai(std::nullopt, std::nullopt)
+            << QStringList {
+                   u"[INFO] 📅 Date-based episode detected in AI path: 2024-03-15. Ignoring AI episode numbers (nil)."_s};
+        QTest::newRow("air date with AI episode")
+            << u"Show.2024.03.15.mkv"_s << ai(1, 7)
+            << QStringList {
+                   u"[INFO] 📅 Date-based episode detected in AI path: 2024-03-15. Ignoring AI episode numbers (7)."_s};
+        QTest::newRow("numbered special")
+            << u"Show OVA 2 [1080p].mkv"_s << ai(std::nullopt, std::nullopt)
+            << QStringList {u"[INFO] Detected special keyword in filename. Forcing season to 0."_s,
+                            u"[INFO] Extracted episode 2 from special pattern."_s};
+        QTest::newRow("S00 title, then the title after the keyword")
+            << u"Show Name Special S00E05(The Beach Episode) [1080p].mkv"_s << ai(std::nullopt, 5)
+            << QStringList {
+                   u"[INFO] Detected special keyword in filename. Forcing season to 0."_s,
+                   u"[INFO] Extracted S00 episode title from filename parenthetical: 'The Beach Episode'"_s,
+                   u"[INFO] Extracted OVA episode title (after keyword) from filename: 'S00E05'"_s};
+        QTest::newRow("title before the keyword")
+            << u"Show Name - The Lost Chapter OVA [1080p].mkv"_s << ai(std::nullopt, std::nullopt)
+            << QStringList {
+                   u"[INFO] Detected special keyword in filename. Forcing season to 0."_s,
+                   u"[INFO] Extracted OVA episode title (before keyword) from filename: 'The Lost Chapter'"_s};
+    }
+
+    void logLines()
+    {
+        QFETCH(QString, name);
+        QFETCH(AINormalizationResult, aiResult);
+        QFETCH(QStringList, expected);
+        QCOMPARE(parseLogLines(name, aiResult), expected);
+    }
+
+    void fullResultCarriesTheReleaseGroup()
+    {
+        LocalParseState state(ai(1, 4), u"[SubsPlease] Show - 04 (1080p).mkv"_s);
+        QCOMPARE(std::get<LocalParseStep>(runLocalParseStages(state)),
+                 LocalParseStep::categoryMediaType);
+        state.mediaType = MediaType::anime;
+        state.season = 1;
+        state.episode = 4;
+        state.endEpisode = 5;
+        state.episodeTitle = u"Title"_s;
+
+        ParsedInfo expected;
+        expected.title = u"Show"_s;
+        expected.year = u"2019"_s;
+        expected.season = 1;
+        expected.episode = 4;
+        expected.endEpisode = 5;
+        expected.episodeTitle = u"Title"_s;
+        expected.mediaType = MediaType::anime;
+        expected.releaseGroup = u"SubsPlease"_s;
+        QCOMPARE(fullResult(state), expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLocalParse)
+#include "tst_localparse.moc"
