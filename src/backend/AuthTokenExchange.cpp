@@ -6,7 +6,8 @@
 #include "backend/ClientIDManager.h"
 #include "core/AppLogger.h"
 #include "core/Json.h"
-#include "core/Text.h"
+#include "core/text/StrictParsing.h"
+#include "core/text/VisibleText.h"
 #include "platform/Clock.h"
 #include "platform/Http.h"
 

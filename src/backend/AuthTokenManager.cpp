@@ -7,7 +7,7 @@
 #include "backend/ClientIDManager.h"
 #include "backend/ProxyConfiguration.h"
 #include "core/AppLogger.h"
-#include "core/Text.h"
+#include "core/text/StrictParsing.h"
 #include "platform/Clock.h"
 #include "platform/KeychainSecretStore.h"
 #include "platform/NotificationCenter.h"
@@ -15,7 +15,6 @@
 #include "platform/TestHost.h"
 
 #include <QPointer>
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <charconv>
@@ -31,15 +30,6 @@ namespace {
 // Lifetimes beyond this are taken as this, so the expiry arithmetic cannot overflow; no real
 // token lives anywhere near as long.
 constexpr qint64 kLongestLifetimeSeconds = 100LL * 366 * 24 * 3600;
-
-std::optional<QString> utf8Text(const QByteArray &bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
-}
 
 } // namespace
 
@@ -108,7 +98,7 @@ QCoro::Task<> AuthTokenManager::loadFromKeychainIfNeeded()
         }
         // A missing or unreadable item leaves its value absent, without a message.
         if (read.succeeded())
-            values[i] = utf8Text(read.secret);
+            values[i] = text::decodeUtf8(read.secret);
     }
 
     if (!m_tokenChangedSinceLoad) {

@@ -1,6 +1,6 @@
 #include "backend/DisplayFormatting.h"
 
-#include "core/Text.h"
+#include "core/text/VisibleText.h"
 
 #include <QDate>
 #include <QLocale>

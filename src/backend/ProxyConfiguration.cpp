@@ -2,6 +2,7 @@
 
 #include "backend/DeploymentDefaults.h"
 #include "core/AppLogger.h"
+#include "core/text/StrictParsing.h"
 #include "platform/SecretStore.h"
 #include "platform/TestHost.h"
 #include "platform/UserDefaults.h"
@@ -11,7 +12,6 @@
 #include <QJsonObject>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <array>
@@ -172,11 +172,7 @@ QByteArray ProxyConfiguration::xorBytes(QByteArrayView a, QByteArrayView b)
 QString ProxyConfiguration::decodeMaskedText(QByteArrayView a, QByteArrayView b)
 {
     const QByteArray bytes = xorBytes(a, b);
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return QString();
-    return text;
+    return text::decodeUtf8(bytes).value_or(QString());
 }
 
 QCoro::Task<> ProxyConfiguration::runKeychainCleanupOnce(platform::UserDefaults *defaults,

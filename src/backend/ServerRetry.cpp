@@ -5,10 +5,10 @@
 #include "backend/NetworkMonitor.h"
 #include "backend/ProxyConfiguration.h"
 #include "core/AppLogger.h"
+#include "core/text/StrictParsing.h"
 #include "platform/TestHost.h"
 
 #include <QPointer>
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <chrono>
@@ -31,13 +31,7 @@ constexpr double kMaxJitterSeconds = 0.5;
 // a multi-byte character makes the preview invalid, which callers report as such.
 std::optional<QString> utf8Preview(const QByteArray &body)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8,
-                           QStringDecoder::Flag::Stateless
-                               | QStringDecoder::Flag::ConvertInitialBom);
-    const QString text = decoder.decode(body.left(kPreviewBytes));
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
+    return text::decodeUtf8(QByteArrayView(body).first(std::min(body.size(), kPreviewBytes)));
 }
 
 QByteArray bearer(const QString &token)

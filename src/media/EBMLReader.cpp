@@ -1,7 +1,8 @@
 #include "media/EBMLReader.h"
 
+#include "core/text/StrictParsing.h"
+
 #include <QFile>
-#include <QStringDecoder>
 
 #include <bit>
 #include <cstring>
@@ -252,11 +253,7 @@ std::optional<QString> EBMLReader::readString(qint64 size)
     const qsizetype zero = bytes->indexOf('\0');
     if (zero >= 0)
         bytes->truncate(zero);
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-    QString text = decoder.decode(*bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
+    return text::decodeUtf8(*bytes);
 }
 
 bool EBMLReader::seek(qint64 offset)

@@ -1,5 +1,5 @@
 #include "OptionalPrinting.h"
-#include "core/Text.h"
+#include "core/text/VisibleText.h"
 #include "core/models/ErrorNotice.h"
 #include "core/models/ReleaseDiscardPath.h"
 

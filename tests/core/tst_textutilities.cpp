@@ -1,5 +1,6 @@
 #include "core/RenamerVideoExtensions.h"
-#include "core/TextUtilities.h"
+#include "core/text/FileNames.h"
+#include "core/text/LanguageCodes.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 #include "core/models/ErrorNotice.h"
 
-#include "core/Text.h"
+#include "core/text/VisibleText.h"
 
 #include <QRegularExpression>
 

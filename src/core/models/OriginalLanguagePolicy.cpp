@@ -1,6 +1,6 @@
 #include "core/models/OriginalLanguagePolicy.h"
 
-#include "core/TextUtilities.h"
+#include "core/text/LanguageCodes.h"
 #include "core/models/WatchlistItem.h"
 
 #include <algorithm>

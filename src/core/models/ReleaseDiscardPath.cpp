@@ -1,6 +1,6 @@
 #include "core/models/ReleaseDiscardPath.h"
 
-#include "core/Text.h"
+#include "core/text/VisibleText.h"
 
 #include <QStringList>
 

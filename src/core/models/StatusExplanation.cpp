@@ -1,6 +1,6 @@
 #include "core/models/StatusExplanation.h"
 
-#include "core/Text.h"
+#include "core/text/StrictParsing.h"
 #include "core/models/CalendarDay.h"
 #include "core/models/ReleaseCountReason.h"
 #include "core/models/ReleaseDiscardWait.h"

@@ -1,6 +1,6 @@
 #include "core/models/WatchlistItem.h"
 
-#include "core/Text.h"
+#include "core/text/StrictParsing.h"
 #include "core/models/EpisodeLabel.h"
 #include "core/models/ReleaseCountReason.h"
 

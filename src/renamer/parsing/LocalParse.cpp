@@ -1,7 +1,7 @@
 #include "renamer/parsing/LocalParse.h"
 
 #include "core/AppLogger.h"
-#include "core/Text.h"
+#include "core/text/VisibleText.h"
 #include "renamer/parsing/FilenameParser.h"
 #include "renamer/parsing/RegexTools.h"
 #include "renamer/parsing/ReleaseText.h"

@@ -1,7 +1,7 @@
 #include "renamer/parsing/MatchingPredicates.h"
 
 #include "backend/ServerRetry.h"
-#include "core/Text.h"
+#include "core/text/StrictParsing.h"
 #include "core/models/TMDBError.h"
 #include "platform/Http.h"
 #include "renamer/parsing/RegexTools.h"

@@ -1,6 +1,6 @@
 #include "renamer/parsing/ReleaseText.h"
 
-#include "core/Text.h"
+#include "core/text/VisibleText.h"
 #include "core/models/TMDBDetails.h"
 #include "renamer/parsing/RegexTools.h"
 #include "renamer/RenamerError.h"

@@ -1,6 +1,6 @@
 #include "renamer/parsing/TitleComparison.h"
 
-#include "core/Text.h"
+#include "core/text/VisibleText.h"
 #include "renamer/parsing/RegexTools.h"
 
 #include <QSet>

@@ -1,9 +1,6 @@
-#include "core/Text.h"
+#include "core/text/VisibleText.h"
 
 #include <QTextBoundaryFinder>
-
-#include <charconv>
-#include <cmath>
 
 namespace kivora::text {
 
@@ -42,50 +39,6 @@ QString graphemePrefix(const QString &text, qsizetype count)
         ++seen;
     }
     return text.left(position);
-}
-
-std::optional<qint64> parseInteger(QStringView text)
-{
-    char buffer[24];
-    qsizetype length = 0;
-    if (text.startsWith(u'+') || text.startsWith(u'-')) {
-        if (text.front() == u'-')
-            buffer[length++] = '-';
-        text = text.mid(1);
-    }
-    if (text.isEmpty() || text.size() > 20)
-        return std::nullopt;
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u < u'0' || u > u'9')
-            return std::nullopt;
-        buffer[length++] = static_cast<char>(u);
-    }
-    qint64 value = 0;
-    const auto [end, error] = std::from_chars(buffer, buffer + length, value);
-    if (error != std::errc() || end != buffer + length)
-        return std::nullopt;
-    return value;
-}
-
-std::optional<double> parseFiniteDouble(QStringView text)
-{
-    if (text.startsWith(u'+') && !text.mid(1).startsWith(u'-'))
-        text = text.mid(1);
-    if (text.isEmpty() || text.size() > 64)
-        return std::nullopt;
-    char buffer[64];
-    qsizetype length = 0;
-    for (const QChar c : text) {
-        if (c.unicode() > 0x7f)
-            return std::nullopt;
-        buffer[length++] = static_cast<char>(c.unicode());
-    }
-    double value = 0;
-    const auto [end, error] = std::from_chars(buffer, buffer + length, value);
-    if (error != std::errc() || end != buffer + length || !std::isfinite(value))
-        return std::nullopt;
-    return value;
 }
 
 QString trimmedSpacesAndTabs(const QString &text)

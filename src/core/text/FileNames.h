@@ -11,8 +11,4 @@ namespace kivora {
 // left it is "Untitled", so a caller can always append it to a folder safely.
 QString sanitizedFileName(const QString &text);
 
-// Trims and lower-cases a language code; an empty code is "und", and a known three-letter code
-// ("jpn", "eng", ...) becomes its two-letter form ("ja", "en"). Any other code is kept as given.
-QString normalizedLanguageCode(const QString &code);
-
 } // namespace kivora

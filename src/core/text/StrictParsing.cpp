@@ -1,0 +1,67 @@
+#include "core/text/StrictParsing.h"
+
+#include <QStringDecoder>
+
+#include <charconv>
+#include <cmath>
+
+namespace kivora::text {
+
+std::optional<qint64> parseInteger(QStringView text)
+{
+    char buffer[24];
+    qsizetype length = 0;
+    if (text.startsWith(u'+') || text.startsWith(u'-')) {
+        if (text.front() == u'-')
+            buffer[length++] = '-';
+        text = text.mid(1);
+    }
+    if (text.isEmpty() || text.size() > 20)
+        return std::nullopt;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < u'0' || u > u'9')
+            return std::nullopt;
+        buffer[length++] = static_cast<char>(u);
+    }
+    qint64 value = 0;
+    const auto [end, error] = std::from_chars(buffer, buffer + length, value);
+    if (error != std::errc() || end != buffer + length)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<double> parseFiniteDouble(QStringView text)
+{
+    if (text.startsWith(u'+') && !text.mid(1).startsWith(u'-'))
+        text = text.mid(1);
+    if (text.isEmpty() || text.size() > 64)
+        return std::nullopt;
+    char buffer[64];
+    qsizetype length = 0;
+    for (const QChar c : text) {
+        if (c.unicode() > 0x7f)
+            return std::nullopt;
+        buffer[length++] = static_cast<char>(c.unicode());
+    }
+    double value = 0;
+    const auto [end, error] = std::from_chars(buffer, buffer + length, value);
+    if (error != std::errc() || end != buffer + length || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+std::optional<QString> decodeUtf8(QByteArrayView bytes)
+{
+    // Stateless, so a character cut off at the end is an error rather than held back for more
+    // input; a leading byte-order mark is dropped, as every reader of these texts expects.
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless
+                               | QStringDecoder::Flag::ConvertInitialBom);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+} // namespace kivora::text
