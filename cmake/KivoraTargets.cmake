@@ -13,14 +13,18 @@ function(kivora_target_defaults target)
         QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
 endfunction()
 
-# kivora_add_library(<area> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+# kivora_add_library(<area> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...] [NO_SHARED_PCH])
 # One static library per area, named kivora_<area>, whose headers are included as
-# "<area>/Header.h" from the src/ folder.
+# "<area>/Header.h" from the src/ folder. NO_SHARED_PCH: for a library that links QtGui, whose
+# headers compile differently from the shared precompiled header.
 function(kivora_add_library area)
-    cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "NO_SHARED_PCH" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
     set(target kivora_${area})
     add_library(${target} STATIC ${ARG_SOURCES})
     target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/src")
     target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
     kivora_target_defaults(${target})
+    if(NOT ARG_NO_SHARED_PCH)
+        kivora_use_pch(${target})
+    endif()
 endfunction()

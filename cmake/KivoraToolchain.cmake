@@ -2,7 +2,11 @@
 
 find_program(KIVORA_CCACHE ccache)
 if(KIVORA_CCACHE)
-    set(CMAKE_CXX_COMPILER_LAUNCHER "${KIVORA_CCACHE}")
+    # ccache only caches a unit that uses a precompiled header when told these differences are
+    # harmless; without them every such unit would be compiled afresh.
+    set(CMAKE_CXX_COMPILER_LAUNCHER
+        "${CMAKE_COMMAND}" -E env "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
+        "${KIVORA_CCACHE}")
 endif()
 
 # mold links the sanitizer builds several times faster than ld.bfd.
