@@ -54,6 +54,7 @@ struct LocalParseState
     // Numbers from the pattern stages.
     std::optional<int> localSeason;
     std::optional<int> localEpisode;
+    std::optional<int> localEndEpisode; // a range's end written right after the episode
     bool seasonFromSxxExxPattern = false;
     std::optional<QString> airDate;
 
@@ -86,7 +87,7 @@ LocalParseHandover runLocalParseStages(LocalParseState &state,
 
 // The result at the end of the AI path: everything the stages worked out, the AI's year and the
 // release group of the name. (The stages here end early with the local result, numbers from the
-// name, or the air-date result; neither carries a release group or an end episode.)
+// name, or the air-date result; neither carries a release group.)
 ParsedInfo fullResult(const LocalParseState &state);
 
 } // namespace kivora

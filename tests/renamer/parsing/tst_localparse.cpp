@@ -45,6 +45,14 @@ ParsedInfo local(int season, int episode, bool fromSxxExx, MediaType type = Medi
     return info;
 }
 
+// The local result of a name that holds several episodes of one season.
+ParsedInfo localRange(int season, int episode, int end, bool fromSxxExx = true)
+{
+    ParsedInfo info = local(season, episode, fromSxxExx);
+    info.endEpisode = end;
+    return info;
+}
+
 ParsedInfo dated(const QString &date, MediaType type = MediaType::series)
 {
     ParsedInfo info;
@@ -106,8 +114,23 @@ private slots:
             << u"show.s02e05.mkv"_s << ai(std::nullopt, std::nullopt) << local(2, 5, true);
         QTest::newRow("NxNN") << u"Show - 1x05 - Title.mkv"_s << ai(1, 5) << local(1, 5, true);
         QTest::newRow("NxNN with capital X") << u"Show.1X05.mkv"_s << ai(1, 5) << local(1, 5, true);
-        QTest::newRow("range keeps the first episode only")
-            << u"Show.S01E01-E02.mkv"_s << ai(1, 1) << local(1, 1, true);
+        // A second episode written right after the first is the end of the file's range; the
+        // AI's own end (every row here has one) never counts.
+        QTest::newRow("range with a second E")
+            << u"Show.S01E01-E02.mkv"_s << ai(1, 1) << localRange(1, 1, 2);
+        QTest::newRow("range with a bare end")
+            << u"Show.s01e04-06.720p.mkv"_s << ai(1, 4) << localRange(1, 4, 6);
+        QTest::newRow("NxNN range") << u"Show.1x05-06.mkv"_s << ai(1, 5) << localRange(1, 5, 6);
+        QTest::newRow("season hint range")
+            << u"Show S2 - 05-06 [720p].mkv"_s << ai(2, 5) << localRange(2, 5, 6);
+        QTest::newRow("Season 0 special range")
+            << u"Show.S00.03-04.mkv"_s << ai(0, 3) << localRange(0, 3, 4, false);
+        QTest::newRow("an end before the episode is no range")
+            << u"Show.S02E05-03.mkv"_s << ai(2, 5) << local(2, 5, true);
+        QTest::newRow("an end as long as a resolution is no range")
+            << u"Show.S01E05-1080p.mkv"_s << ai(1, 5) << local(1, 5, true);
+        QTest::newRow("an end with a gap is no range")
+            << u"Show.S01E05.E06.mkv"_s << ai(1, 5) << local(1, 5, true);
         QTest::newRow("MOVIE category is still a series")
             << u"Show.S01E01.mkv"_s << ai(1, 1, AICategory::MOVIE) << local(1, 1, true);
         QTest::newRow("ANIME_MOVIE category is anime")
