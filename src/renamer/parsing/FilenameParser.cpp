@@ -1,6 +1,7 @@
 #include "renamer/parsing/FilenameParser.h"
 
 #include "renamer/parsing/RegexTools.h"
+#include "renamer/parsing/TagNumberGuard.h"
 
 #include <QHash>
 #include <QSet>
@@ -311,12 +312,15 @@ std::optional<LocalEpisodeParse> parseLocalEpisode(const QString &fileName)
             return placed(ordinalSeason, *start, end);
     }
 
-    // Rule 9: "Show-05". "Movie-02" or "Part-02" is no episode, and nothing else is tried.
+    // Rule 9: "Show-05". "Movie-02" or "Part-02" is no episode, and nothing else is tried; nor
+    // is a codec or sound tag such as "MPEG-2", "VC-1" or "DD-2.0".
     if (const QRegularExpressionMatch m = firstMatch(p.wordDashNumber, true); m.hasMatch()) {
         const auto word = capturedText(m, 1);
         if (!word || isNonEpisodeWord(*word))
             return std::nullopt;
-        if (const auto number = capturedNumber(m, 2))
+        const auto number = capturedNumber(m, 2);
+        if (number
+            && tagNumberGuard(fileName, m.capturedStart(2) - 1, *number) == TagNumberGuard::none)
             return placed(ordinalSeason, *number, std::nullopt);
     }
 

@@ -107,6 +107,12 @@ private slots:
         QTest::newRow("part word") << u"Show Part-02.mkv"_s << std::optional<LocalEpisodeParse>();
         QTest::newRow("volume range falls to nothing")
             << u"Show Vol-01-02.mkv"_s << std::optional<LocalEpisodeParse>();
+        // Codec and sound tags are no episodes either.
+        QTest::newRow("MPEG-2") << u"Show.MPEG-2.mkv"_s << std::optional<LocalEpisodeParse>();
+        QTest::newRow("VC-1") << u"Show VC-1 [1080p].mkv"_s << std::optional<LocalEpisodeParse>();
+        QTest::newRow("DD-2.0") << u"Show.DD-2.0.mkv"_s << std::optional<LocalEpisodeParse>();
+        QTest::newRow("AAC-2.0 with an ordinal season")
+            << u"Show 2nd Season AAC-2.0.mkv"_s << std::optional<LocalEpisodeParse>();
         // Digits of other scripts read as no number.
         QTest::newRow("full-width digits")
             << u"Show.S０１E０２.mkv"_s << std::optional<LocalEpisodeParse>();
