@@ -145,15 +145,15 @@ std::optional<int> endEpisodeAfter(const QString &fileName, qsizetype position, 
     const QRegularExpressionMatch m =
         patterns().endEpisode.match(fileName, position, QRegularExpression::NormalMatch,
                                     QRegularExpression::AnchorAtOffsetMatchOption);
-    const auto end = capturedNumber(m, 1);
+    const auto end = capturedEpisodeNumber(fileName, m, 1);
     if (end && *end > episode)
         return end;
     return std::nullopt;
 }
 
 // Where a pattern stage goes once it has read what it could from `m` (group 1 the season, group
-// 2 the episode): with both numbers to the local result; with a season but an unreadable episode
-// past the other pattern stages to the air date; without a season to `next`.
+// 2 the episode): with both numbers to the local result; with a season but an unreadable or
+// decimal episode past the other pattern stages to the air date; without a season to `next`.
 LocalParseStep handOverNumbers(LocalParseState &state, const QRegularExpressionMatch &m,
                                std::optional<int> season, std::optional<int> episode,
                                LocalParseStep next)
@@ -178,8 +178,8 @@ LocalParseStep primaryPatternsStage(LocalParseState &state)
     if (!m.hasMatch() || !m.hasCaptured(1) || !m.hasCaptured(2))
         return LocalParseStep::seasonHint;
     state.seasonFromSxxExxPattern = true;
-    return handOverNumbers(state, m, capturedNumber(m, 1), capturedNumber(m, 2),
-                           LocalParseStep::seasonHint);
+    return handOverNumbers(state, m, capturedNumber(m, 1),
+                           capturedEpisodeNumber(state.fileName, m, 2), LocalParseStep::seasonHint);
 }
 
 LocalParseStep seasonHintStage(LocalParseState &state)
@@ -189,7 +189,7 @@ LocalParseStep seasonHintStage(LocalParseState &state)
         return LocalParseStep::seasonZeroSpecial;
     state.seasonFromSxxExxPattern = true;
     const auto season = capturedNumber(m, 1);
-    const auto episode = capturedNumber(m, 2);
+    const auto episode = capturedEpisodeNumber(state.fileName, m, 2);
     logInfo(u"Local parse found season-hint pattern: S"_s + numberOrZero(season) + u" - "_s
             + numberOrZero(episode));
     return handOverNumbers(state, m, season, episode, LocalParseStep::seasonZeroSpecial);
@@ -201,7 +201,7 @@ LocalParseStep seasonZeroSpecialStage(LocalParseState &state)
     if (!m.hasMatch() || !m.hasCaptured(1) || !m.hasCaptured(2))
         return LocalParseStep::ordinalSeasonEpisode;
     const auto season = capturedNumber(m, 1);
-    const auto episode = capturedNumber(m, 2);
+    const auto episode = capturedEpisodeNumber(state.fileName, m, 2);
     logInfo(u"Local parse found Season 0 special: S"_s + numberOrZero(season) + u'E'
             + numberOrZero(episode));
     return handOverNumbers(state, m, season, episode, LocalParseStep::ordinalSeasonEpisode);
@@ -215,7 +215,7 @@ LocalParseStep ordinalSeasonEpisodeStage(LocalParseState &state)
     const LocalParsePatterns &p = patterns();
     for (const QRegularExpression *re :
          {&p.ordinalSeasonWordEpisode, &p.ordinalDashEpisode, &p.ordinalEEpisode}) {
-        const auto episode = capturedNumber(re->match(state.fileName), 1);
+        const auto episode = capturedEpisodeNumber(state.fileName, re->match(state.fileName), 1);
         if (!episode)
             continue;
         logInfo(u"Local parse found ordinal season + episode: "_s + QString::number(*season)

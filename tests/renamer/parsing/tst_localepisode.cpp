@@ -113,6 +113,21 @@ private slots:
         QTest::newRow("DD-2.0") << u"Show.DD-2.0.mkv"_s << std::optional<LocalEpisodeParse>();
         QTest::newRow("AAC-2.0 with an ordinal season")
             << u"Show 2nd Season AAC-2.0.mkv"_s << std::optional<LocalEpisodeParse>();
+        // A decimal number is a recap between two episodes, never the episode it starts with.
+        QTest::newRow("decimal after a dash")
+            << u"[Grp] Show - 10.5 [1080p].mkv"_s << std::optional<LocalEpisodeParse>();
+        QTest::newRow("decimal SxxEyy")
+            << u"Show.S02E10.5.720p.mkv"_s << std::optional<LocalEpisodeParse>();
+        QTest::newRow("decimal with an ordinal season")
+            << u"Show 2nd Season - 12.5.mkv"_s << std::optional<LocalEpisodeParse>();
+        QTest::newRow("decimal E number")
+            << u"Show E12.5 [720p].mkv"_s << std::optional<LocalEpisodeParse>();
+        QTest::newRow("decimal after a word")
+            << u"Show-10.5.mkv"_s << std::optional<LocalEpisodeParse>();
+        QTest::newRow("decimal end leaves the episode")
+            << u"Show.S01E05-06.5.mkv"_s << seasonEpisode(1, 5);
+        QTest::newRow("layout after the episode is no fraction")
+            << u"Show.S01E05.5.1.mkv"_s << seasonEpisode(1, 5);
         // Digits of other scripts read as no number.
         QTest::newRow("full-width digits")
             << u"Show.S０１E０２.mkv"_s << std::optional<LocalEpisodeParse>();

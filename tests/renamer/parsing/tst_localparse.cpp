@@ -131,6 +131,8 @@ private slots:
             << u"Show.S01E05-1080p.mkv"_s << ai(1, 5) << local(1, 5, true);
         QTest::newRow("an end with a gap is no range")
             << u"Show.S01E05.E06.mkv"_s << ai(1, 5) << local(1, 5, true);
+        QTest::newRow("layout after the episode is no fraction")
+            << u"Show.S01E05.5.1.mkv"_s << ai(1, 5) << local(1, 5, true);
         QTest::newRow("MOVIE category is still a series")
             << u"Show.S01E01.mkv"_s << ai(1, 1, AICategory::MOVIE) << local(1, 1, true);
         QTest::newRow("ANIME_MOVIE category is anime")
@@ -227,6 +229,14 @@ private slots:
             << u"Supernova Rising [1080p].mkv"_s << none << false << none << noTitle;
         QTest::newRow("date without separators")
             << u"Show.20240315.mkv"_s << none << false << none << noTitle;
+        // A decimal episode is a recap between two episodes: no local number comes of it.
+        QTest::newRow("decimal SxxEyy")
+            << u"Show.S01E10.5.mkv"_s << none << false << none << noTitle;
+        QTest::newRow("decimal NxNN") << u"Show.1x10.5.mkv"_s << none << false << none << noTitle;
+        QTest::newRow("decimal season hint")
+            << u"Show S1 - 10.5 [720p].mkv"_s << none << false << none << noTitle;
+        QTest::newRow("decimal with an ordinal season")
+            << u"Show 2nd Season - 12.5.mkv"_s << none << false << none << noTitle;
         QTest::newRow("S00 title with an AI episode")
             << u"Show Name S00E05(The Beach Episode) NCED.mkv"_s << std::optional(5) << true << none
             << std::optional(u"The Beach Episode"_s);
