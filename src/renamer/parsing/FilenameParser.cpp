@@ -214,6 +214,8 @@ const QRegularExpression &airDatePattern()
 
 std::optional<LocalEpisodeParse> parseLocalEpisode(const QString &fileName)
 {
+    if (fileName.size() > maximumParsedNameLength)
+        return std::nullopt;
     const NameTraits traits(fileName);
     if (!traits.digit)
         return std::nullopt;

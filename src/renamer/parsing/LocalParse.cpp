@@ -51,14 +51,17 @@ struct LocalParsePatterns
     QRegularExpression ordinalEEpisode =
         safeRegex(uR"re([._ ][Ee](\d{1,4})(?:[._ \[]|$))re"_s, caseInsensitive);
 
-    // Titles of specials taken from the name.
+    // Titles of specials taken from the name. Blanks around the title are taken whole
+    // (possessive), so a long run of them is not split every possible way; a title is trimmed of
+    // them anyway. Blanks inside a title still cost more the longer they run, which the cap on
+    // the name's length keeps small.
     QRegularExpression seasonZeroTitle =
         safeRegex(uR"re(S00E\d+\s*\(([^)]+)\))re"_s, caseInsensitive);
     QRegularExpression titleAfterKeyword = safeRegex(
-        uR"re((?<!\p{L})(?:ova|special)\s+(?:e?\d+\s+)?(.+?)(?:\s*[\[\(]|\.\w{2,4}$))re"_s,
+        uR"re((?<!\p{L})(?:ova|special)\s++(?:e?\d++\s++)?(.+?)(?:\s*+[\[\(]|\.\w{2,4}$))re"_s,
         caseInsensitive);
     QRegularExpression titleBeforeKeyword = safeRegex(
-        uR"re([-–]\s+(.+?)\s+(?:ova|special)(?:\s|[\[\(]|\.\w{2,4}$))re"_s, caseInsensitive);
+        uR"re([-–]\s++(.+?)\s++(?:ova|special)(?:\s|[\[\(]|\.\w{2,4}$))re"_s, caseInsensitive);
     // A candidate that is one whole release tag is no title. The S00 filter also refuses BD and
     // Dual Audio; the OVA filter lets them through.
     QRegularExpression seasonZeroTagFilter = safeRegex(
@@ -339,6 +342,8 @@ LocalParseState::LocalParseState(const AINormalizationResult &ai, const QString 
 LocalParseHandover runLocalParseStages(LocalParseState &state, LocalParseStep from)
 {
     LocalParseStep step = from;
+    if (state.fileName.size() > maximumParsedNameLength && step < LocalParseStep::categoryMediaType)
+        step = LocalParseStep::categoryMediaType;
     for (;;) {
         LocalParseHandover next;
         switch (step) {

@@ -36,6 +36,12 @@ std::optional<LocalEpisodeParse> airDate(const QString &date)
     return parse;
 }
 
+// `prefix`, then filler, then `suffix`, `length` UTF-16 units in all.
+QString padded(const QString &prefix, const QString &suffix, qsizetype length)
+{
+    return prefix + QString(length - prefix.size() - suffix.size(), u'x') + suffix;
+}
+
 QString describe(const std::optional<LocalEpisodeParse> &parse)
 {
     if (!parse)
@@ -133,6 +139,12 @@ private slots:
             << u"Show.S０１E０２.mkv"_s << std::optional<LocalEpisodeParse>();
         QTest::newRow("no number at all")
             << u"Some Film.mkv"_s << std::optional<LocalEpisodeParse>();
+        // Longer names are refused whole: no real file has one.
+        QTest::newRow("longest name read")
+            << padded(u"Show.S01E02."_s, u".mkv"_s, maximumParsedNameLength) << seasonEpisode(1, 2);
+        QTest::newRow("longer name refused")
+            << padded(u"Show.S01E02."_s, u".mkv"_s, maximumParsedNameLength + 1)
+            << std::optional<LocalEpisodeParse>();
     }
 
     void parseLocalEpisode()

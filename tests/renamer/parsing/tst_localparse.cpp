@@ -1,5 +1,6 @@
 #include "core/AppLogger.h"
 #include "core/LogStore.h"
+#include "renamer/parsing/FilenameParser.h"
 #include "renamer/parsing/LocalParse.h"
 
 #include <QTest>
@@ -62,6 +63,12 @@ ParsedInfo dated(const QString &date, MediaType type = MediaType::series)
     info.mediaType = type;
     info.airDate = date;
     return info;
+}
+
+// `prefix`, then filler, then `suffix`, `length` UTF-16 units in all.
+QString padded(const QString &prefix, const QString &suffix, qsizetype length)
+{
+    return prefix + QString(length - prefix.size() - suffix.size(), u'x') + suffix;
 }
 
 QString describe(const ParsedInfo &info)
@@ -133,6 +140,9 @@ private slots:
             << u"Show.S01E05.E06.mkv"_s << ai(1, 5) << local(1, 5, true);
         QTest::newRow("layout after the episode is no fraction")
             << u"Show.S01E05.5.1.mkv"_s << ai(1, 5) << local(1, 5, true);
+        QTest::newRow("longest name read")
+            << padded(u"Show.S01E02."_s, u".mkv"_s, maximumParsedNameLength) << ai(1, 2)
+            << local(1, 2, true);
         QTest::newRow("MOVIE category is still a series")
             << u"Show.S01E01.mkv"_s << ai(1, 1, AICategory::MOVIE) << local(1, 1, true);
         QTest::newRow("ANIME_MOVIE category is anime")
@@ -229,6 +239,10 @@ private slots:
             << u"Supernova Rising [1080p].mkv"_s << none << false << none << noTitle;
         QTest::newRow("date without separators")
             << u"Show.20240315.mkv"_s << none << false << none << noTitle;
+        // Longer names are not read at all: no real file has one.
+        QTest::newRow("longer name is not read")
+            << padded(u"Show OVA 2 S01E02 "_s, u".mkv"_s, maximumParsedNameLength + 1) << none
+            << false << none << noTitle;
         // A decimal episode is a recap between two episodes: no local number comes of it.
         QTest::newRow("decimal SxxEyy")
             << u"Show.S01E10.5.mkv"_s << none << false << none << noTitle;
