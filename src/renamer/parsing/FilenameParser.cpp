@@ -1,6 +1,7 @@
 #include "renamer/parsing/FilenameParser.h"
 
 #include "renamer/parsing/RegexTools.h"
+#include "renamer/parsing/TagNumberGuard.h"
 
 #include <QHash>
 #include <QSet>
@@ -213,6 +214,8 @@ const QRegularExpression &airDatePattern()
 
 std::optional<LocalEpisodeParse> parseLocalEpisode(const QString &fileName)
 {
+    if (fileName.size() > maximumParsedNameLength)
+        return std::nullopt;
     const NameTraits traits(fileName);
     if (!traits.digit)
         return std::nullopt;
@@ -235,8 +238,8 @@ std::optional<LocalEpisodeParse> parseLocalEpisode(const QString &fileName)
         if (!m.hasMatch())
             continue;
         const auto season = capturedNumber(m, 1);
-        const auto episode = capturedNumber(m, 2);
-        const auto end = capturedNumber(m, 3);
+        const auto episode = capturedEpisodeNumber(fileName, m, 2);
+        const auto end = capturedEpisodeNumber(fileName, m, 3);
         if (season && episode && end && *episode < *end)
             return seasonEpisode(season, episode, end);
     }
@@ -250,7 +253,7 @@ std::optional<LocalEpisodeParse> parseLocalEpisode(const QString &fileName)
         if (!m.hasMatch())
             continue;
         const auto season = capturedNumber(m, 1);
-        const auto episode = capturedNumber(m, 2);
+        const auto episode = capturedEpisodeNumber(fileName, m, 2);
         if (season && episode)
             return seasonEpisode(season, episode);
     }
@@ -258,8 +261,8 @@ std::optional<LocalEpisodeParse> parseLocalEpisode(const QString &fileName)
     // Rule 4: "102-03". No order test between episode and end here.
     if (const QRegularExpressionMatch m = firstMatch(p.compactRange, traits.hyphen); m.hasMatch()) {
         const auto season = capturedNumber(m, 1);
-        const auto episode = capturedNumber(m, 2);
-        const auto end = capturedNumber(m, 3);
+        const auto episode = capturedEpisodeNumber(fileName, m, 2);
+        const auto end = capturedEpisodeNumber(fileName, m, 3);
         if (season && episode && end && *season >= 1 && *season <= 9 && *episode >= 1
             && *episode <= 99)
             return seasonEpisode(season, episode, end);
@@ -283,8 +286,8 @@ std::optional<LocalEpisodeParse> parseLocalEpisode(const QString &fileName)
 
     // Rule 6: "Show - 01-13".
     if (const QRegularExpressionMatch m = firstMatch(p.dashRange, traits.hyphen); m.hasMatch()) {
-        const auto start = capturedNumber(m, 1);
-        const auto end = capturedNumber(m, 2);
+        const auto start = capturedEpisodeNumber(fileName, m, 1);
+        const auto end = capturedEpisodeNumber(fileName, m, 2);
         if (start && end && *start < *end)
             return placed(ordinalSeason, *start, end);
     }
@@ -295,7 +298,7 @@ std::optional<LocalEpisodeParse> parseLocalEpisode(const QString &fileName)
         const QRegularExpressionMatch m = firstMatch(*re, possible);
         if (!m.hasMatch())
             continue;
-        if (const auto number = capturedNumber(m, 1))
+        if (const auto number = capturedEpisodeNumber(fileName, m, 1))
             return placed(ordinalSeason, *number, std::nullopt);
     }
 
@@ -305,18 +308,21 @@ std::optional<LocalEpisodeParse> parseLocalEpisode(const QString &fileName)
     // Rule 8: "Show-01-03", unless the word marks a part, volume, disc or pack.
     if (const QRegularExpressionMatch m = firstMatch(p.wordDashRange, true); m.hasMatch()) {
         const auto word = capturedText(m, 1);
-        const auto start = capturedNumber(m, 2);
-        const auto end = capturedNumber(m, 3);
+        const auto start = capturedEpisodeNumber(fileName, m, 2);
+        const auto end = capturedEpisodeNumber(fileName, m, 3);
         if (word && start && end && *start < *end && !isNonEpisodeWord(*word))
             return placed(ordinalSeason, *start, end);
     }
 
-    // Rule 9: "Show-05". "Movie-02" or "Part-02" is no episode, and nothing else is tried.
+    // Rule 9: "Show-05". "Movie-02" or "Part-02" is no episode, and nothing else is tried; nor
+    // is a codec or sound tag such as "MPEG-2", "VC-1" or "DD-2.0".
     if (const QRegularExpressionMatch m = firstMatch(p.wordDashNumber, true); m.hasMatch()) {
         const auto word = capturedText(m, 1);
         if (!word || isNonEpisodeWord(*word))
             return std::nullopt;
-        if (const auto number = capturedNumber(m, 2))
+        const auto number = capturedEpisodeNumber(fileName, m, 2);
+        if (number
+            && tagNumberGuard(fileName, m.capturedStart(2) - 1, *number) == TagNumberGuard::none)
             return placed(ordinalSeason, *number, std::nullopt);
     }
 

@@ -24,8 +24,14 @@ struct LocalEpisodeParse
     bool operator==(const LocalEpisodeParse &) const = default;
 };
 
+// The longest file name, in UTF-16 units, that the local readers take on. Real names are far
+// shorter (file systems cap them at 255 bytes); a longer text is refused outright, because a few
+// of the patterns take time that grows with the square of a run of blanks.
+inline constexpr qsizetype maximumParsedNameLength = 1024;
+
 // Which episode a file is, once its title is already known (the watchlist shortcut and re-match).
-// `fileName` is the last path component with its extension. Nothing when no rule reads it.
+// `fileName` is the last path component with its extension. Nothing when no rule reads it, or
+// when the name is longer than maximumParsedNameLength.
 std::optional<LocalEpisodeParse> parseLocalEpisode(const QString &fileName);
 
 // A season written as words: "2nd Season", "second season", "Season 2" or "ni no shou".

@@ -38,6 +38,10 @@ struct LocalParsePatterns
                   caseInsensitive);
     QRegularExpression seasonZeroSpecial =
         safeRegex(uR"re((?:^|[-. _])s(00)[epsp. -]*(\d{1,3})(?:[-. _]|$))re"_s, caseInsensitive);
+    // The last episode of a range, written right after the first: "-E02", "E02" or "-02". A
+    // longer run of digits ("-1080p") is something else.
+    QRegularExpression endEpisode =
+        safeRegex(uR"re((?:-e?|e)(\d{1,3})(?!\d))re"_s, caseInsensitive);
 
     // The episode next to an ordinal season: "Season - 05", "Show - 05", "Show E05".
     QRegularExpression ordinalSeasonWordEpisode =
@@ -47,14 +51,17 @@ struct LocalParsePatterns
     QRegularExpression ordinalEEpisode =
         safeRegex(uR"re([._ ][Ee](\d{1,4})(?:[._ \[]|$))re"_s, caseInsensitive);
 
-    // Titles of specials taken from the name.
+    // Titles of specials taken from the name. Blanks around the title are taken whole
+    // (possessive), so a long run of them is not split every possible way; a title is trimmed of
+    // them anyway. Blanks inside a title still cost more the longer they run, which the cap on
+    // the name's length keeps small.
     QRegularExpression seasonZeroTitle =
         safeRegex(uR"re(S00E\d+\s*\(([^)]+)\))re"_s, caseInsensitive);
     QRegularExpression titleAfterKeyword = safeRegex(
-        uR"re((?<!\p{L})(?:ova|special)\s+(?:e?\d+\s+)?(.+?)(?:\s*[\[\(]|\.\w{2,4}$))re"_s,
+        uR"re((?<!\p{L})(?:ova|special)\s++(?:e?\d++\s++)?(.+?)(?:\s*+[\[\(]|\.\w{2,4}$))re"_s,
         caseInsensitive);
     QRegularExpression titleBeforeKeyword = safeRegex(
-        uR"re([-–]\s+(.+?)\s+(?:ova|special)(?:\s|[\[\(]|\.\w{2,4}$))re"_s, caseInsensitive);
+        uR"re([-–]\s++(.+?)\s++(?:ova|special)(?:\s|[\[\(]|\.\w{2,4}$))re"_s, caseInsensitive);
     // A candidate that is one whole release tag is no title. The S00 filter also refuses BD and
     // Dual Audio; the OVA filter lets them through.
     QRegularExpression seasonZeroTagFilter = safeRegex(
@@ -133,11 +140,26 @@ TitleRule titleBeforeKeywordRule()
             u"Extracted OVA episode title (before keyword) from filename: '"_s};
 }
 
-// Where a pattern stage goes once it has read what it could: with both numbers to the local
-// result; with a season but an unreadable episode past the other pattern stages to the air date;
-// without a season to `next`.
-LocalParseStep handOverNumbers(LocalParseState &state, std::optional<int> season,
-                               std::optional<int> episode, LocalParseStep next)
+// The end of a range written directly after the episode, which ends at `position`. A file that
+// holds two episodes is named for both, so the second must not get lost; an "end" that is not
+// after the episode ("S02E05-03") is no range.
+std::optional<int> endEpisodeAfter(const QString &fileName, qsizetype position, int episode)
+{
+    const QRegularExpressionMatch m =
+        patterns().endEpisode.match(fileName, position, QRegularExpression::NormalMatch,
+                                    QRegularExpression::AnchorAtOffsetMatchOption);
+    const auto end = capturedEpisodeNumber(fileName, m, 1);
+    if (end && *end > episode)
+        return end;
+    return std::nullopt;
+}
+
+// Where a pattern stage goes once it has read what it could from `m` (group 1 the season, group
+// 2 the episode): with both numbers to the local result; with a season but an unreadable or
+// decimal episode past the other pattern stages to the air date; without a season to `next`.
+LocalParseStep handOverNumbers(LocalParseState &state, const QRegularExpressionMatch &m,
+                               std::optional<int> season, std::optional<int> episode,
+                               LocalParseStep next)
 {
     if (!season)
         return next;
@@ -145,6 +167,7 @@ LocalParseStep handOverNumbers(LocalParseState &state, std::optional<int> season
         return LocalParseStep::airDate;
     state.localSeason = season;
     state.localEpisode = episode;
+    state.localEndEpisode = endEpisodeAfter(state.fileName, m.capturedEnd(2), *episode);
     return LocalParseStep::localResult;
 }
 
@@ -158,8 +181,8 @@ LocalParseStep primaryPatternsStage(LocalParseState &state)
     if (!m.hasMatch() || !m.hasCaptured(1) || !m.hasCaptured(2))
         return LocalParseStep::seasonHint;
     state.seasonFromSxxExxPattern = true;
-    return handOverNumbers(state, capturedNumber(m, 1), capturedNumber(m, 2),
-                           LocalParseStep::seasonHint);
+    return handOverNumbers(state, m, capturedNumber(m, 1),
+                           capturedEpisodeNumber(state.fileName, m, 2), LocalParseStep::seasonHint);
 }
 
 LocalParseStep seasonHintStage(LocalParseState &state)
@@ -169,10 +192,10 @@ LocalParseStep seasonHintStage(LocalParseState &state)
         return LocalParseStep::seasonZeroSpecial;
     state.seasonFromSxxExxPattern = true;
     const auto season = capturedNumber(m, 1);
-    const auto episode = capturedNumber(m, 2);
+    const auto episode = capturedEpisodeNumber(state.fileName, m, 2);
     logInfo(u"Local parse found season-hint pattern: S"_s + numberOrZero(season) + u" - "_s
             + numberOrZero(episode));
-    return handOverNumbers(state, season, episode, LocalParseStep::seasonZeroSpecial);
+    return handOverNumbers(state, m, season, episode, LocalParseStep::seasonZeroSpecial);
 }
 
 LocalParseStep seasonZeroSpecialStage(LocalParseState &state)
@@ -181,10 +204,10 @@ LocalParseStep seasonZeroSpecialStage(LocalParseState &state)
     if (!m.hasMatch() || !m.hasCaptured(1) || !m.hasCaptured(2))
         return LocalParseStep::ordinalSeasonEpisode;
     const auto season = capturedNumber(m, 1);
-    const auto episode = capturedNumber(m, 2);
+    const auto episode = capturedEpisodeNumber(state.fileName, m, 2);
     logInfo(u"Local parse found Season 0 special: S"_s + numberOrZero(season) + u'E'
             + numberOrZero(episode));
-    return handOverNumbers(state, season, episode, LocalParseStep::ordinalSeasonEpisode);
+    return handOverNumbers(state, m, season, episode, LocalParseStep::ordinalSeasonEpisode);
 }
 
 LocalParseStep ordinalSeasonEpisodeStage(LocalParseState &state)
@@ -195,7 +218,7 @@ LocalParseStep ordinalSeasonEpisodeStage(LocalParseState &state)
     const LocalParsePatterns &p = patterns();
     for (const QRegularExpression *re :
          {&p.ordinalSeasonWordEpisode, &p.ordinalDashEpisode, &p.ordinalEEpisode}) {
-        const auto episode = capturedNumber(re->match(state.fileName), 1);
+        const auto episode = capturedEpisodeNumber(state.fileName, re->match(state.fileName), 1);
         if (!episode)
             continue;
         logInfo(u"Local parse found ordinal season + episode: "_s + QString::number(*season)
@@ -234,7 +257,7 @@ LocalParseHandover localResultStage(const LocalParseState &state)
     info.year = ai.year;
     info.season = season;
     info.episode = episode;
-    // A range in the name ("S01E01-E02") is not read here: the first episode stands for the file.
+    info.endEpisode = state.localEndEpisode;
     info.episodeTitle = seasonZeroTitle ? seasonZeroTitle : ai.episodeTitle;
     info.mediaType = earlyMediaType(ai.category);
     info.seasonExplicitInFilename = true;
@@ -319,6 +342,8 @@ LocalParseState::LocalParseState(const AINormalizationResult &ai, const QString 
 LocalParseHandover runLocalParseStages(LocalParseState &state, LocalParseStep from)
 {
     LocalParseStep step = from;
+    if (state.fileName.size() > maximumParsedNameLength && step < LocalParseStep::categoryMediaType)
+        step = LocalParseStep::categoryMediaType;
     for (;;) {
         LocalParseHandover next;
         switch (step) {

@@ -54,6 +54,7 @@ struct LocalParseState
     // Numbers from the pattern stages.
     std::optional<int> localSeason;
     std::optional<int> localEpisode;
+    std::optional<int> localEndEpisode; // a range's end written right after the episode
     bool seasonFromSxxExxPattern = false;
     std::optional<QString> airDate;
 
@@ -80,13 +81,14 @@ using LocalParseHandover = std::variant<LocalParseStep, ParsedInfo>;
 // Runs the stages from `from` on, following each stage's hand-over, until one ends the parse (its
 // result is returned) or the next step is one that is not run here (that step is returned, with
 // `state` ready for it). The name-only stages, from the primary patterns through the keyword
-// path, run here; the parse goes on at the category stage.
+// path, run here; the parse goes on at the category stage. A name longer than
+// maximumParsedNameLength is not read: the stages here are skipped and nothing is taken from it.
 LocalParseHandover runLocalParseStages(LocalParseState &state,
                                        LocalParseStep from = LocalParseStep::primaryPatterns);
 
 // The result at the end of the AI path: everything the stages worked out, the AI's year and the
 // release group of the name. (The stages here end early with the local result, numbers from the
-// name, or the air-date result; neither carries a release group or an end episode.)
+// name, or the air-date result; neither carries a release group.)
 ParsedInfo fullResult(const LocalParseState &state);
 
 } // namespace kivora

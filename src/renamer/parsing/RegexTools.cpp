@@ -51,6 +51,35 @@ std::optional<int> capturedNumber(const QRegularExpressionMatch &match, int grou
     return text ? parseDecimal(*text) : std::nullopt;
 }
 
+namespace {
+
+bool isAsciiDigitAt(QStringView text, qsizetype index)
+{
+    return index < text.size() && text.at(index).unicode() >= u'0'
+        && text.at(index).unicode() <= u'9';
+}
+
+// Whether a dot and a single digit start at `index`: ".5", but not ".50".
+bool isDotDigitAt(QStringView text, qsizetype index)
+{
+    return index < text.size() && text.at(index) == u'.' && isAsciiDigitAt(text, index + 1)
+        && !isAsciiDigitAt(text, index + 2);
+}
+
+} // namespace
+
+std::optional<int> capturedEpisodeNumber(QStringView subject, const QRegularExpressionMatch &match,
+                                         int group)
+{
+    const auto number = capturedNumber(match, group);
+    if (!number)
+        return std::nullopt;
+    const qsizetype end = match.capturedEnd(group);
+    if (isDotDigitAt(subject, end) && !isDotDigitAt(subject, end + 2))
+        return std::nullopt;
+    return number;
+}
+
 QString deletingPathExtension(const QString &fileName)
 {
     const qsizetype slash = fileName.lastIndexOf(u'/');

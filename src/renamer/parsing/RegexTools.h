@@ -25,6 +25,13 @@ std::optional<int> parseDecimal(QStringView text);
 // empty.
 std::optional<int> capturedNumber(const QRegularExpressionMatch &match, int group);
 
+// Group `group` of `match`, a match in `subject`, read as an episode number: as capturedNumber(),
+// but nothing when the digits carry a one-digit fraction ("10.5", a recap between two episodes,
+// is not episode 10). A fraction that starts a layout such as ".5.1" or a longer number such as
+// ".1080p" is no fraction.
+std::optional<int> capturedEpisodeNumber(QStringView subject, const QRegularExpressionMatch &match,
+                                         int group);
+
 // Group `group` of `match`, or nothing when it took no part or is empty.
 std::optional<QStringView> capturedText(const QRegularExpressionMatch &match, int group);
 

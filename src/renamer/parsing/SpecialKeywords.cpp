@@ -12,11 +12,13 @@ struct SpecialPatterns
     // OVA, NCOP and NCED have no letter on either side. SP is a keyword only with its number.
     // "Special" is an ordinary word that starts many titles, so it counts only where what follows
     // makes it a tag: a number, an S00-style tag, a bracket, a dash or the end of the name.
+    // Runs of blanks are taken whole (possessive): giving blanks back could never help a match,
+    // and trying every split of a long run costs time that grows with the square of its length.
     QRegularExpression keyword = safeRegex(
-        uR"re((?<!\p{L})(?:(?:ova|ncop|nced)(?!\p{L})|sp(?=\s*e?\s*\d)|special(?=[\s._]*(?:e?\d|s\d|[\[\(\-–]|$)|\.\w{2,4}$)))re"_s,
+        uR"re((?<!\p{L})(?:(?:ova|ncop|nced)(?!\p{L})|sp(?=\s*+e?\s*+\d)|special(?=[\s._]*+(?:e?\d|s\d|[\[\(\-–]|$)|\.\w{2,4}$)))re"_s,
         QRegularExpression::CaseInsensitiveOption);
     QRegularExpression episode =
-        safeRegex(uR"re((?<!\p{L})(?:ova|ncop|nced|sp|special)\s*e?\s*(\d{1,2}))re"_s,
+        safeRegex(uR"re((?<!\p{L})(?:ova|ncop|nced|sp|special)\s*+e?\s*+(\d{1,2}))re"_s,
                   QRegularExpression::CaseInsensitiveOption);
 };
 

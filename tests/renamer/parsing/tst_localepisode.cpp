@@ -36,6 +36,12 @@ std::optional<LocalEpisodeParse> airDate(const QString &date)
     return parse;
 }
 
+// `prefix`, then filler, then `suffix`, `length` UTF-16 units in all.
+QString padded(const QString &prefix, const QString &suffix, qsizetype length)
+{
+    return prefix + QString(length - prefix.size() - suffix.size(), u'x') + suffix;
+}
+
 QString describe(const std::optional<LocalEpisodeParse> &parse)
 {
     if (!parse)
@@ -107,11 +113,38 @@ private slots:
         QTest::newRow("part word") << u"Show Part-02.mkv"_s << std::optional<LocalEpisodeParse>();
         QTest::newRow("volume range falls to nothing")
             << u"Show Vol-01-02.mkv"_s << std::optional<LocalEpisodeParse>();
+        // Codec and sound tags are no episodes either.
+        QTest::newRow("MPEG-2") << u"Show.MPEG-2.mkv"_s << std::optional<LocalEpisodeParse>();
+        QTest::newRow("VC-1") << u"Show VC-1 [1080p].mkv"_s << std::optional<LocalEpisodeParse>();
+        QTest::newRow("DD-2.0") << u"Show.DD-2.0.mkv"_s << std::optional<LocalEpisodeParse>();
+        QTest::newRow("AAC-2.0 with an ordinal season")
+            << u"Show 2nd Season AAC-2.0.mkv"_s << std::optional<LocalEpisodeParse>();
+        // A decimal number is a recap between two episodes, never the episode it starts with.
+        QTest::newRow("decimal after a dash")
+            << u"[Grp] Show - 10.5 [1080p].mkv"_s << std::optional<LocalEpisodeParse>();
+        QTest::newRow("decimal SxxEyy")
+            << u"Show.S02E10.5.720p.mkv"_s << std::optional<LocalEpisodeParse>();
+        QTest::newRow("decimal with an ordinal season")
+            << u"Show 2nd Season - 12.5.mkv"_s << std::optional<LocalEpisodeParse>();
+        QTest::newRow("decimal E number")
+            << u"Show E12.5 [720p].mkv"_s << std::optional<LocalEpisodeParse>();
+        QTest::newRow("decimal after a word")
+            << u"Show-10.5.mkv"_s << std::optional<LocalEpisodeParse>();
+        QTest::newRow("decimal end leaves the episode")
+            << u"Show.S01E05-06.5.mkv"_s << seasonEpisode(1, 5);
+        QTest::newRow("layout after the episode is no fraction")
+            << u"Show.S01E05.5.1.mkv"_s << seasonEpisode(1, 5);
         // Digits of other scripts read as no number.
         QTest::newRow("full-width digits")
             << u"Show.S０１E０２.mkv"_s << std::optional<LocalEpisodeParse>();
         QTest::newRow("no number at all")
             << u"Some Film.mkv"_s << std::optional<LocalEpisodeParse>();
+        // Longer names are refused whole: no real file has one.
+        QTest::newRow("longest name read")
+            << padded(u"Show.S01E02."_s, u".mkv"_s, maximumParsedNameLength) << seasonEpisode(1, 2);
+        QTest::newRow("longer name refused")
+            << padded(u"Show.S01E02."_s, u".mkv"_s, maximumParsedNameLength + 1)
+            << std::optional<LocalEpisodeParse>();
     }
 
     void parseLocalEpisode()

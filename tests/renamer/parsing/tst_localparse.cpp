@@ -1,5 +1,6 @@
 #include "core/AppLogger.h"
 #include "core/LogStore.h"
+#include "renamer/parsing/FilenameParser.h"
 #include "renamer/parsing/LocalParse.h"
 
 #include <QTest>
@@ -45,6 +46,14 @@ ParsedInfo local(int season, int episode, bool fromSxxExx, MediaType type = Medi
     return info;
 }
 
+// The local result of a name that holds several episodes of one season.
+ParsedInfo localRange(int season, int episode, int end, bool fromSxxExx = true)
+{
+    ParsedInfo info = local(season, episode, fromSxxExx);
+    info.endEpisode = end;
+    return info;
+}
+
 ParsedInfo dated(const QString &date, MediaType type = MediaType::series)
 {
     ParsedInfo info;
@@ -54,6 +63,12 @@ ParsedInfo dated(const QString &date, MediaType type = MediaType::series)
     info.mediaType = type;
     info.airDate = date;
     return info;
+}
+
+// `prefix`, then filler, then `suffix`, `length` UTF-16 units in all.
+QString padded(const QString &prefix, const QString &suffix, qsizetype length)
+{
+    return prefix + QString(length - prefix.size() - suffix.size(), u'x') + suffix;
 }
 
 QString describe(const ParsedInfo &info)
@@ -106,8 +121,28 @@ private slots:
             << u"show.s02e05.mkv"_s << ai(std::nullopt, std::nullopt) << local(2, 5, true);
         QTest::newRow("NxNN") << u"Show - 1x05 - Title.mkv"_s << ai(1, 5) << local(1, 5, true);
         QTest::newRow("NxNN with capital X") << u"Show.1X05.mkv"_s << ai(1, 5) << local(1, 5, true);
-        QTest::newRow("range keeps the first episode only")
-            << u"Show.S01E01-E02.mkv"_s << ai(1, 1) << local(1, 1, true);
+        // A second episode written right after the first is the end of the file's range; the
+        // AI's own end (every row here has one) never counts.
+        QTest::newRow("range with a second E")
+            << u"Show.S01E01-E02.mkv"_s << ai(1, 1) << localRange(1, 1, 2);
+        QTest::newRow("range with a bare end")
+            << u"Show.s01e04-06.720p.mkv"_s << ai(1, 4) << localRange(1, 4, 6);
+        QTest::newRow("NxNN range") << u"Show.1x05-06.mkv"_s << ai(1, 5) << localRange(1, 5, 6);
+        QTest::newRow("season hint range")
+            << u"Show S2 - 05-06 [720p].mkv"_s << ai(2, 5) << localRange(2, 5, 6);
+        QTest::newRow("Season 0 special range")
+            << u"Show.S00.03-04.mkv"_s << ai(0, 3) << localRange(0, 3, 4, false);
+        QTest::newRow("an end before the episode is no range")
+            << u"Show.S02E05-03.mkv"_s << ai(2, 5) << local(2, 5, true);
+        QTest::newRow("an end as long as a resolution is no range")
+            << u"Show.S01E05-1080p.mkv"_s << ai(1, 5) << local(1, 5, true);
+        QTest::newRow("an end with a gap is no range")
+            << u"Show.S01E05.E06.mkv"_s << ai(1, 5) << local(1, 5, true);
+        QTest::newRow("layout after the episode is no fraction")
+            << u"Show.S01E05.5.1.mkv"_s << ai(1, 5) << local(1, 5, true);
+        QTest::newRow("longest name read")
+            << padded(u"Show.S01E02."_s, u".mkv"_s, maximumParsedNameLength) << ai(1, 2)
+            << local(1, 2, true);
         QTest::newRow("MOVIE category is still a series")
             << u"Show.S01E01.mkv"_s << ai(1, 1, AICategory::MOVIE) << local(1, 1, true);
         QTest::newRow("ANIME_MOVIE category is anime")
@@ -204,6 +239,18 @@ private slots:
             << u"Supernova Rising [1080p].mkv"_s << none << false << none << noTitle;
         QTest::newRow("date without separators")
             << u"Show.20240315.mkv"_s << none << false << none << noTitle;
+        // Longer names are not read at all: no real file has one.
+        QTest::newRow("longer name is not read")
+            << padded(u"Show OVA 2 S01E02 "_s, u".mkv"_s, maximumParsedNameLength + 1) << none
+            << false << none << noTitle;
+        // A decimal episode is a recap between two episodes: no local number comes of it.
+        QTest::newRow("decimal SxxEyy")
+            << u"Show.S01E10.5.mkv"_s << none << false << none << noTitle;
+        QTest::newRow("decimal NxNN") << u"Show.1x10.5.mkv"_s << none << false << none << noTitle;
+        QTest::newRow("decimal season hint")
+            << u"Show S1 - 10.5 [720p].mkv"_s << none << false << none << noTitle;
+        QTest::newRow("decimal with an ordinal season")
+            << u"Show 2nd Season - 12.5.mkv"_s << none << false << none << noTitle;
         QTest::newRow("S00 title with an AI episode")
             << u"Show Name S00E05(The Beach Episode) NCED.mkv"_s << std::optional(5) << true << none
             << std::optional(u"The Beach Episode"_s);

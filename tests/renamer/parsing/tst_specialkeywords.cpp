@@ -1,5 +1,6 @@
 #include "renamer/parsing/SpecialKeywords.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 using namespace kivora;
@@ -59,6 +60,33 @@ private slots:
         QCOMPARE(containsSpecialKeyword(name.toLower()), special);
         if (special)
             QCOMPARE(specialEpisodeNumber(name.toLower()), episode);
+    }
+
+    // A keyword followed by a long run of blanks is read in time that grows with the run, not
+    // with its square: 100,000 blanks once took seconds, now well under a millisecond. The bound
+    // is generous so a busy machine does not trip it.
+    void longBlankRunsStayCheap_data()
+    {
+        QTest::addColumn<QString>("keyword");
+        QTest::addColumn<bool>("special");
+        QTest::newRow("OVA") << u"OVA"_s << true;
+        QTest::newRow("SP without its number") << u"SP"_s << false;
+        QTest::newRow("Special before a word") << u"Special"_s << false;
+    }
+
+    void longBlankRunsStayCheap()
+    {
+        QFETCH(QString, keyword);
+        QFETCH(bool, special);
+        const QString name = u"Show "_s + keyword + QString(100000, u' ') + u"x.mkv"_s;
+        QElapsedTimer timer;
+        timer.start();
+        const bool isSpecial = containsSpecialKeyword(name);
+        const std::optional<int> episode = specialEpisodeNumber(name);
+        const qint64 elapsed = timer.elapsed();
+        QVERIFY2(elapsed < 1000, qPrintable(u"took %1 ms"_s.arg(elapsed)));
+        QCOMPARE(isSpecial, special);
+        QCOMPARE(episode, std::optional<int>());
     }
 };
 
