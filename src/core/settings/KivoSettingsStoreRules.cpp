@@ -482,7 +482,13 @@ void KivoSettingsStore::saveMovieSortPriority()
 
 void KivoSettingsStore::setConflictPreferences(const ConflictPreferences &preferences)
 {
-    assign(m_conflictPreferences, preferences, &KivoSettingsStore::conflictPreferencesChanged);
+    // Callers change a copy of the held preferences, which still carries a strategy this version
+    // could not read: a strategy picked now must replace it, or saving would write the old one
+    // back over the user's choice. Changing only the other fields keeps it stored.
+    ConflictPreferences chosen = preferences;
+    if (chosen.defaultStrategy != m_conflictPreferences.defaultStrategy)
+        chosen.unreadStrategy.reset();
+    assign(m_conflictPreferences, chosen, &KivoSettingsStore::conflictPreferencesChanged);
     saveConflictPreferences();
 }
 
