@@ -112,9 +112,16 @@ KivoSettingsStore::KivoSettingsStore(platform::UserDefaults &defaults,
     , m_clock(clock)
     , m_logger(logger)
     , m_hooks(hooks)
+    , m_arr(*this, defaults, clock, logger, m_hooks)
 {
     Q_ASSERT(!QCoreApplication::instance()
              || QThread::currentThread() == QCoreApplication::instance()->thread());
+    connect(&m_arr, &ArrConnectionSettings::radarrConnectionChanged, this,
+            &KivoSettingsStore::radarrConnectionChanged);
+    connect(&m_arr, &ArrConnectionSettings::sonarrConnectionChanged, this,
+            &KivoSettingsStore::sonarrConnectionChanged);
+    connect(&m_arr, &ArrConnectionSettings::prowlarrConnectionChanged, this,
+            &KivoSettingsStore::prowlarrConnectionChanged);
     start();
 }
 
@@ -136,7 +143,7 @@ void KivoSettingsStore::start()
     loadConflictPreferences(LoadMode::Startup);
     loadPlexDestinationMappings(LoadMode::Startup);
     loadKnownLibraryFolders(LoadMode::Startup);
-    loadConnections();
+    m_arr.load();
     // Loading the request list from its own file belongs here, once its store exists.
     loadCleanupExtensionStates(LoadMode::Startup);
     loadCustomCleanupExtensions(LoadMode::Startup);
@@ -303,32 +310,6 @@ void KivoSettingsStore::setICloudSyncEnabled(bool enabled)
     }
 }
 
-void KivoSettingsStore::logUnreadableRules(const QString &key, qsizetype count)
-{
-    m_logger.logIfChanged(u"settings-unreadable-"_s + key,
-                          u"[Settings] %1: %2 rule(s) written by another version are not readable "
-                          "here; kept as stored"_s.arg(key)
-                              .arg(count),
-                          LogLevel::Warning);
-}
-
-void KivoSettingsStore::logUnreadableEntries(const QString &key, qsizetype count)
-{
-    m_logger.logIfChanged(u"settings-unreadable-"_s + key,
-                          u"[Settings] %1: %2 entry(ies) written by another version are not "
-                          "readable here; kept as stored"_s.arg(key)
-                              .arg(count),
-                          LogLevel::Warning);
-}
-
-void KivoSettingsStore::logUnreadableValue(const QString &key)
-{
-    m_logger.logIfChanged(u"settings-unreadable-"_s + key,
-                          u"[Settings] %1: the stored value is not readable here; kept as stored, "
-                          "the default is used"_s.arg(key),
-                          LogLevel::Warning);
-}
-
 // --- folders
 
 void KivoSettingsStore::setWatcherFolderURLs(const QList<QUrl> &urls)
@@ -360,6 +341,97 @@ void KivoSettingsStore::setNewMovieRuleTargetURL(const QUrl &url)
 void KivoSettingsStore::setGrantedFolderURLs(const QList<QUrl> &urls)
 {
     assign(m_grantedFolderURLs, urls, &KivoSettingsStore::grantedFolderURLsChanged);
+}
+
+// --- Arr connections and demo mode
+
+std::optional<RadarrConnection> KivoSettingsStore::radarrConnection() const
+{
+    return m_arr.radarrConnection();
+}
+
+void KivoSettingsStore::setRadarrConnection(const std::optional<RadarrConnection> &connection)
+{
+    m_arr.setRadarrConnection(connection);
+}
+
+std::optional<SonarrConnection> KivoSettingsStore::sonarrConnection() const
+{
+    return m_arr.sonarrConnection();
+}
+
+void KivoSettingsStore::setSonarrConnection(const std::optional<SonarrConnection> &connection)
+{
+    m_arr.setSonarrConnection(connection);
+}
+
+std::optional<ProwlarrConnection> KivoSettingsStore::prowlarrConnection() const
+{
+    return m_arr.prowlarrConnection();
+}
+
+void KivoSettingsStore::setProwlarrConnection(const std::optional<ProwlarrConnection> &connection)
+{
+    m_arr.setProwlarrConnection(connection);
+}
+
+std::optional<RadarrConnection> KivoSettingsStore::realRadarrConnection() const
+{
+    return m_arr.realRadarrConnection();
+}
+
+std::optional<SonarrConnection> KivoSettingsStore::realSonarrConnection() const
+{
+    return m_arr.realSonarrConnection();
+}
+
+std::optional<ProwlarrConnection> KivoSettingsStore::realProwlarrConnection() const
+{
+    return m_arr.realProwlarrConnection();
+}
+
+bool KivoSettingsStore::effectiveAnimeAllowOriginalLanguage() const
+{
+    return m_arr.effectiveAnimeAllowOriginalLanguage();
+}
+
+void KivoSettingsStore::installDemoConnections()
+{
+    m_arr.installDemoConnections();
+}
+
+void KivoSettingsStore::restorePreDemoConnections()
+{
+    m_arr.restorePreDemoConnections();
+}
+
+std::optional<QString> KivoSettingsStore::demoModeAutoDisableReason(const QDateTime &now) const
+{
+    return m_arr.demoModeAutoDisableReason(now);
+}
+
+void KivoSettingsStore::autoDisableDemoModeIfNeeded()
+{
+    m_arr.autoDisableDemoModeIfNeeded();
+}
+
+QSet<QUuid> KivoSettingsStore::demoConnectionIDs() const
+{
+    return m_arr.demoConnectionIDs();
+}
+
+QMap<QString, bool> KivoSettingsStore::integrationStatusFlags() const
+{
+    const auto connected = [](const auto &connection) {
+        return connection && connection->isConnected;
+    };
+    return {
+        {u"plex"_s, m_hooks.plex && m_hooks.plex->isRealConnectionActive()},
+        {u"plex_destinations_mapped"_s, !m_plexDestinationMappings.isEmpty()},
+        {u"radarr"_s, connected(realRadarrConnection())},
+        {u"sonarr"_s, connected(realSonarrConnection())},
+        {u"prowlarr"_s, connected(realProwlarrConnection())},
+    };
 }
 
 } // namespace kivora

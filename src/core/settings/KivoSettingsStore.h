@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/models/ArrConnections.h"
 #include "core/models/PlexDestinationMapping.h"
+#include "core/settings/ArrConnectionSettings.h"
 #include "core/settings/ConflictPreferences.h"
 #include "core/settings/SettingsStoreHooks.h"
 #include "core/settings/SettingsTourStep.h"
@@ -363,39 +363,27 @@ public:
     QList<QUrl> grantedFolderURLs() const { return m_grantedFolderURLs; }
     void setGrantedFolderURLs(const QList<QUrl> &urls);
 
-    // --- Arr connections and demo mode
+    // --- Arr connections and demo mode: handed on to ArrConnectionSettings, which tells them
 
-    // The connections in use: during demo mode the sample ones.
-    std::optional<RadarrConnection> radarrConnection() const { return m_radarrConnection; }
+    std::optional<RadarrConnection> radarrConnection() const;
     void setRadarrConnection(const std::optional<RadarrConnection> &connection);
-    std::optional<SonarrConnection> sonarrConnection() const { return m_sonarrConnection; }
+    std::optional<SonarrConnection> sonarrConnection() const;
     void setSonarrConnection(const std::optional<SonarrConnection> &connection);
-    std::optional<ProwlarrConnection> prowlarrConnection() const { return m_prowlarrConnection; }
+    std::optional<ProwlarrConnection> prowlarrConnection() const;
     void setProwlarrConnection(const std::optional<ProwlarrConnection> &connection);
-
-    // The user's own connections, also during demo mode. Code that talks to the services uses
-    // these, never the connections in use.
     std::optional<RadarrConnection> realRadarrConnection() const;
     std::optional<SonarrConnection> realSonarrConnection() const;
     std::optional<ProwlarrConnection> realProwlarrConnection() const;
-
-    // Anime may keep its original audio language: the user allows it and the Sonarr connection
-    // does not ask for dubbed releases.
     bool effectiveAnimeAllowOriginalLanguage() const;
+    void installDemoConnections();
+    void restorePreDemoConnections();
+    std::optional<QString> demoModeAutoDisableReason(const QDateTime &now) const;
+    void autoDisableDemoModeIfNeeded();
+    QSet<QUuid> demoConnectionIDs() const;
+
     // "plex", "plex_destinations_mapped", "radarr", "sonarr", "prowlarr": which integrations the
     // user really has, for analytics and diagnostics.
     QMap<QString, bool> integrationStatusFlags() const;
-
-    // Shows sample connections; the user's own stay stored and come back on restore. Calling it
-    // again keeps the first snapshots.
-    void installDemoConnections();
-    void restorePreDemoConnections();
-    // Why demo mode should end at `now`, or nothing.
-    std::optional<QString> demoModeAutoDisableReason(const QDateTime &now) const;
-    // Ends demo mode once, when the user has real services or renames of their own.
-    void autoDisableDemoModeIfNeeded();
-    // The ids of every sample connection made since start.
-    QSet<QUuid> demoConnectionIDs() const { return m_demoConnectionIDs; }
 
 signals:
     void iCloudSyncEnabledChanged();
@@ -439,10 +427,6 @@ private:
         Stored state = Stored::Missing;
         T value {};
     };
-    // Holds the user's connection while demo mode shows a sample one. Absent (no snapshot) and
-    // held-empty (the user had no connection) are different states.
-    template<class T>
-    using PreDemoSnapshot = std::optional<std::optional<T>>;
 
     void start();
     void onDefaultsValueChanged(const QString &key);
@@ -467,9 +451,6 @@ private:
     Loaded<QList<T>> loadList(const QString &key);
     template<class T>
     Loaded<QMap<QString, T>> loadMap(const QString &key);
-    void logUnreadableRules(const QString &key, qsizetype count);
-    void logUnreadableEntries(const QString &key, qsizetype count);
-    void logUnreadableValue(const QString &key);
 
     static bool savesAfterLoad(LoadMode mode, Stored state);
     void loadCustomFilenameTokens(LoadMode mode);
@@ -482,9 +463,6 @@ private:
     void loadConflictPreferences(LoadMode mode);
     void loadPlexDestinationMappings(LoadMode mode);
     void loadKnownLibraryFolders(LoadMode mode);
-    template<class T>
-    Loaded<std::optional<T>> loadConnection(const QString &key);
-    void loadConnections();
     void loadCleanupExtensionStates(LoadMode mode);
     void loadCustomCleanupExtensions(LoadMode mode);
     void loadSkipKeywords(LoadMode mode);
@@ -509,12 +487,6 @@ private:
     void saveKnownLibraryFolders();
     void savePlexDestinationMappings();
     void saveUserRematches();
-
-    template<class T>
-    void persistConnection(const std::optional<T> &current, PreDemoSnapshot<T> &snapshot,
-                           const QString &key);
-    template<class T>
-    void writeConnection(const std::optional<T> &real, const QString &key);
 
     platform::UserDefaults &m_defaults;
     platform::NotificationCenter &m_notifications;
@@ -555,16 +527,7 @@ private:
     QUrl m_newMovieRuleTargetURL;
     QList<QUrl> m_grantedFolderURLs;
 
-    std::optional<RadarrConnection> m_radarrConnection;
-    std::optional<SonarrConnection> m_sonarrConnection;
-    std::optional<ProwlarrConnection> m_prowlarrConnection;
-    PreDemoSnapshot<RadarrConnection> m_preDemoRadarrSnapshot;
-    PreDemoSnapshot<SonarrConnection> m_preDemoSonarrSnapshot;
-    PreDemoSnapshot<ProwlarrConnection> m_preDemoProwlarrSnapshot;
-    QSet<QUuid> m_demoConnectionIDs;
-    // Connection keys whose stored record could not be read at start: they are not removed
-    // until a connection is written over them.
-    QSet<QString> m_unreadableConnectionKeys;
+    ArrConnectionSettings m_arr;
 };
 
 // Takes `value` and announces it when it differs from what was held; true when it did.

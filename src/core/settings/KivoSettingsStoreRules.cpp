@@ -7,6 +7,7 @@
 #include "core/settings/LenientJson.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/settings/SkipKeywords.h"
+#include "core/settings/UnreadableSettings.h"
 #include "platform/UserDefaults.h"
 
 #include <QDir>
@@ -59,11 +60,11 @@ KivoSettingsStore::Loaded<Value> KivoSettingsStore::loadLeniently(const QString 
     const auto data = storedData(key);
     auto lenient = data ? read(*data) : std::nullopt;
     if (!lenient) {
-        logUnreadableValue(key);
+        warnUnreadableSetting(m_logger, key);
         return {Stored::Unreadable, {}};
     }
     if (!lenient->unreadable.isEmpty())
-        logUnreadableEntries(key, lenient->unreadable.size());
+        warnUnreadableElements(m_logger, key, lenient->unreadable.size(), u"entry(ies)"_s);
     return {Stored::Read, std::move(lenient->readable)};
 }
 
@@ -111,7 +112,7 @@ void KivoSettingsStore::loadMovieCategoryRules(LoadMode mode)
 
     if (read && !read->readable.isEmpty()) {
         if (!read->unreadable.isEmpty())
-            logUnreadableRules(key, read->unreadable.size());
+            warnUnreadableElements(m_logger, key, read->unreadable.size(), u"rule(s)"_s);
         const int stored =
             std::max(0, storedInt(SettingsKeys::movieCategoryPresetKeywordVersion).value_or(0));
         QList<MovieCategoryRule> rules = read->readable;
@@ -140,7 +141,7 @@ void KivoSettingsStore::loadMovieCategoryRules(LoadMode mode)
     // Nothing stored, or no rule this version can read: the built-in preset.
     const bool unreadable = !read && m_defaults.contains(key);
     if (unreadable)
-        logUnreadableValue(key);
+        warnUnreadableSetting(m_logger, key);
     assign(m_movieCategoryRules, {MovieCategoryRule::christmasPreset()},
            &KivoSettingsStore::movieCategoryRulesChanged);
     if (mode == LoadMode::Startup && !unreadable) {
@@ -157,13 +158,13 @@ void KivoSettingsStore::loadMovieRatingRules(LoadMode mode)
     if (!read) {
         // Without a stored list the key stays absent until the user makes a rule.
         if (m_defaults.contains(key))
-            logUnreadableValue(key);
+            warnUnreadableSetting(m_logger, key);
         if (mode == LoadMode::Reload)
             assign(m_movieRatingRules, {}, &KivoSettingsStore::movieRatingRulesChanged);
         return;
     }
     if (!read->unreadable.isEmpty())
-        logUnreadableRules(key, read->unreadable.size());
+        warnUnreadableElements(m_logger, key, read->unreadable.size(), u"rule(s)"_s);
     assign(m_movieRatingRules, read->readable, &KivoSettingsStore::movieRatingRulesChanged);
     if (mode == LoadMode::Startup)
         saveMovieRatingRules();
@@ -208,7 +209,7 @@ void KivoSettingsStore::loadConflictPreferences(LoadMode mode)
             } catch (const json::DecodingError &) { }
         }
         if (loaded.state == Stored::Unreadable)
-            logUnreadableValue(key);
+            warnUnreadableSetting(m_logger, key);
     }
     assign(m_conflictPreferences, loaded.value, &KivoSettingsStore::conflictPreferencesChanged);
     if (savesAfterLoad(mode, loaded.state))
@@ -232,7 +233,7 @@ void KivoSettingsStore::loadKnownLibraryFolders(LoadMode mode)
         const auto folders = m_defaults.stringListValue(key);
         loaded = {folders ? Stored::Read : Stored::Unreadable, folders.value_or(QStringList())};
         if (!folders)
-            logUnreadableValue(key);
+            warnUnreadableSetting(m_logger, key);
     }
     assign(m_knownLibraryFolders, loaded.value, &KivoSettingsStore::knownLibraryFoldersChanged);
     if (savesAfterLoad(mode, loaded.state))
