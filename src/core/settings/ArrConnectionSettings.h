@@ -89,8 +89,7 @@ private:
     void assign(std::optional<T> &connection, const std::optional<T> &value,
                 void (ArrConnectionSettings::*changed)());
     template<class T>
-    void persist(const std::optional<T> &current, PreDemoSnapshot<T> &snapshot,
-                 const QString &key);
+    void persist(const std::optional<T> &current, PreDemoSnapshot<T> &snapshot, const QString &key);
 
     KivoSettingsStore &m_settings;
     platform::UserDefaults &m_defaults;

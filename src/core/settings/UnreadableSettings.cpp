@@ -15,7 +15,7 @@ void warnUnreadableSetting(AppLogger &logger, const QString &key)
 }
 
 void warnUnreadableElements(AppLogger &logger, const QString &key, qsizetype count,
-                            const QString &elements)
+                            QStringView elements)
 {
     logger.logIfChanged(u"settings-unreadable-"_s + key,
                         u"[Settings] %1: %2 %3 written by another version are not readable "

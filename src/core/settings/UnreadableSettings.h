@@ -15,6 +15,6 @@ void warnUnreadableSetting(AppLogger &logger, const QString &key);
 // `count` elements of the list or dictionary under `key` cannot be read; `elements` names them in
 // the warning ("rule(s)", "entry(ies)").
 void warnUnreadableElements(AppLogger &logger, const QString &key, qsizetype count,
-                            const QString &elements);
+                            QStringView elements);
 
 } // namespace kivora
