@@ -287,6 +287,40 @@ private slots:
         QVERIFY(!store.radarrConnection());
     }
 
+    // A strategy written by a newer version survives saving the other fields, but once the user
+    // picks one, theirs is what is stored and what comes back.
+    void aPickedConflictStrategyReplacesAnUnreadOne()
+    {
+        SettingsStoreFixture fixture;
+        fixture.defaults->set(u"conflictPreferences"_s,
+                              QByteArray(R"({"defaultStrategy":"Keep the shiny one"})"));
+        KivoSettingsStore &store = fixture.start();
+        const auto storedStrategy = [&] {
+            return parsed(fixture.data(u"conflictPreferences"_s))[u"defaultStrategy"_s].toString();
+        };
+
+        ConflictPreferences preferences = store.conflictPreferences();
+        preferences.warnBeforeRenaming = false;
+        store.setConflictPreferences(preferences);
+        QCOMPARE(storedStrategy(), u"Keep the shiny one"_s);
+
+        preferences = store.conflictPreferences();
+        preferences.defaultStrategy = ConflictResolutionStrategy::preferLargestFile;
+        store.setConflictPreferences(preferences);
+        QCOMPARE(storedStrategy(), u"Keep largest file only"_s);
+        preferences = store.conflictPreferences();
+        preferences.defaultStrategy = ConflictResolutionStrategy::autoNumber;
+        store.setConflictPreferences(preferences);
+        QCOMPARE(storedStrategy(), u"Auto-number duplicates"_s);
+
+        preferences.defaultStrategy = ConflictResolutionStrategy::appendCodec;
+        store.setConflictPreferences(preferences);
+        const ConflictPreferences reloaded = fixture.restart().conflictPreferences();
+        QCOMPARE(reloaded.defaultStrategy, ConflictResolutionStrategy::appendCodec);
+        QVERIFY(!reloaded.unreadStrategy);
+        QVERIFY(!reloaded.warnBeforeRenaming);
+    }
+
     void knownLibraryFoldersAreAPlainTextList()
     {
         SettingsStoreFixture fixture;

@@ -53,8 +53,8 @@ constexpr auto jsonRawValues(ConflictResolutionStrategy)
 // names. Reading is forgiving field by field: a missing key or a value of the wrong type gives
 // that field's default; only a stored value that is not an object fails. A strategy text this
 // version does not know (written by a newer one) is kept in `unreadStrategy` and written back as
-// it was, so saving the other fields does not lose it; whoever sets `defaultStrategy` from a choice
-// of the user clears `unreadStrategy`.
+// it was, so saving the other fields does not lose it; the settings store drops it when an
+// assignment changes `defaultStrategy`, since that is the user's choice.
 struct ConflictPreferences
 {
     ConflictResolutionStrategy defaultStrategy = ConflictResolutionStrategy::autoNumber;

@@ -11,78 +11,9 @@
 #include <QThread>
 #include <qcoro/qcorotask.h>
 
-#include <limits>
-#include <type_traits>
-
 using namespace Qt::Literals::StringLiterals;
 
 namespace kivora {
-
-namespace {
-
-// Integers are stored 64 bits wide; one that does not fit an int is not read as one.
-std::optional<int> intValue(const platform::UserDefaults &defaults, const QString &key)
-{
-    const auto value = defaults.integerValue(key);
-    if (!value || *value < std::numeric_limits<int>::min()
-        || *value > std::numeric_limits<int>::max())
-        return std::nullopt;
-    return static_cast<int>(*value);
-}
-
-template<class T>
-T readDefault(const platform::UserDefaults &defaults, const QString &key, const T &fallback)
-{
-    if constexpr (std::is_same_v<T, bool>) {
-        return defaults.boolValue(key).value_or(fallback);
-    } else if constexpr (std::is_same_v<T, int>) {
-        return intValue(defaults, key).value_or(fallback);
-    } else if constexpr (std::is_same_v<T, double>) {
-        if (const auto value = defaults.doubleValue(key))
-            return *value;
-        if (const auto value = defaults.integerValue(key))
-            return static_cast<double>(*value);
-        return fallback;
-    } else if constexpr (std::is_same_v<T, QString>) {
-        return defaults.stringValue(key).value_or(fallback);
-    } else if constexpr (std::is_same_v<T, QDateTime>) {
-        return defaults.dateValue(key).value_or(fallback);
-    } else {
-        static_assert(json::StringRawValueEnum<T>);
-        // A text that names no case (written by a newer version) reads as the default and stays
-        // stored until the setting is next chosen.
-        if (const auto text = defaults.stringValue(key))
-            return json::fromRawValue<T>(*text).value_or(fallback);
-        return fallback;
-    }
-}
-
-template<class T>
-QVariant storedForm(const T &value)
-{
-    if constexpr (std::is_same_v<T, int>)
-        return QVariant(static_cast<qint64>(value));
-    else if constexpr (std::is_same_v<T, QDateTime>)
-        return value.isValid() ? QVariant(value) : QVariant();
-    else if constexpr (std::is_enum_v<T>)
-        return QVariant(json::rawValue(value));
-    else
-        return QVariant::fromValue(value);
-}
-
-} // namespace
-
-#define KIVORA_DEFINE_DEFAULTS_SETTING(Type, name, setter, key, defaultValue)                      \
-    Type KivoSettingsStore::name() const                                                           \
-    {                                                                                              \
-        return readDefault<Type>(m_defaults, QStringLiteral(key), defaultValue);                   \
-    }                                                                                              \
-    void KivoSettingsStore::setter(const Type &value)                                              \
-    {                                                                                              \
-        writeDefault(QStringLiteral(key), storedForm(value));                                      \
-    }
-KIVORA_DEFAULTS_SETTINGS(KIVORA_DEFINE_DEFAULTS_SETTING)
-#undef KIVORA_DEFINE_DEFAULTS_SETTING
 
 QString KivoSettingsStore::didChangeNotification()
 {
@@ -112,9 +43,20 @@ KivoSettingsStore::KivoSettingsStore(platform::UserDefaults &defaults,
     , m_clock(clock)
     , m_logger(logger)
     , m_hooks(hooks)
+    , m_arr(*this, defaults, clock, logger, m_hooks)
 {
     Q_ASSERT(!QCoreApplication::instance()
              || QThread::currentThread() == QCoreApplication::instance()->thread());
+    connect(&m_arr, &ArrConnectionSettings::radarrConnectionChanged, this,
+            &KivoSettingsStore::radarrConnectionChanged);
+    connect(&m_arr, &ArrConnectionSettings::sonarrConnectionChanged, this,
+            &KivoSettingsStore::sonarrConnectionChanged);
+    connect(&m_arr, &ArrConnectionSettings::prowlarrConnectionChanged, this,
+            &KivoSettingsStore::prowlarrConnectionChanged);
+    // The active clean-up extensions are built from these two on first use.
+    for (const auto changed : {&KivoSettingsStore::cleanupExtensionStatesChanged,
+                               &KivoSettingsStore::customCleanupExtensionsChanged})
+        connect(this, changed, this, [this] { m_cachedActiveCleanupExtensions.reset(); });
     start();
 }
 
@@ -126,22 +68,9 @@ void KivoSettingsStore::start()
     // those migrations exist.
 
     // Each load at start writes its value back in the current form.
-    loadCustomFilenameTokens(LoadMode::Startup);
-    loadGenreSortRules(LoadMode::Startup);
-    loadMovieCategoryRules(LoadMode::Startup);
-    loadMovieRatingRules(LoadMode::Startup);
-    loadMovieSortPriority(LoadMode::Startup);
-    loadGrantedFolderBookmarks();
-    loadUserRematches(LoadMode::Startup);
-    loadConflictPreferences(LoadMode::Startup);
-    loadPlexDestinationMappings(LoadMode::Startup);
-    loadKnownLibraryFolders(LoadMode::Startup);
-    loadConnections();
+    loadHeldSettings();
+    m_arr.load();
     // Loading the request list from its own file belongs here, once its store exists.
-    loadCleanupExtensionStates(LoadMode::Startup);
-    loadCustomCleanupExtensions(LoadMode::Startup);
-    loadSkipKeywords(LoadMode::Startup);
-    loadProcessingSwitches();
     // Resolving the stored folder bookmarks belongs here, once the folder operations exist.
     m_isInitialized = true;
 
@@ -196,29 +125,6 @@ void KivoSettingsStore::writeDefault(const QString &key, const QVariant &value)
     --m_ownWrites;
 }
 
-void KivoSettingsStore::removeDefault(const QString &key)
-{
-    ++m_ownWrites;
-    m_defaults.remove(key);
-    --m_ownWrites;
-}
-
-void KivoSettingsStore::writeData(const QString &key, const std::optional<QByteArray> &data)
-{
-    if (data)
-        writeDefault(key, *data);
-}
-
-std::optional<int> KivoSettingsStore::storedInt(const QString &key) const
-{
-    return intValue(m_defaults, key);
-}
-
-std::optional<QByteArray> KivoSettingsStore::storedData(const QString &key) const
-{
-    return m_defaults.dataValue(key);
-}
-
 void KivoSettingsStore::markSettingsModified()
 {
     writeDefault(lastSettingsModifiedKey(), m_clock.now());
@@ -239,94 +145,7 @@ void KivoSettingsStore::onDefaultsValueChanged(const QString &key)
         emit(this->*signal)();
 
     if (m_ownWrites == 0)
-        reloadStructuredValue(key);
-}
-
-void KivoSettingsStore::reloadStructuredValue(const QString &key)
-{
-    using Reload = void (KivoSettingsStore::*)(LoadMode);
-    static const QHash<QString, Reload> reloadOfKey = {
-        {SettingsKeys::customFilenameTokens, &KivoSettingsStore::loadCustomFilenameTokens},
-        {SettingsKeys::genreSortRules, &KivoSettingsStore::loadGenreSortRules},
-        {SettingsKeys::movieCategoryRules, &KivoSettingsStore::loadMovieCategoryRules},
-        {SettingsKeys::movieRatingRules, &KivoSettingsStore::loadMovieRatingRules},
-        {SettingsKeys::movieSortPriority, &KivoSettingsStore::loadMovieSortPriority},
-        {SettingsKeys::userRematches, &KivoSettingsStore::loadUserRematches},
-        {SettingsKeys::conflictPreferences, &KivoSettingsStore::loadConflictPreferences},
-        {SettingsKeys::plexDestinationMappings, &KivoSettingsStore::loadPlexDestinationMappings},
-        {SettingsKeys::knownLibraryFolders, &KivoSettingsStore::loadKnownLibraryFolders},
-        {SettingsKeys::cleanupExtensionStates, &KivoSettingsStore::loadCleanupExtensionStates},
-        {SettingsKeys::customCleanupExtensions, &KivoSettingsStore::loadCustomCleanupExtensions},
-        {SettingsKeys::skipKeywords, &KivoSettingsStore::loadSkipKeywords},
-    };
-    if (const Reload reload = reloadOfKey.value(key))
-        (this->*reload)(LoadMode::Reload);
-}
-
-void KivoSettingsStore::reloadSwitchesFromDefaults()
-{
-    if (const auto value = m_defaults.boolValue(SettingsKeys::skipKeywordsEnabled);
-        value && *value != m_skipKeywordsEnabled)
-        setSkipKeywordsEnabled(*value);
-    if (const auto value = storedInt(SettingsKeys::minimumMediaDurationMinutes);
-        value && *value != m_minimumMediaDurationMinutes)
-        setMinimumMediaDurationMinutes(*value);
-    if (const auto value = m_defaults.boolValue(SettingsKeys::minimumMediaDurationEnabled);
-        value && *value != m_minimumMediaDurationEnabled)
-        setMinimumMediaDurationEnabled(*value);
-    if (const auto value = m_defaults.boolValue(SettingsKeys::trashShortDurationFiles);
-        value && *value != m_trashShortDurationFiles)
-        setTrashShortDurationFiles(*value);
-    if (const auto value = m_defaults.boolValue(SettingsKeys::deleteOldFilesEnabled);
-        value && *value != m_deleteOldFilesEnabled)
-        setDeleteOldFilesEnabled(*value);
-    if (const auto value = storedInt(SettingsKeys::deleteOldFilesDays);
-        value && *value != m_deleteOldFilesDays)
-        setDeleteOldFilesDays(*value);
-}
-
-bool KivoSettingsStore::iCloudSyncEnabled() const
-{
-    return readDefault<bool>(m_defaults, SettingsKeys::iCloudSyncEnabled, true);
-}
-
-void KivoSettingsStore::setICloudSyncEnabled(bool enabled)
-{
-    writeDefault(SettingsKeys::iCloudSyncEnabled, enabled);
-    if (!m_hooks.settingsSync)
-        return;
-    if (iCloudSyncEnabled()) {
-        m_hooks.settingsSync->start();
-        m_hooks.settingsSync->pushAll();
-    } else {
-        m_hooks.settingsSync->stop();
-    }
-}
-
-void KivoSettingsStore::logUnreadableRules(const QString &key, qsizetype count)
-{
-    m_logger.logIfChanged(u"settings-unreadable-"_s + key,
-                          u"[Settings] %1: %2 rule(s) written by another version are not readable "
-                          "here; kept as stored"_s.arg(key)
-                              .arg(count),
-                          LogLevel::Warning);
-}
-
-void KivoSettingsStore::logUnreadableEntries(const QString &key, qsizetype count)
-{
-    m_logger.logIfChanged(u"settings-unreadable-"_s + key,
-                          u"[Settings] %1: %2 entry(ies) written by another version are not "
-                          "readable here; kept as stored"_s.arg(key)
-                              .arg(count),
-                          LogLevel::Warning);
-}
-
-void KivoSettingsStore::logUnreadableValue(const QString &key)
-{
-    m_logger.logIfChanged(u"settings-unreadable-"_s + key,
-                          u"[Settings] %1: the stored value is not readable here; kept as stored, "
-                          "the default is used"_s.arg(key),
-                          LogLevel::Warning);
+        reloadHeldSetting(key);
 }
 
 // --- folders
@@ -360,6 +179,97 @@ void KivoSettingsStore::setNewMovieRuleTargetURL(const QUrl &url)
 void KivoSettingsStore::setGrantedFolderURLs(const QList<QUrl> &urls)
 {
     assign(m_grantedFolderURLs, urls, &KivoSettingsStore::grantedFolderURLsChanged);
+}
+
+// --- Arr connections and demo mode
+
+std::optional<RadarrConnection> KivoSettingsStore::radarrConnection() const
+{
+    return m_arr.radarrConnection();
+}
+
+void KivoSettingsStore::setRadarrConnection(const std::optional<RadarrConnection> &connection)
+{
+    m_arr.setRadarrConnection(connection);
+}
+
+std::optional<SonarrConnection> KivoSettingsStore::sonarrConnection() const
+{
+    return m_arr.sonarrConnection();
+}
+
+void KivoSettingsStore::setSonarrConnection(const std::optional<SonarrConnection> &connection)
+{
+    m_arr.setSonarrConnection(connection);
+}
+
+std::optional<ProwlarrConnection> KivoSettingsStore::prowlarrConnection() const
+{
+    return m_arr.prowlarrConnection();
+}
+
+void KivoSettingsStore::setProwlarrConnection(const std::optional<ProwlarrConnection> &connection)
+{
+    m_arr.setProwlarrConnection(connection);
+}
+
+std::optional<RadarrConnection> KivoSettingsStore::realRadarrConnection() const
+{
+    return m_arr.realRadarrConnection();
+}
+
+std::optional<SonarrConnection> KivoSettingsStore::realSonarrConnection() const
+{
+    return m_arr.realSonarrConnection();
+}
+
+std::optional<ProwlarrConnection> KivoSettingsStore::realProwlarrConnection() const
+{
+    return m_arr.realProwlarrConnection();
+}
+
+bool KivoSettingsStore::effectiveAnimeAllowOriginalLanguage() const
+{
+    return m_arr.effectiveAnimeAllowOriginalLanguage();
+}
+
+void KivoSettingsStore::installDemoConnections()
+{
+    m_arr.installDemoConnections();
+}
+
+void KivoSettingsStore::restorePreDemoConnections()
+{
+    m_arr.restorePreDemoConnections();
+}
+
+std::optional<QString> KivoSettingsStore::demoModeAutoDisableReason(const QDateTime &now) const
+{
+    return m_arr.demoModeAutoDisableReason(now);
+}
+
+void KivoSettingsStore::autoDisableDemoModeIfNeeded()
+{
+    m_arr.autoDisableDemoModeIfNeeded();
+}
+
+QSet<QUuid> KivoSettingsStore::demoConnectionIDs() const
+{
+    return m_arr.demoConnectionIDs();
+}
+
+QMap<QString, bool> KivoSettingsStore::integrationStatusFlags() const
+{
+    const auto connected = [](const auto &connection) {
+        return connection && connection->isConnected;
+    };
+    return {
+        {u"plex"_s, m_hooks.plex && m_hooks.plex->isRealConnectionActive()},
+        {u"plex_destinations_mapped"_s, !m_plexDestinationMappings.isEmpty()},
+        {u"radarr"_s, connected(realRadarrConnection())},
+        {u"sonarr"_s, connected(realSonarrConnection())},
+        {u"prowlarr"_s, connected(realProwlarrConnection())},
+    };
 }
 
 } // namespace kivora

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/models/ArrConnections.h"
 #include "core/models/PlexDestinationMapping.h"
+#include "core/settings/ArrConnectionSettings.h"
 #include "core/settings/ConflictPreferences.h"
 #include "core/settings/SettingsStoreHooks.h"
 #include "core/settings/SettingsTourStep.h"
@@ -20,6 +20,7 @@
 #include <QUuid>
 
 #include <optional>
+#include <vector>
 
 namespace kivora {
 
@@ -137,6 +138,28 @@ using AuthorizationStatus = platform::UserNotificationCenter::AuthorizationStatu
     X(bool, settingsTourRequested, setSettingsTourRequested, false)                                \
     X(std::optional<SettingsTourStep>, homeTourStep, setHomeTourStep, std::nullopt)
 
+// Settings held in memory: (type, name, setter). Each has a row in the table of held settings
+// (KivoSettingsStoreTable.cpp) that gives its key, default, stored form and load rule, and says
+// when it is read again; a held setting whose setter does more is declared by hand below.
+#define KIVORA_HELD_SETTINGS(X)                                                                    \
+    X(QStringList, skipKeywords, setSkipKeywords)                                                  \
+    X(bool, skipKeywordsEnabled, setSkipKeywordsEnabled)                                           \
+    X(int, minimumMediaDurationMinutes, setMinimumMediaDurationMinutes)                            \
+    X(bool, minimumMediaDurationEnabled, setMinimumMediaDurationEnabled)                           \
+    X(bool, trashShortDurationFiles, setTrashShortDurationFiles)                                   \
+    X(bool, deleteOldFilesEnabled, setDeleteOldFilesEnabled)                                       \
+    X(int, deleteOldFilesDays, setDeleteOldFilesDays)                                              \
+    X(CleanupExtensionStates, cleanupExtensionStates, setCleanupExtensionStates)                   \
+    X(QStringList, customCleanupExtensions, setCustomCleanupExtensions)                            \
+    X(UserRematches, userRematches, setUserRematches)                                              \
+    X(QList<CustomFilenameToken>, customFilenameTokens, setCustomFilenameTokens)                   \
+    X(QList<GenreSortRule>, genreSortRules, setGenreSortRules)                                     \
+    X(QList<MovieCategoryRule>, movieCategoryRules, setMovieCategoryRules)                         \
+    X(QList<MovieRatingRule>, movieRatingRules, setMovieRatingRules)                               \
+    X(QList<MovieSortFeature>, movieSortPriority, setMovieSortPriority)                            \
+    X(QStringList, knownLibraryFolders, setKnownLibraryFolders)                                    \
+    X(QList<PlexDestinationMapping>, plexDestinationMappings, setPlexDestinationMappings)
+
 #define KIVORA_DECLARE_DEFAULTS_SETTING(Type, name, setter, key, defaultValue)                     \
     Q_PROPERTY(Type name READ name WRITE setter NOTIFY name##Changed)                              \
 public:                                                                                            \
@@ -163,15 +186,32 @@ public:                                                                         
 private:                                                                                           \
     Type m_##name = defaultValue;
 
+#define KIVORA_DECLARE_HELD_SETTING(Type, name, setter)                                            \
+    Q_PROPERTY(Type name READ name WRITE setter NOTIFY name##Changed)                              \
+public:                                                                                            \
+    Type name() const                                                                              \
+    {                                                                                              \
+        return m_##name;                                                                           \
+    }                                                                                              \
+    void setter(const Type &value)                                                                 \
+    {                                                                                              \
+        setHeld(m_##name, value, &KivoSettingsStore::name##Changed);                               \
+    }                                                                                              \
+    Q_SIGNAL void name##Changed();                                                                 \
+                                                                                                   \
+private:                                                                                           \
+    Type m_##name {};
+
 // Every user setting of the application, persisted one key per setting, and the one object the
 // rest of the program reads its settings from. Views bind to the properties.
 //
 // Lives on the main thread and is used only there. Plain switches and texts go straight to user
 // defaults. The structured values (rule lists, filename tokens, re-match records, conflict
-// preferences, the Arr connections) are held in memory, loaded once at start and written back on
-// every assignment; changing several of them also records "lastSettingsModified" and posts
-// "KivoSettingsDidChange" on the notification centre, which the settings sync posts as well after
-// applying values from another machine.
+// preferences) and the processing switches are held in memory, loaded once at start and written
+// back on every assignment, each as its row in the table of held settings says; the Arr
+// connections and demo mode are held by ArrConnectionSettings. Changing several of them also
+// records "lastSettingsModified" and posts "KivoSettingsDidChange" on the notification centre,
+// which the settings sync posts as well after applying values from another machine.
 //
 // Stored values written by another version are never lost to this one: an element that cannot be
 // read is left out in memory, kept in storage and logged once, and a structured value that
@@ -183,47 +223,15 @@ class KivoSettingsStore : public QObject
 
     KIVORA_DEFAULTS_SETTINGS(KIVORA_DECLARE_DEFAULTS_SETTING)
     KIVORA_TRANSIENT_SETTINGS(KIVORA_DECLARE_TRANSIENT_SETTING)
+    KIVORA_HELD_SETTINGS(KIVORA_DECLARE_HELD_SETTING)
 
     // Switching it also starts or stops the settings sync.
     Q_PROPERTY(bool iCloudSyncEnabled READ iCloudSyncEnabled WRITE setICloudSyncEnabled NOTIFY
                    iCloudSyncEnabledChanged)
 
-    Q_PROPERTY(
-        QStringList skipKeywords READ skipKeywords WRITE setSkipKeywords NOTIFY skipKeywordsChanged)
-    Q_PROPERTY(bool skipKeywordsEnabled READ skipKeywordsEnabled WRITE setSkipKeywordsEnabled NOTIFY
-                   skipKeywordsEnabledChanged)
-    Q_PROPERTY(int minimumMediaDurationMinutes READ minimumMediaDurationMinutes WRITE
-                   setMinimumMediaDurationMinutes NOTIFY minimumMediaDurationMinutesChanged)
-    Q_PROPERTY(bool minimumMediaDurationEnabled READ minimumMediaDurationEnabled WRITE
-                   setMinimumMediaDurationEnabled NOTIFY minimumMediaDurationEnabledChanged)
-    Q_PROPERTY(bool trashShortDurationFiles READ trashShortDurationFiles WRITE
-                   setTrashShortDurationFiles NOTIFY trashShortDurationFilesChanged)
-    Q_PROPERTY(bool deleteOldFilesEnabled READ deleteOldFilesEnabled WRITE setDeleteOldFilesEnabled
-                   NOTIFY deleteOldFilesEnabledChanged)
-    Q_PROPERTY(int deleteOldFilesDays READ deleteOldFilesDays WRITE setDeleteOldFilesDays NOTIFY
-                   deleteOldFilesDaysChanged)
-    Q_PROPERTY(CleanupExtensionStates cleanupExtensionStates READ cleanupExtensionStates WRITE
-                   setCleanupExtensionStates NOTIFY cleanupExtensionStatesChanged)
-    Q_PROPERTY(QStringList customCleanupExtensions READ customCleanupExtensions WRITE
-                   setCustomCleanupExtensions NOTIFY customCleanupExtensionsChanged)
+    // A strategy picked by the user replaces one this version could not read.
     Q_PROPERTY(ConflictPreferences conflictPreferences READ conflictPreferences WRITE
                    setConflictPreferences NOTIFY conflictPreferencesChanged)
-    Q_PROPERTY(UserRematches userRematches READ userRematches WRITE setUserRematches NOTIFY
-                   userRematchesChanged)
-    Q_PROPERTY(QList<CustomFilenameToken> customFilenameTokens READ customFilenameTokens WRITE
-                   setCustomFilenameTokens NOTIFY customFilenameTokensChanged)
-    Q_PROPERTY(QList<GenreSortRule> genreSortRules READ genreSortRules WRITE setGenreSortRules
-                   NOTIFY genreSortRulesChanged)
-    Q_PROPERTY(QList<MovieCategoryRule> movieCategoryRules READ movieCategoryRules WRITE
-                   setMovieCategoryRules NOTIFY movieCategoryRulesChanged)
-    Q_PROPERTY(QList<MovieRatingRule> movieRatingRules READ movieRatingRules WRITE
-                   setMovieRatingRules NOTIFY movieRatingRulesChanged)
-    Q_PROPERTY(QList<MovieSortFeature> movieSortPriority READ movieSortPriority WRITE
-                   setMovieSortPriority NOTIFY movieSortPriorityChanged)
-    Q_PROPERTY(QStringList knownLibraryFolders READ knownLibraryFolders WRITE setKnownLibraryFolders
-                   NOTIFY knownLibraryFoldersChanged)
-    Q_PROPERTY(QList<PlexDestinationMapping> plexDestinationMappings READ plexDestinationMappings
-                   WRITE setPlexDestinationMappings NOTIFY plexDestinationMappingsChanged)
     Q_PROPERTY(std::optional<RadarrConnection> radarrConnection READ radarrConnection WRITE
                    setRadarrConnection NOTIFY radarrConnectionChanged)
     Q_PROPERTY(std::optional<SonarrConnection> sonarrConnection READ sonarrConnection WRITE
@@ -282,45 +290,8 @@ public:
     bool iCloudSyncEnabled() const;
     void setICloudSyncEnabled(bool enabled);
 
-    QStringList skipKeywords() const { return m_skipKeywords; }
-    void setSkipKeywords(const QStringList &keywords);
-    bool skipKeywordsEnabled() const { return m_skipKeywordsEnabled; }
-    void setSkipKeywordsEnabled(bool enabled);
-    int minimumMediaDurationMinutes() const { return m_minimumMediaDurationMinutes; }
-    void setMinimumMediaDurationMinutes(int minutes);
-    bool minimumMediaDurationEnabled() const { return m_minimumMediaDurationEnabled; }
-    void setMinimumMediaDurationEnabled(bool enabled);
-    bool trashShortDurationFiles() const { return m_trashShortDurationFiles; }
-    void setTrashShortDurationFiles(bool enabled);
-    bool deleteOldFilesEnabled() const { return m_deleteOldFilesEnabled; }
-    void setDeleteOldFilesEnabled(bool enabled);
-    int deleteOldFilesDays() const { return m_deleteOldFilesDays; }
-    void setDeleteOldFilesDays(int days);
-    CleanupExtensionStates cleanupExtensionStates() const { return m_cleanupExtensionStates; }
-    void setCleanupExtensionStates(const CleanupExtensionStates &states);
-    QStringList customCleanupExtensions() const { return m_customCleanupExtensions; }
-    void setCustomCleanupExtensions(const QStringList &extensions);
     ConflictPreferences conflictPreferences() const { return m_conflictPreferences; }
     void setConflictPreferences(const ConflictPreferences &preferences);
-    UserRematches userRematches() const { return m_userRematches; }
-    void setUserRematches(const UserRematches &rematches);
-    QList<CustomFilenameToken> customFilenameTokens() const { return m_customFilenameTokens; }
-    void setCustomFilenameTokens(const QList<CustomFilenameToken> &tokens);
-    QList<GenreSortRule> genreSortRules() const { return m_genreSortRules; }
-    void setGenreSortRules(const QList<GenreSortRule> &rules);
-    QList<MovieCategoryRule> movieCategoryRules() const { return m_movieCategoryRules; }
-    void setMovieCategoryRules(const QList<MovieCategoryRule> &rules);
-    QList<MovieRatingRule> movieRatingRules() const { return m_movieRatingRules; }
-    void setMovieRatingRules(const QList<MovieRatingRule> &rules);
-    QList<MovieSortFeature> movieSortPriority() const { return m_movieSortPriority; }
-    void setMovieSortPriority(const QList<MovieSortFeature> &priority);
-    QStringList knownLibraryFolders() const { return m_knownLibraryFolders; }
-    void setKnownLibraryFolders(const QStringList &folders);
-    QList<PlexDestinationMapping> plexDestinationMappings() const
-    {
-        return m_plexDestinationMappings;
-    }
-    void setPlexDestinationMappings(const QList<PlexDestinationMapping> &mappings);
 
     // The bookmarks of the granted folders, as stored (the folder operations resolve them).
     QList<QByteArray> grantedFolderBookmarks() const { return m_grantedFolderBookmarks; }
@@ -363,60 +334,31 @@ public:
     QList<QUrl> grantedFolderURLs() const { return m_grantedFolderURLs; }
     void setGrantedFolderURLs(const QList<QUrl> &urls);
 
-    // --- Arr connections and demo mode
+    // --- Arr connections and demo mode: handed on to ArrConnectionSettings, which tells them
 
-    // The connections in use: during demo mode the sample ones.
-    std::optional<RadarrConnection> radarrConnection() const { return m_radarrConnection; }
+    std::optional<RadarrConnection> radarrConnection() const;
     void setRadarrConnection(const std::optional<RadarrConnection> &connection);
-    std::optional<SonarrConnection> sonarrConnection() const { return m_sonarrConnection; }
+    std::optional<SonarrConnection> sonarrConnection() const;
     void setSonarrConnection(const std::optional<SonarrConnection> &connection);
-    std::optional<ProwlarrConnection> prowlarrConnection() const { return m_prowlarrConnection; }
+    std::optional<ProwlarrConnection> prowlarrConnection() const;
     void setProwlarrConnection(const std::optional<ProwlarrConnection> &connection);
-
-    // The user's own connections, also during demo mode. Code that talks to the services uses
-    // these, never the connections in use.
     std::optional<RadarrConnection> realRadarrConnection() const;
     std::optional<SonarrConnection> realSonarrConnection() const;
     std::optional<ProwlarrConnection> realProwlarrConnection() const;
-
-    // Anime may keep its original audio language: the user allows it and the Sonarr connection
-    // does not ask for dubbed releases.
     bool effectiveAnimeAllowOriginalLanguage() const;
+    void installDemoConnections();
+    void restorePreDemoConnections();
+    std::optional<QString> demoModeAutoDisableReason(const QDateTime &now) const;
+    void autoDisableDemoModeIfNeeded();
+    QSet<QUuid> demoConnectionIDs() const;
+
     // "plex", "plex_destinations_mapped", "radarr", "sonarr", "prowlarr": which integrations the
     // user really has, for analytics and diagnostics.
     QMap<QString, bool> integrationStatusFlags() const;
 
-    // Shows sample connections; the user's own stay stored and come back on restore. Calling it
-    // again keeps the first snapshots.
-    void installDemoConnections();
-    void restorePreDemoConnections();
-    // Why demo mode should end at `now`, or nothing.
-    std::optional<QString> demoModeAutoDisableReason(const QDateTime &now) const;
-    // Ends demo mode once, when the user has real services or renames of their own.
-    void autoDisableDemoModeIfNeeded();
-    // The ids of every sample connection made since start.
-    QSet<QUuid> demoConnectionIDs() const { return m_demoConnectionIDs; }
-
 signals:
     void iCloudSyncEnabledChanged();
-    void skipKeywordsChanged();
-    void skipKeywordsEnabledChanged();
-    void minimumMediaDurationMinutesChanged();
-    void minimumMediaDurationEnabledChanged();
-    void trashShortDurationFilesChanged();
-    void deleteOldFilesEnabledChanged();
-    void deleteOldFilesDaysChanged();
-    void cleanupExtensionStatesChanged();
-    void customCleanupExtensionsChanged();
     void conflictPreferencesChanged();
-    void userRematchesChanged();
-    void customFilenameTokensChanged();
-    void genreSortRulesChanged();
-    void movieCategoryRulesChanged();
-    void movieRatingRulesChanged();
-    void movieSortPriorityChanged();
-    void knownLibraryFoldersChanged();
-    void plexDestinationMappingsChanged();
     void radarrConnectionChanged();
     void sonarrConnectionChanged();
     void prowlarrConnectionChanged();
@@ -428,93 +370,31 @@ signals:
     void grantedFolderURLsChanged();
 
 private:
-    // At start a load writes the value back (in the current form, with its change signal); when
-    // another writer changed the key it only takes the value into memory.
-    enum class LoadMode { Startup, Reload };
-    // What user defaults hold under a key.
-    enum class Stored { Missing, Unreadable, Read };
+    // At start a load writes the value back in the current form; when the value is read again
+    // (another writer changed it) it is only taken into memory.
+    enum class LoadMode { startup, reload };
+    // The table of held settings (KivoSettingsStoreTable.cpp): a row as written, of its
+    // setting's type, and the same row with the type left out, as the table keeps it.
     template<class T>
-    struct Loaded
-    {
-        Stored state = Stored::Missing;
-        T value {};
-    };
-    // Holds the user's connection while demo mode shows a sample one. Absent (no snapshot) and
-    // held-empty (the user had no connection) are different states.
-    template<class T>
-    using PreDemoSnapshot = std::optional<std::optional<T>>;
+    struct Rule;
+    struct HeldSetting;
+    static const std::vector<HeldSetting> &heldSettings();
+    void loadHeldSettings();
+    void reloadHeldSetting(const QString &key);
+    void saveHeld(const void *field);
+    void loadMovieCategoryRules(LoadMode mode);
 
     void start();
     void onDefaultsValueChanged(const QString &key);
-    void reloadStructuredValue(const QString &key);
     void refreshNotificationAuthStatus();
 
     template<class T>
     bool assign(T &member, const T &value, void (KivoSettingsStore::*changed)());
     void writeDefault(const QString &key, const QVariant &value);
-    void removeDefault(const QString &key);
-    void writeData(const QString &key, const std::optional<QByteArray> &data);
-    // Writes `value`, keeping the stored elements this version cannot read.
-    template<class T>
-    void writeMerged(const QString &key, const QList<T> &value);
-    template<class T>
-    void writeMerged(const QString &key, const QMap<QString, T> &value);
-    std::optional<QByteArray> storedData(const QString &key) const;
-    std::optional<int> storedInt(const QString &key) const;
-    template<class Value, class Read>
-    Loaded<Value> loadLeniently(const QString &key, Read read);
-    template<class T>
-    Loaded<QList<T>> loadList(const QString &key);
-    template<class T>
-    Loaded<QMap<QString, T>> loadMap(const QString &key);
-    void logUnreadableRules(const QString &key, qsizetype count);
-    void logUnreadableEntries(const QString &key, qsizetype count);
-    void logUnreadableValue(const QString &key);
 
-    static bool savesAfterLoad(LoadMode mode, Stored state);
-    void loadCustomFilenameTokens(LoadMode mode);
-    void loadGenreSortRules(LoadMode mode);
-    void loadMovieCategoryRules(LoadMode mode);
-    void loadMovieRatingRules(LoadMode mode);
-    void loadMovieSortPriority(LoadMode mode);
-    void loadGrantedFolderBookmarks();
-    void loadUserRematches(LoadMode mode);
-    void loadConflictPreferences(LoadMode mode);
-    void loadPlexDestinationMappings(LoadMode mode);
-    void loadKnownLibraryFolders(LoadMode mode);
+    // Takes `value` into the held setting `field` and writes it back by its row.
     template<class T>
-    Loaded<std::optional<T>> loadConnection(const QString &key);
-    void loadConnections();
-    void loadCleanupExtensionStates(LoadMode mode);
-    void loadCustomCleanupExtensions(LoadMode mode);
-    void loadSkipKeywords(LoadMode mode);
-    void loadProcessingSwitches();
-
-    void saveCustomFilenameTokens();
-    void saveSkipKeywords();
-    void saveSkipKeywordsEnabled();
-    void saveMinimumMediaDurationMinutes();
-    void saveMinimumMediaDurationEnabled();
-    void saveTrashShortDurationFiles();
-    void saveDeleteOldFilesEnabled();
-    void saveDeleteOldFilesDays();
-    void saveCleanupExtensionStates();
-    void saveCustomCleanupExtensions();
-    void saveGrantedFolderBookmarks();
-    void saveGenreSortRules();
-    void saveMovieCategoryRules();
-    void saveMovieRatingRules();
-    void saveMovieSortPriority();
-    void saveConflictPreferences();
-    void saveKnownLibraryFolders();
-    void savePlexDestinationMappings();
-    void saveUserRematches();
-
-    template<class T>
-    void persistConnection(const std::optional<T> &current, PreDemoSnapshot<T> &snapshot,
-                           const QString &key);
-    template<class T>
-    void writeConnection(const std::optional<T> &real, const QString &key);
+    void setHeld(T &field, const T &value, void (KivoSettingsStore::*changed)());
 
     platform::UserDefaults &m_defaults;
     platform::NotificationCenter &m_notifications;
@@ -527,26 +407,9 @@ private:
     // another writer's.
     int m_ownWrites = 0;
 
-    QStringList m_skipKeywords;
-    bool m_skipKeywordsEnabled = true;
-    int m_minimumMediaDurationMinutes = 15;
-    bool m_minimumMediaDurationEnabled = true;
-    bool m_trashShortDurationFiles = false;
-    bool m_deleteOldFilesEnabled = false;
-    int m_deleteOldFilesDays = 30;
-    CleanupExtensionStates m_cleanupExtensionStates;
-    QStringList m_customCleanupExtensions;
-    mutable std::optional<QSet<QString>> m_cachedActiveCleanupExtensions;
     ConflictPreferences m_conflictPreferences;
-    UserRematches m_userRematches;
-    QList<CustomFilenameToken> m_customFilenameTokens;
-    QList<GenreSortRule> m_genreSortRules;
-    QList<MovieCategoryRule> m_movieCategoryRules;
-    QList<MovieRatingRule> m_movieRatingRules;
-    QList<MovieSortFeature> m_movieSortPriority = defaultMovieSortPriority();
-    QStringList m_knownLibraryFolders;
-    QList<PlexDestinationMapping> m_plexDestinationMappings;
     QList<QByteArray> m_grantedFolderBookmarks;
+    mutable std::optional<QSet<QString>> m_cachedActiveCleanupExtensions;
 
     QList<QUrl> m_watcherFolderURLs;
     QUrl m_moviesTargetURL;
@@ -555,27 +418,28 @@ private:
     QUrl m_newMovieRuleTargetURL;
     QList<QUrl> m_grantedFolderURLs;
 
-    std::optional<RadarrConnection> m_radarrConnection;
-    std::optional<SonarrConnection> m_sonarrConnection;
-    std::optional<ProwlarrConnection> m_prowlarrConnection;
-    PreDemoSnapshot<RadarrConnection> m_preDemoRadarrSnapshot;
-    PreDemoSnapshot<SonarrConnection> m_preDemoSonarrSnapshot;
-    PreDemoSnapshot<ProwlarrConnection> m_preDemoProwlarrSnapshot;
-    QSet<QUuid> m_demoConnectionIDs;
-    // Connection keys whose stored record could not be read at start: they are not removed
-    // until a connection is written over them.
-    QSet<QString> m_unreadableConnectionKeys;
+    ArrConnectionSettings m_arr;
 };
 
-// Takes `value` and announces it when it differs from what was held; true when it did.
+// Takes `value` and announces it (when the value has a signal) if it differs from what was held;
+// true when it did.
 template<class T>
 bool KivoSettingsStore::assign(T &member, const T &value, void (KivoSettingsStore::*changed)())
 {
     if (member == value)
         return false;
     member = value;
-    emit(this->*changed)();
+    if (changed)
+        emit(this->*changed)();
     return true;
+}
+
+// Every assignment is written back, an unchanged value too.
+template<class T>
+void KivoSettingsStore::setHeld(T &field, const T &value, void (KivoSettingsStore::*changed)())
+{
+    assign(field, value, changed);
+    saveHeld(&field);
 }
 
 } // namespace kivora
