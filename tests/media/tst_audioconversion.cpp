@@ -1,7 +1,7 @@
-#include "MatroskaFixtures.h"
 #include "media/AudioHealthCheck.h"
 #include "media/AudioLanguageDetector.h"
 #include "media/MatroskaTrackParser.h"
+#include "support/MatroskaFixtures.h"
 #include "support/TempFolder.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "MatroskaFixtures.h"
 #include "core/AppLogger.h"
 #include "media/AudioHealthCheck.h"
+#include "support/MatroskaFixtures.h"
 #include "support/TempFolder.h"
 
 #include <QDir>
