@@ -1,5 +1,6 @@
 #include "core/AppLogger.h"
 #include "media/AudioHealthCheck.h"
+#include "support/LogWatch.h"
 #include "support/MatroskaFixtures.h"
 #include "support/TempFolder.h"
 
@@ -201,13 +202,22 @@ private slots:
         QCOMPARE(AudioHealthCheck::judgeDecodedSample(sample, pcm, u"film.mkv"_s).kind, kind);
     }
 
+    void logsUndecodableSamples_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::newRow("plain name") << u"film.mkv"_s;
+        QTest::newRow("a name with placeholders in it") << u"100%2 %1 film.mkv"_s;
+    }
     void logsUndecodableSamples()
     {
+        QFETCH(QString, fileName);
+        const LogWatch log;
         AudioHealthCheck::judgeDecodedSample(sampleOf(u"A_AAC"_s, 160000), QByteArray(64000, '\0'),
-                                             u"film.mkv"_s);
-        QVERIFY(
-            logText().contains(u"[INFO] Audio check: 'film.mkv' track 2 yielded only 2.0s of "
-                               u"audio where 10s was recoverable — the stream is not decodable"_s));
+                                             fileName);
+        QCOMPARE(log.lines(),
+                 QStringList(u"[INFO] Audio check: '"_s + fileName
+                             + u"' track 2 yielded only 2.0s of audio where 10s was recoverable "
+                               u"— the stream is not decodable"_s));
     }
 
     void measuresPeaks()
