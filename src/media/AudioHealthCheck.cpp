@@ -75,7 +75,9 @@ QString Verdict::summary() const
 QCoro::Task<Verdict> check(QString path, std::optional<QList<TrackInfo>> tracks, Deadline deadline)
 {
     const QFileInfo info(path);
-    if (info.suffix().toLower() != u"mkv"_s)
+    // WebM is Matroska under another name.
+    const QString suffix = info.suffix().toLower();
+    if (suffix != u"mkv"_s && suffix != u"webm"_s)
         co_return Verdict::inconclusive(u"not a Matroska file, no reader available on this path"_s);
     if (!tracks) {
         // The future lives in a named variable: g++ 12 mishandles temporaries inside co_await.

@@ -90,6 +90,8 @@ private slots:
         QVERIFY(encodeAudio(media(u"silent.mkv"_s), u"anullsrc=r=48000:cl=stereo"_s, u"ac3"_s,
                             u"96k"_s));
         QVERIFY(QFile::copy(media(u"silent.mkv"_s), media(u"LOUD.MKV"_s)));
+        QVERIFY(
+            encodeAudio(media(u"voice.webm"_s), u"sine=frequency=300"_s, u"libopus"_s, u"24k"_s));
         QVERIFY(encodeAudio(media(u"dts.mka"_s), u"sine=frequency=440:sample_rate=48000"_s,
                             u"dca"_s, u"768k"_s, 2, {u"-strict"_s, u"-2"_s, u"-ac"_s, u"2"_s}));
         QVERIFY(mkvmerge(
@@ -117,6 +119,7 @@ private slots:
         QTest::newRow("silence is silent") << u"silent.mkv"_s << Verdict::silent(0);
         QTest::newRow("an upper-case extension is Matroska too")
             << u"LOUD.MKV"_s << Verdict::silent(0);
+        QTest::newRow("WebM is Matroska") << u"voice.webm"_s << Verdict::healthy(1);
         QTest::newRow("only video") << u"picture.mkv"_s << Verdict::noAudioTrack();
         QTest::newRow("DTS is passed over for a healthy AAC track")
             << u"dts-then-aac.mkv"_s << Verdict::healthy(1);
