@@ -152,8 +152,8 @@ std::optional<AudioSample> extractSample(const QString &path, const TrackInfo &t
             sample.data = std::move(frames->data);
             sample.frameSizes = std::move(frames->frameSizes);
             sample.codecID = track.codecID.value_or(u"A_AAC"_s);
-            sample.sampleRate = track.sampleRate.value_or(48000);
-            sample.channels = track.channels.value_or(2);
+            sample.sampleRate = track.sampleRate.value_or(MatroskaTrackParser::defaultSampleRate);
+            sample.channels = track.channels.value_or(MatroskaTrackParser::defaultChannels);
             sample.trackNumber = track.trackNumber;
             sample.codecPrivate = track.codecPrivate;
             sample.bitDepth = track.bitDepth;

@@ -36,13 +36,18 @@ struct TrackInfo
     bool operator==(const TrackInfo &) const = default;
 };
 
+// What an absent SamplingFrequency or Channels element means in Matroska. A TrackInfo keeps
+// such a value absent; whatever converts the audio fills these in.
+inline constexpr double defaultSampleRate = 8000;
+inline constexpr qint64 defaultChannels = 1;
+
 // The encoded frames of one audio track, with what a decoder needs to know about them.
 struct AudioSample
 {
     QByteArray data; // frames laid end to end, in file order
     QString codecID;
-    double sampleRate = 48000;
-    qint64 channels = 2;
+    double sampleRate = defaultSampleRate;
+    qint64 channels = defaultChannels;
     qint64 trackNumber = 0;
     QList<qint64> frameSizes; // sums to data.size()
     std::optional<QByteArray> codecPrivate;

@@ -56,6 +56,7 @@ AudioSample sampleOf(const QString &codecID, qsizetype bytes, qint64 channels = 
     AudioSample sample;
     sample.codecID = codecID;
     sample.data = QByteArray(bytes, 'x');
+    sample.sampleRate = 48000;
     sample.channels = channels;
     sample.trackNumber = 2;
     return sample;
