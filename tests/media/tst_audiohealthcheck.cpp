@@ -29,6 +29,14 @@ char *toString(const Verdict &verdict)
 }
 } // namespace kivora::AudioHealthCheck
 
+// A runaway allocation fails here as it does on a machine short of memory (the allocator gives
+// nothing and Qt throws std::bad_alloc) instead of quietly taking gigabytes. Read by
+// AddressSanitizer only.
+extern "C" const char *__asan_default_options()
+{
+    return "allocator_may_return_null=1:max_allocation_size_mb=256";
+}
+
 namespace {
 
 constexpr auto kTimeLimitText =
@@ -110,6 +118,12 @@ private slots:
         m_folder.write(u"noise.mkv"_s,
                        matroskaFile(audioTrackEntry(1, "A_AC3") + element(0x1F43B675, blocks)));
         m_folder.write(u"broken.mkv"_s, "not Matroska at all");
+        // Noise relabelled as 2 Hz in FLAC frames of 65,535 samples: resampled to 16 kHz, each
+        // frame would be a gigabyte.
+        QVERIFY(ffmpeg({u"-f"_s, u"lavfi"_s, u"-i"_s,
+                        u"anoisesrc=sample_rate=16000:amplitude=0.1:d=12.3,asetrate=2"_s, u"-c:a"_s,
+                        u"flac"_s, u"-sample_fmt"_s, u"s16"_s, u"-frame_size"_s, u"65535"_s,
+                        media(u"two-hertz.mkv"_s)}));
     }
 
     void judgesFiles_data()
@@ -129,6 +143,7 @@ private slots:
             << Verdict::inconclusive(u"audio codec 'A_DTS' is not decodable by this app"_s);
         QTest::newRow("frames of noise are undecodable")
             << u"noise.mkv"_s << Verdict::undecodable();
+        QTest::newRow("2 Hz FLAC gives no audio") << u"two-hertz.mkv"_s << Verdict::undecodable();
         QTest::newRow("not Matroska inside")
             << u"broken.mkv"_s << Verdict::inconclusive(u"could not parse the container"_s);
         QTest::newRow("an MP4 name")
