@@ -190,18 +190,8 @@ std::optional<AudioSample> extractSample(const QString &path, const TrackInfo &t
                                                        MatroskaTrackParser::sampleByteBudget);
         if (reader.hitDeadline())
             return std::nullopt;
-        if (frames && frames->data.size() >= MatroskaTrackParser::minimumSampleBytes) {
-            AudioSample sample;
-            sample.data = std::move(frames->data);
-            sample.frameSizes = std::move(frames->frameSizes);
-            sample.codecID = track.codecID.value_or(u"A_AAC"_s);
-            sample.sampleRate = track.sampleRate.value_or(MatroskaTrackParser::defaultSampleRate);
-            sample.channels = track.channels.value_or(MatroskaTrackParser::defaultChannels);
-            sample.trackNumber = track.trackNumber;
-            sample.codecPrivate = track.codecPrivate;
-            sample.bitDepth = track.bitDepth;
-            return sample;
-        }
+        if (frames && frames->data.size() >= MatroskaTrackParser::minimumSampleBytes)
+            return MatroskaTrackParser::audioSample(track, std::move(*frames));
     }
     return std::nullopt;
 }

@@ -481,6 +481,20 @@ const QHash<QString, QString> &languageCodes()
     return codes;
 }
 
+AudioSample audioSample(const TrackInfo &track, CollectedFrames frames)
+{
+    AudioSample sample;
+    sample.data = std::move(frames.data);
+    sample.frameSizes = std::move(frames.frameSizes);
+    sample.codecID = track.codecID.value_or(u"A_AAC"_s);
+    sample.sampleRate = track.sampleRate.value_or(defaultSampleRate);
+    sample.channels = track.channels.value_or(defaultChannels);
+    sample.trackNumber = track.trackNumber;
+    sample.codecPrivate = track.codecPrivate;
+    sample.bitDepth = track.bitDepth;
+    return sample;
+}
+
 std::optional<Segment> openSegment(std::unique_ptr<EBMLReader> reader)
 {
     if (!reader)

@@ -91,6 +91,10 @@ std::optional<double> duration(const QString &path);
 std::optional<QList<TrackInfo>> tracks(std::unique_ptr<EBMLReader> reader);
 std::optional<double> duration(std::unique_ptr<EBMLReader> reader);
 
+// The sample of `track` made of `frames`. Settings the track leaves out take Matroska's defaults;
+// a track without a codec ID is tried as AAC, the commonest audio in the files we see.
+AudioSample audioSample(const TrackInfo &track, CollectedFrames frames);
+
 // Opens the file and checks that it starts with the EBML header followed by a Segment.
 std::optional<Segment> openSegment(const QString &path, EBMLReader::Deadline deadline);
 std::optional<Segment> openSegment(std::unique_ptr<EBMLReader> reader);

@@ -101,16 +101,7 @@ std::optional<AudioSample> wholeTrack(const QString &path, qint64 trackNumber)
             *segment->reader, segment->dataStart, QFileInfo(path).size(), 0, trackNumber, 1 << 30);
         if (!frames)
             return std::nullopt;
-        AudioSample sample;
-        sample.data = frames->data;
-        sample.frameSizes = frames->frameSizes;
-        sample.codecID = track.codecID.value_or(QString());
-        sample.sampleRate = track.sampleRate.value_or(MatroskaTrackParser::defaultSampleRate);
-        sample.channels = track.channels.value_or(MatroskaTrackParser::defaultChannels);
-        sample.trackNumber = trackNumber;
-        sample.codecPrivate = track.codecPrivate;
-        sample.bitDepth = track.bitDepth;
-        return sample;
+        return MatroskaTrackParser::audioSample(track, std::move(*frames));
     }
     return std::nullopt;
 }
