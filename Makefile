@@ -29,17 +29,23 @@ bench: deps
 	@cmake --build --preset bench -j $(JOBS)
 	@for b in build/bench/bench/bench_*; do [ -f "$$b" ] && [ -x "$$b" ] && "$$b"; done; true
 
-# The Matroska reader's fuzz target: clang + libFuzzer, run for FUZZ_SECONDS on a corpus kept in
-# build/fuzz/corpus (seeded from files made with ffmpeg and mkvmerge). Not part of `make test`.
+# The fuzz targets (the Matroska reader; the audio frame decoding behind it): clang + libFuzzer,
+# each run for FUZZ_SECONDS on a corpus of its own in build/fuzz/corpus/<target> (seeded from
+# files made with ffmpeg and mkvmerge). Findings land in build/fuzz/<target>-*. Not part of
+# `make test`.
 FUZZ_SECONDS ?= 60
+FUZZ_TARGETS = fuzz_matroska fuzz_audioframes
 fuzz: deps
 	@cmake -S fuzz -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
 		-DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build build/fuzz -j $(JOBS)
 	@fuzz/make-seeds build/fuzz/seeds
-	@mkdir -p build/fuzz/corpus
-	@build/fuzz/fuzz_matroska -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -timeout=10 \
-		-print_final_stats=1 -artifact_prefix=build/fuzz/ build/fuzz/corpus build/fuzz/seeds
+	@for target in $(FUZZ_TARGETS); do \
+		mkdir -p build/fuzz/corpus/$$target && \
+		build/fuzz/$$target -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -timeout=10 \
+			-malloc_limit_mb=512 -print_final_stats=1 -artifact_prefix=build/fuzz/$$target- \
+			build/fuzz/corpus/$$target build/fuzz/seeds || exit $$?; \
+	done
 
 clean:
 	rm -rf build

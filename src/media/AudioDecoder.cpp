@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -59,6 +60,14 @@ using CodecPtr = std::unique_ptr<AVCodecContext, CodecFreer>;
 using FramePtr = std::unique_ptr<AVFrame, FrameFreer>;
 using PacketPtr = std::unique_ptr<AVPacket, PacketFreer>;
 
+// No recording is sampled slower or faster than this. A rate outside it is damage, and
+// resampling it would multiply the data: a 2 Hz frame gives 8,000 samples of output per sample.
+constexpr int kLowestInputRate = 1000;
+constexpr int kHighestInputRate = 768000;
+// Output samples a single conversion step makes at most, so that one long frame at a low rate
+// is converted a piece at a time and only as far as the byte cap still needs.
+constexpr int kChunkSamples = 8192;
+
 // Resamples decoded frames to 16 kHz mono s16 and collects them up to the byte cap, optionally
 // only those within [start, start + 30 s).
 class PcmSink
@@ -82,7 +91,8 @@ public:
     {
         if (full())
             return false;
-        if (frame->nb_samples <= 0 || frame->sample_rate <= 0)
+        if (frame->nb_samples <= 0 || frame->sample_rate < kLowestInputRate
+            || frame->sample_rate > kHighestInputRate)
             return true;
         qint64 dropOutputSamples = 0;
         if (m_start && frame->best_effort_timestamp != AV_NOPTS_VALUE) {
@@ -97,40 +107,54 @@ public:
         }
         if (!ensureResampler(frame))
             return false;
-        const int capacity = swr_get_out_samples(m_swr, frame->nb_samples);
-        if (capacity <= 0)
-            return true;
-        QByteArray out(qsizetype(capacity) * 2, Qt::Uninitialized);
-        auto *outData = reinterpret_cast<uint8_t *>(out.data());
-        const int converted =
-            swr_convert(m_swr, &outData, capacity,
-                        const_cast<const uint8_t **>(frame->extended_data), frame->nb_samples);
-        if (converted <= 0)
-            return true;
-        const qint64 keepFrom = std::min<qint64>(dropOutputSamples, converted) * 2;
-        m_pcm.append(out.constData() + keepFrom, qsizetype(converted) * 2 - keepFrom);
+        // The frame goes in slices whose output fits one chunk; each plane of planar audio is
+        // sliced alike.
+        const auto format = AVSampleFormat(m_inFormat);
+        const bool planar = av_sample_fmt_is_planar(format);
+        const int channels = m_inLayout.nb_channels;
+        const qsizetype stride =
+            qsizetype(av_get_bytes_per_sample(format)) * (planar ? 1 : channels);
+        const int sliceSamples =
+            int(std::max<qint64>(1, qint64(kChunkSamples) * m_inRate / outputSampleRate));
+        std::vector<const uint8_t *> slice(planar ? channels : 1);
+        for (int done = 0; done < frame->nb_samples && !full(); done += sliceSamples) {
+            for (std::size_t plane = 0; plane < slice.size(); ++plane)
+                slice[plane] = frame->extended_data[plane] + done * stride;
+            convert(slice.data(), std::min(sliceSamples, frame->nb_samples - done),
+                    dropOutputSamples);
+        }
         return !full();
     }
 
-    // Drains what the resampler still holds and cuts the result to the cap.
+    // Drains what the resampler still holds.
     QByteArray finish()
     {
         if (m_swr && !full()) {
-            const int capacity = swr_get_out_samples(m_swr, 0);
-            if (capacity > 0) {
-                QByteArray out(qsizetype(capacity) * 2, Qt::Uninitialized);
-                auto *outData = reinterpret_cast<uint8_t *>(out.data());
-                const int converted = swr_convert(m_swr, &outData, capacity, nullptr, 0);
-                if (converted > 0)
-                    m_pcm.append(out.constData(), qsizetype(converted) * 2);
-            }
+            qint64 nothingToDrop = 0;
+            convert(nullptr, 0, nothingToDrop);
         }
-        if (m_pcm.size() > maxPcmBytes)
-            m_pcm.truncate(maxPcmBytes);
         return std::move(m_pcm);
     }
 
 private:
+    // Converts `count` input samples (none with `in` null: the resampler's remainder) and keeps
+    // what the cap still takes, after dropping the first `drop` output samples.
+    void convert(const uint8_t **in, int count, qint64 &drop)
+    {
+        const int capacity = swr_get_out_samples(m_swr, count);
+        if (capacity <= 0)
+            return;
+        m_chunk.resize(qsizetype(capacity) * 2);
+        auto *out = reinterpret_cast<uint8_t *>(m_chunk.data());
+        const int converted = swr_convert(m_swr, &out, capacity, in, count);
+        if (converted <= 0)
+            return;
+        const qint64 dropped = std::min<qint64>(drop, converted);
+        drop -= dropped;
+        const qint64 kept = std::min((converted - dropped) * 2, maxPcmBytes - m_pcm.size());
+        m_pcm.append(m_chunk.constData() + dropped * 2, qsizetype(kept));
+    }
+
     bool ensureResampler(const AVFrame *frame)
     {
         AVChannelLayout layout {};
@@ -167,6 +191,7 @@ private:
     AVChannelLayout m_inLayout {};
     int m_inRate = 0;
     int m_inFormat = -1;
+    QByteArray m_chunk; // one conversion step's output
     QByteArray m_pcm;
 };
 
@@ -364,7 +389,8 @@ Result decodeFrames(const MatroskaTrackParser::AudioSample &sample)
     const CodecPtr codec(avcodec_alloc_context3(decoder));
     if (!codec)
         return {Status::startFailed, {}, u"out of memory"_s};
-    if (std::isfinite(sample.sampleRate) && sample.sampleRate >= 1 && sample.sampleRate <= 768000)
+    if (std::isfinite(sample.sampleRate) && sample.sampleRate >= kLowestInputRate
+        && sample.sampleRate <= kHighestInputRate)
         codec->sample_rate = int(sample.sampleRate);
     if (sample.channels >= 1 && sample.channels <= 64)
         av_channel_layout_default(&codec->ch_layout, int(sample.channels));

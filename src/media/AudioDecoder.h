@@ -13,6 +13,8 @@ namespace kivora {
 // take: 16 kHz, one channel, signed 16-bit little-endian PCM, at most 30 seconds of it. The
 // FFmpeg types stay in the source file.
 //
+// Frames at a rate no recording uses (below 1 kHz or above 768 kHz) are damage and passed over.
+//
 // Blocking and CPU-bound: call it off the main thread. Calls share no state.
 namespace AudioDecoder {
 

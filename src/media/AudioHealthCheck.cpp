@@ -10,7 +10,9 @@
 #include <qcoro/qcorofuture.h>
 
 #include <cmath>
+#include <exception>
 #include <limits>
+#include <type_traits>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -27,6 +29,37 @@ constexpr double kLongestExpectedSeconds = 30;
 // A sample shorter than this can be mostly decoder start-up, so its ratio says nothing.
 constexpr double kShortestExpectedSeconds = 1;
 constexpr double kUndecodableRatio = 0.25;
+
+// What a task on the thread pool gave back: its value, or the text of what it threw. The check
+// answers with a verdict whatever happens, and an exception left in the future would be
+// rethrown at the co_await and leave check() instead.
+template<typename T>
+struct Outcome
+{
+    std::optional<T> value;
+    QString failure;
+};
+
+template<typename Work>
+auto runInBackground(Work work)
+{
+    using T = std::invoke_result_t<Work>;
+    return QtConcurrent::run([work = std::move(work)]() -> Outcome<T> {
+        try {
+            return {work(), {}};
+        } catch (const std::exception &error) {
+            return {std::nullopt, QString::fromLocal8Bit(error.what())};
+        } catch (...) {
+            return {std::nullopt, u"unknown exception"_s};
+        }
+    });
+}
+
+Verdict failedVerdict(const QString &fileName, const QString &failure)
+{
+    AppLogger::shared().warning(u"Audio check of '%1' failed: %2"_s.arg(fileName, failure));
+    return Verdict::inconclusive(u"reading or decoding the audio failed ("_s + failure + u')');
+}
 
 QString levelText(float peak)
 {
@@ -75,12 +108,17 @@ QString Verdict::summary() const
 QCoro::Task<Verdict> check(QString path, std::optional<QList<TrackInfo>> tracks, Deadline deadline)
 {
     const QFileInfo info(path);
-    if (info.suffix().toLower() != u"mkv"_s)
+    // WebM is Matroska under another name.
+    const QString suffix = info.suffix().toLower();
+    if (suffix != u"mkv"_s && suffix != u"webm"_s)
         co_return Verdict::inconclusive(u"not a Matroska file, no reader available on this path"_s);
     if (!tracks) {
         // The future lives in a named variable: g++ 12 mishandles temporaries inside co_await.
-        auto reading = QtConcurrent::run([path] { return MatroskaTrackParser::tracks(path); });
-        tracks = co_await reading;
+        auto reading = runInBackground([path] { return MatroskaTrackParser::tracks(path); });
+        Outcome<std::optional<QList<TrackInfo>>> read = co_await reading;
+        if (!read.value)
+            co_return failedVerdict(info.fileName(), read.failure);
+        tracks = std::move(*read.value);
     }
     if (!tracks)
         co_return Verdict::inconclusive(u"could not parse the container"_s);
@@ -115,18 +153,25 @@ QCoro::Task<Verdict> checkTrack(QString path, TrackInfo track, Deadline deadline
         co_return Verdict::inconclusive(u"audio codec '"_s + track.codecID.value_or(u"unknown"_s)
                                         + u"' is not decodable by this app"_s);
     }
+    const QString fileName = QFileInfo(path).fileName();
     auto extraction =
-        QtConcurrent::run([path, track, deadline] { return extractSample(path, track, deadline); });
-    const std::optional<AudioSample> sample = co_await extraction;
+        runInBackground([path, track, deadline] { return extractSample(path, track, deadline); });
+    const Outcome<std::optional<AudioSample>> extracted = co_await extraction;
+    if (!extracted.value)
+        co_return failedVerdict(fileName, extracted.failure);
+    const std::optional<AudioSample> &sample = *extracted.value;
     if (!sample || sample->data.isEmpty()) {
         co_return Verdict::inconclusive(
             u"no audio frames could be extracted — unreadable here, not necessarily corrupt"_s);
     }
-    auto decoding = QtConcurrent::run([sample] { return decodeSample(*sample); });
-    const std::optional<QByteArray> pcm = co_await decoding;
+    auto decoding = runInBackground([sample] { return decodeSample(*sample); });
+    const Outcome<std::optional<QByteArray>> decoded = co_await decoding;
+    if (!decoded.value)
+        co_return failedVerdict(fileName, decoded.failure);
+    const std::optional<QByteArray> &pcm = *decoded.value;
     if (!pcm || pcm->isEmpty())
         co_return Verdict::undecodable();
-    co_return judgeDecodedSample(*sample, *pcm, QFileInfo(path).fileName());
+    co_return judgeDecodedSample(*sample, *pcm, fileName);
 }
 
 std::optional<AudioSample> extractSample(const QString &path, const TrackInfo &track,
@@ -145,18 +190,8 @@ std::optional<AudioSample> extractSample(const QString &path, const TrackInfo &t
                                                        MatroskaTrackParser::sampleByteBudget);
         if (reader.hitDeadline())
             return std::nullopt;
-        if (frames && frames->data.size() >= MatroskaTrackParser::minimumSampleBytes) {
-            AudioSample sample;
-            sample.data = std::move(frames->data);
-            sample.frameSizes = std::move(frames->frameSizes);
-            sample.codecID = track.codecID.value_or(u"A_AAC"_s);
-            sample.sampleRate = track.sampleRate.value_or(48000);
-            sample.channels = track.channels.value_or(2);
-            sample.trackNumber = track.trackNumber;
-            sample.codecPrivate = track.codecPrivate;
-            sample.bitDepth = track.bitDepth;
-            return sample;
-        }
+        if (frames && frames->data.size() >= MatroskaTrackParser::minimumSampleBytes)
+            return MatroskaTrackParser::audioSample(track, std::move(*frames));
     }
     return std::nullopt;
 }
@@ -198,9 +233,9 @@ Verdict judgeDecodedSample(const AudioSample &sample, const QByteArray &pcm,
     if (ratio && *ratio < kUndecodableRatio) {
         AppLogger::shared().info(
             u"Audio check: '%1' track %2 yielded only %3s of audio where %4s was recoverable "
-            u"— the stream is not decodable"_s.arg(fileName)
-                .arg(sample.trackNumber)
-                .arg(QString::asprintf("%.1f", decoded), QString::asprintf("%.0f", expected)));
+            u"— the stream is not decodable"_s.arg(fileName, QString::number(sample.trackNumber),
+                                                    QString::asprintf("%.1f", decoded),
+                                                    QString::asprintf("%.0f", expected)));
         return Verdict::undecodable();
     }
     const float peak = peakLevel(pcm);

@@ -146,15 +146,17 @@ std::optional<QByteArray> decodeAACToPCM(const MatroskaTrackParser::AudioSample 
     const ADTSParameters parameters = adtsParameters(sample);
     if (parameters.objectType) {
         logDebug(u"Language detection: AAC codecPrivate parsed — objectType=%1, profile=%2, "
-                 u"sampleRateIdx=%3, channels=%4"_s.arg(*parameters.objectType)
-                     .arg(parameters.profileValue)
-                     .arg(parameters.samplingFrequencyIndex)
-                     .arg(parameters.channelValue));
+                 u"sampleRateIdx=%3, channels=%4"_s.arg(
+                     QString::number(*parameters.objectType),
+                     QString::number(parameters.profileValue),
+                     QString::number(parameters.samplingFrequencyIndex),
+                     QString::number(parameters.channelValue)));
     } else {
         logDebug(u"Language detection: no AAC codecPrivate, synthesized — profile=%1, "
-                 u"sampleRateIdx=%2, channels=%3"_s.arg(parameters.profileValue)
-                     .arg(parameters.samplingFrequencyIndex)
-                     .arg(parameters.channelValue));
+                 u"sampleRateIdx=%2, channels=%3"_s.arg(
+                     QString::number(parameters.profileValue),
+                     QString::number(parameters.samplingFrequencyIndex),
+                     QString::number(parameters.channelValue)));
     }
 
     int frames = 0;
@@ -163,8 +165,8 @@ std::optional<QByteArray> decodeAACToPCM(const MatroskaTrackParser::AudioSample 
         logDebug(u"Language detection: ADTS wrapping produced no data"_s);
         return std::nullopt;
     }
-    logDebug(u"Language detection: built ADTS stream with %1 frames (%2)"_s.arg(frames).arg(
-        kilobytes(stream.size())));
+    logDebug(u"Language detection: built ADTS stream with %1 frames (%2)"_s.arg(
+        QString::number(frames), kilobytes(stream.size())));
 
     const QString path = temporaryFilePath(u"kivo_aac_"_s, u"aac"_s);
     QString error;
@@ -276,9 +278,9 @@ std::optional<QString> convertSampleToWAV(const MatroskaTrackParser::AudioSample
 {
     const QString wav = temporaryFilePath(u"kivo_audio_sample_"_s, u"wav"_s);
     logDebug(u"Language detection: AAC check — codecID='%1', frameSizes.count=%2, "
-             u"codecPrivate=%3 bytes"_s.arg(sample.codecID)
-                 .arg(sample.frameSizes.size())
-                 .arg(sample.codecPrivate ? sample.codecPrivate->size() : 0));
+             u"codecPrivate=%3 bytes"_s.arg(
+                 sample.codecID, QString::number(sample.frameSizes.size()),
+                 QString::number(sample.codecPrivate ? sample.codecPrivate->size() : 0)));
 
     if (sample.codecID.toUpper().startsWith(u"A_AAC"_s) && !sample.frameSizes.isEmpty()) {
         if (const auto pcm = decodeAACToPCM(sample)) {

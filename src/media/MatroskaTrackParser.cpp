@@ -134,8 +134,18 @@ void readVideoSettings(EBMLReader &reader, qint64 size, TrackInfo &track)
     });
 }
 
+// Does the data go on up to `end`? Reads the byte before it and comes back.
+bool dataReaches(EBMLReader &reader, qint64 end)
+{
+    const qint64 back = reader.position();
+    const bool reaches = end <= 0 || (reader.seek(end - 1) && reader.readByte());
+    reader.seek(back);
+    return reaches;
+}
+
 std::optional<TrackInfo> readTrackEntry(EBMLReader &reader, qint64 size)
 {
+    const qint64 start = reader.position();
     TrackInfo track;
     // A BCP 47 tag is the more precise of the two language elements, whichever comes first.
     bool ietfSeen = false;
@@ -184,6 +194,12 @@ std::optional<TrackInfo> readTrackEntry(EBMLReader &reader, qint64 size)
         return true;
     });
     if (track.trackType == 0)
+        return std::nullopt;
+    // An entry cut off by the end of the data (a download stopped halfway) would have its
+    // missing fields filled with defaults: a German track cut before its Language would read
+    // as English. Such an entry is dropped rather than reported wrong.
+    const auto end = checkedAdd(start, size);
+    if (!end || !dataReaches(reader, *end))
         return std::nullopt;
     return track;
 }
@@ -463,6 +479,20 @@ const QHash<QString, QString> &languageCodes()
         {u"per"_s, u"fa"_s}, {u"und"_s, u"und"_s},
     };
     return codes;
+}
+
+AudioSample audioSample(const TrackInfo &track, CollectedFrames frames)
+{
+    AudioSample sample;
+    sample.data = std::move(frames.data);
+    sample.frameSizes = std::move(frames.frameSizes);
+    sample.codecID = track.codecID.value_or(u"A_AAC"_s);
+    sample.sampleRate = track.sampleRate.value_or(defaultSampleRate);
+    sample.channels = track.channels.value_or(defaultChannels);
+    sample.trackNumber = track.trackNumber;
+    sample.codecPrivate = track.codecPrivate;
+    sample.bitDepth = track.bitDepth;
+    return sample;
 }
 
 std::optional<Segment> openSegment(std::unique_ptr<EBMLReader> reader)

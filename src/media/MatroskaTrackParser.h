@@ -36,13 +36,18 @@ struct TrackInfo
     bool operator==(const TrackInfo &) const = default;
 };
 
+// What an absent SamplingFrequency or Channels element means in Matroska. A TrackInfo keeps
+// such a value absent; whatever converts the audio fills these in.
+inline constexpr double defaultSampleRate = 8000;
+inline constexpr qint64 defaultChannels = 1;
+
 // The encoded frames of one audio track, with what a decoder needs to know about them.
 struct AudioSample
 {
     QByteArray data; // frames laid end to end, in file order
     QString codecID;
-    double sampleRate = 48000;
-    qint64 channels = 2;
+    double sampleRate = defaultSampleRate;
+    qint64 channels = defaultChannels;
     qint64 trackNumber = 0;
     QList<qint64> frameSizes; // sums to data.size()
     std::optional<QByteArray> codecPrivate;
@@ -85,6 +90,10 @@ std::optional<double> duration(const QString &path);
 // The same queries over a reader that stands at the start of the file.
 std::optional<QList<TrackInfo>> tracks(std::unique_ptr<EBMLReader> reader);
 std::optional<double> duration(std::unique_ptr<EBMLReader> reader);
+
+// The sample of `track` made of `frames`. Settings the track leaves out take Matroska's defaults;
+// a track without a codec ID is tried as AAC, the commonest audio in the files we see.
+AudioSample audioSample(const TrackInfo &track, CollectedFrames frames);
 
 // Opens the file and checks that it starts with the EBML header followed by a Segment.
 std::optional<Segment> openSegment(const QString &path, EBMLReader::Deadline deadline);

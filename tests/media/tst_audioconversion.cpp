@@ -1,7 +1,8 @@
-#include "MatroskaFixtures.h"
 #include "media/AudioHealthCheck.h"
 #include "media/AudioLanguageDetector.h"
+#include "media/MatroskaElementIds.h"
 #include "media/MatroskaTrackParser.h"
+#include "support/MatroskaFixtures.h"
 #include "support/TempFolder.h"
 
 #include <QDir>
@@ -73,6 +74,19 @@ std::optional<WAV> readWAV(const QString &path)
     return parseWAV(file.readAll());
 }
 
+// `file` with the first `child` element after the Tracks ID (header and data as in the file)
+// turned into a Void of the same length, as if the muxer had left it out.
+QByteArray withoutElement(QByteArray file, const QByteArray &child)
+{
+    const qsizetype at = file.indexOf(child, file.indexOf(ebmlID(MatroskaElementIds::kTracks)));
+    if (at < 0)
+        return {};
+    file[at] = char(MatroskaElementIds::kVoid); // one-byte IDs both: the size field stays
+    for (qsizetype i = at + 2; i < at + child.size(); ++i)
+        file[i] = '\0';
+    return file;
+}
+
 // All frames of one track, as a sample the way the audio checks cut them.
 std::optional<AudioSample> wholeTrack(const QString &path, qint64 trackNumber)
 {
@@ -87,16 +101,7 @@ std::optional<AudioSample> wholeTrack(const QString &path, qint64 trackNumber)
             *segment->reader, segment->dataStart, QFileInfo(path).size(), 0, trackNumber, 1 << 30);
         if (!frames)
             return std::nullopt;
-        AudioSample sample;
-        sample.data = frames->data;
-        sample.frameSizes = frames->frameSizes;
-        sample.codecID = track.codecID.value_or(QString());
-        sample.sampleRate = track.sampleRate.value_or(48000);
-        sample.channels = track.channels.value_or(2);
-        sample.trackNumber = trackNumber;
-        sample.codecPrivate = track.codecPrivate;
-        sample.bitDepth = track.bitDepth;
-        return sample;
+        return MatroskaTrackParser::audioSample(track, std::move(*frames));
     }
     return std::nullopt;
 }
@@ -345,6 +350,56 @@ private slots:
         QCOMPARE(Detector::convertSampleToWAV(garbage), std::nullopt);
         garbage.codecID = u"A_TRUEHD"_s;
         QCOMPARE(Detector::convertSampleToWAV(garbage), std::nullopt);
+    }
+
+    void fillsInMatroskaDefaultsForAbsentSettings_data()
+    {
+        QTest::addColumn<QString>("codec");
+        QTest::addColumn<quint32>("rate");
+        QTest::addColumn<bool>("dropRate");
+        QTest::newRow("PCM without Channels is mono") << u"pcm_s16le"_s << 16000u << false;
+        QTest::newRow("PCM without Channels and SamplingFrequency is 8 kHz mono")
+            << u"pcm_s16le"_s << 8000u << true;
+    }
+    void fillsInMatroskaDefaultsForAbsentSettings()
+    {
+        QFETCH(QString, codec);
+        QFETCH(quint32, rate);
+        QFETCH(bool, dropRate);
+        const QString made =
+            media(u"mono-"_s + QString::fromUtf8(QTest::currentDataTag()) + u".mkv"_s);
+        QVERIFY(encodeAudio(made, u"sine=frequency=440:sample_rate="_s + QString::number(rate),
+                            codec, u"0"_s, 2, {u"-ac"_s, u"1"_s}));
+        QFile file(made);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QByteArray bytes = withoutElement(file.readAll(), QByteArray::fromHex("9F8101"));
+        if (dropRate)
+            bytes =
+                withoutElement(bytes, floatElement(MatroskaElementIds::kSamplingFrequency, rate));
+        QVERIFY(!bytes.isEmpty());
+        const QString path = m_folder.write(u"patched.mkv"_s, bytes);
+
+        const auto tracks = MatroskaTrackParser::tracks(path);
+        QVERIFY(tracks && tracks->size() == 1);
+        const MatroskaTrackParser::TrackInfo track = tracks->first();
+        // The track record says what the file says: nothing.
+        QCOMPARE(track.channels, std::nullopt);
+        QCOMPARE(track.sampleRate.has_value(), !dropRate);
+
+        const auto sample = AudioHealthCheck::extractSample(
+            path, track, EBMLReader::Clock::now() + std::chrono::seconds(60));
+        QVERIFY(sample);
+        const auto converted = Detector::convertSampleToWAV(*sample);
+        QVERIFY(converted);
+        const auto wav = readWAV(*converted);
+        Detector::removeTemporaryFile(*converted);
+        QVERIFY(wav);
+        QCOMPARE(wav->channels, 1);
+        QCOMPARE(wav->sampleRate, rate);
+        // Two seconds of tone, not one.
+        const qsizetype twoSeconds = qsizetype(rate) * 2 * 2;
+        QVERIFY2(std::abs(wav->pcm.size() - twoSeconds) < twoSeconds / 10,
+                 qPrintable(QString::number(wav->pcm.size())));
     }
 
     void decodesTheNumberedTrackOfAContainer_data()

@@ -1,6 +1,7 @@
-#include "MatroskaFixtures.h"
 #include "core/AppLogger.h"
 #include "media/AudioHealthCheck.h"
+#include "support/LogWatch.h"
+#include "support/MatroskaFixtures.h"
 #include "support/TempFolder.h"
 
 #include <QDir>
@@ -27,6 +28,14 @@ char *toString(const Verdict &verdict)
     return qstrdup(verdict.summary().toUtf8().constData());
 }
 } // namespace kivora::AudioHealthCheck
+
+// A runaway allocation fails here as it does on a machine short of memory (the allocator gives
+// nothing and Qt throws std::bad_alloc) instead of quietly taking gigabytes. Read by
+// AddressSanitizer only.
+extern "C" const char *__asan_default_options()
+{
+    return "allocator_may_return_null=1:max_allocation_size_mb=256";
+}
 
 namespace {
 
@@ -55,6 +64,7 @@ AudioSample sampleOf(const QString &codecID, qsizetype bytes, qint64 channels = 
     AudioSample sample;
     sample.codecID = codecID;
     sample.data = QByteArray(bytes, 'x');
+    sample.sampleRate = 48000;
     sample.channels = channels;
     sample.trackNumber = 2;
     return sample;
@@ -89,6 +99,8 @@ private slots:
         QVERIFY(encodeAudio(media(u"silent.mkv"_s), u"anullsrc=r=48000:cl=stereo"_s, u"ac3"_s,
                             u"96k"_s));
         QVERIFY(QFile::copy(media(u"silent.mkv"_s), media(u"LOUD.MKV"_s)));
+        QVERIFY(
+            encodeAudio(media(u"voice.webm"_s), u"sine=frequency=300"_s, u"libopus"_s, u"24k"_s));
         QVERIFY(encodeAudio(media(u"dts.mka"_s), u"sine=frequency=440:sample_rate=48000"_s,
                             u"dca"_s, u"768k"_s, 2, {u"-strict"_s, u"-2"_s, u"-ac"_s, u"2"_s}));
         QVERIFY(mkvmerge(
@@ -106,6 +118,12 @@ private slots:
         m_folder.write(u"noise.mkv"_s,
                        matroskaFile(audioTrackEntry(1, "A_AC3") + element(0x1F43B675, blocks)));
         m_folder.write(u"broken.mkv"_s, "not Matroska at all");
+        // Noise relabelled as 2 Hz in FLAC frames of 65,535 samples: resampled to 16 kHz, each
+        // frame would be a gigabyte.
+        QVERIFY(ffmpeg({u"-f"_s, u"lavfi"_s, u"-i"_s,
+                        u"anoisesrc=sample_rate=16000:amplitude=0.1:d=12.3,asetrate=2"_s, u"-c:a"_s,
+                        u"flac"_s, u"-sample_fmt"_s, u"s16"_s, u"-frame_size"_s, u"65535"_s,
+                        media(u"two-hertz.mkv"_s)}));
     }
 
     void judgesFiles_data()
@@ -116,6 +134,7 @@ private slots:
         QTest::newRow("silence is silent") << u"silent.mkv"_s << Verdict::silent(0);
         QTest::newRow("an upper-case extension is Matroska too")
             << u"LOUD.MKV"_s << Verdict::silent(0);
+        QTest::newRow("WebM is Matroska") << u"voice.webm"_s << Verdict::healthy(1);
         QTest::newRow("only video") << u"picture.mkv"_s << Verdict::noAudioTrack();
         QTest::newRow("DTS is passed over for a healthy AAC track")
             << u"dts-then-aac.mkv"_s << Verdict::healthy(1);
@@ -124,6 +143,7 @@ private slots:
             << Verdict::inconclusive(u"audio codec 'A_DTS' is not decodable by this app"_s);
         QTest::newRow("frames of noise are undecodable")
             << u"noise.mkv"_s << Verdict::undecodable();
+        QTest::newRow("2 Hz FLAC gives no audio") << u"two-hertz.mkv"_s << Verdict::undecodable();
         QTest::newRow("not Matroska inside")
             << u"broken.mkv"_s << Verdict::inconclusive(u"could not parse the container"_s);
         QTest::newRow("an MP4 name")
@@ -201,13 +221,22 @@ private slots:
         QCOMPARE(AudioHealthCheck::judgeDecodedSample(sample, pcm, u"film.mkv"_s).kind, kind);
     }
 
+    void logsUndecodableSamples_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::newRow("plain name") << u"film.mkv"_s;
+        QTest::newRow("a name with placeholders in it") << u"100%2 %1 film.mkv"_s;
+    }
     void logsUndecodableSamples()
     {
+        QFETCH(QString, fileName);
+        const LogWatch log;
         AudioHealthCheck::judgeDecodedSample(sampleOf(u"A_AAC"_s, 160000), QByteArray(64000, '\0'),
-                                             u"film.mkv"_s);
-        QVERIFY(
-            logText().contains(u"[INFO] Audio check: 'film.mkv' track 2 yielded only 2.0s of "
-                               u"audio where 10s was recoverable — the stream is not decodable"_s));
+                                             fileName);
+        QCOMPARE(log.lines(),
+                 QStringList(u"[INFO] Audio check: '"_s + fileName
+                             + u"' track 2 yielded only 2.0s of audio where 10s was recoverable "
+                               u"— the stream is not decodable"_s));
     }
 
     void measuresPeaks()

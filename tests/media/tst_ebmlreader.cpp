@@ -163,6 +163,10 @@ private slots:
                                              "ais")
                                << 9ll << true << u"Français"_s << 9ll;
         QTest::newRow("invalid UTF-8") << QByteArray("ab\xff") << 3ll << false << QString() << 3ll;
+        QTest::newRow("a character cut off at the end")
+            << QByteArray("und\xc3") << 4ll << false << QString() << 4ll;
+        QTest::newRow("a character cut off by the zero")
+            << QByteArray::fromHex("656EE28200") << 5ll << false << QString() << 5ll;
         QTest::newRow("too long is skipped")
             << QByteArray(5000, 'a') << 5000ll << false << QString() << 5000ll;
     }

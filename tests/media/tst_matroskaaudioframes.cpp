@@ -1,6 +1,6 @@
-#include "MatroskaFixtures.h"
 #include "media/MatroskaElementIds.h"
 #include "media/MatroskaTrackParser.h"
+#include "support/MatroskaFixtures.h"
 #include "support/TempFolder.h"
 
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "MatroskaFixtures.h"
 #include "media/MatroskaElementIds.h"
 #include "media/MatroskaTrackParser.h"
+#include "support/MatroskaFixtures.h"
 #include "support/TempFolder.h"
 
 #include <QJsonArray>
@@ -236,6 +236,18 @@ private slots:
         const QByteArray full = tracksOf(entry(1, {}) + entry(2, stringElement(kCodecID, "A_AC3")));
         QTest::newRow("a truncated file keeps the entries before the damage")
             << full.left(full.size() - 9) << true << QList {track(1)};
+        // The second entry is cut off after its TrackType; what is missing must not be guessed.
+        const QByteArray german = stringElement(kLanguage, "ger");
+        const QByteArray cut =
+            tracksOf(entry(1, {}) + entry(2, german + stringElement(kCodecID, "A_AC3")));
+        QTest::newRow("an entry cut off before its Language is dropped")
+            << cut.left(cut.size() - 7 - german.size()) << true << QList {track(1)};
+        QTest::newRow("an entry cut off inside its Language is dropped")
+            << cut.left(cut.size() - 7 - 1) << true << QList {track(1)};
+        const QByteArray cutInSkipped = tracksOf(
+            entry(1, {}) + entry(2, german + element(kCodecPrivate, QByteArray(2000, 'p'))));
+        QTest::newRow("an entry cut off inside a child it skips is dropped")
+            << cutInSkipped.left(cutInSkipped.size() - 1000) << true << QList {track(1)};
 
         const qint64 window = 10 * 1024 * 1024;
         QTest::newRow("Tracks starting in the last byte of the window is found")

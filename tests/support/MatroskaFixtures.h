@@ -5,9 +5,9 @@
 #include <QString>
 #include <QStringList>
 
-// Matroska files for the media-inspection tests: small ones built byte by byte for the cases
-// real muxers never write (unknown sizes, odd lacing, damage), and real ones made with ffmpeg
-// and mkvmerge in the test's temporary folder.
+// Media files for tests of any area: small Matroska files built byte by byte for the cases real
+// muxers never write (unknown sizes, odd lacing, damage), and real ones made with ffmpeg and
+// mkvmerge in the test's temporary folder.
 namespace kivora::test {
 
 QByteArray ebmlID(quint32 id);

@@ -1,4 +1,4 @@
-#include "MatroskaFixtures.h"
+#include "support/MatroskaFixtures.h"
 
 #include <QDir>
 #include <QFile>
