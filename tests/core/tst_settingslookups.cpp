@@ -96,6 +96,16 @@ private slots:
         QTest::newRow("decomposed path, precomposed folder")
             << u"/media/Cafe\u0301/a.mkv"_s << u"/media/Caf\u00e9"_s << true;
         QTest::newRow("the root covers everything") << u"/a.mkv"_s << u"/"_s << true;
+        QTest::newRow("climbing out with ..")
+            << u"/media/movies/../../etc/passwd"_s << u"/media/movies"_s << false;
+        QTest::newRow("climbing out to a sibling with the same prefix")
+            << u"/media/movies/../movies2/a.mkv"_s << u"/media/movies"_s << false;
+        QTest::newRow(".. that stays inside")
+            << u"/media/movies/extras/../a.mkv"_s << u"/media/movies"_s << true;
+        QTest::newRow("dots and doubled slashes inside")
+            << u"/media//movies/./a.mkv"_s << u"/media/movies"_s << true;
+        QTest::newRow("relative path in a relative folder")
+            << u"media/movies/a.mkv"_s << u"media/movies"_s << false;
     }
     void pathCoverage()
     {
