@@ -5,6 +5,10 @@
 
 #include <QTest>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 using namespace Qt::Literals::StringLiterals;
 using namespace kivora;
 
@@ -69,6 +73,26 @@ private slots:
         QFETCH(QString, file);
         QFETCH(QString, match);
         QCOMPARE(matchingSkipKeyword(keywords, file).value_or(QString()), match);
+    }
+
+    // Files are sorted on worker threads, each with keywords the cache has not seen yet.
+    void skipKeywordMatcherOnManyThreads()
+    {
+        std::atomic<int> wrong = 0;
+        std::vector<std::thread> workers;
+        for (int t = 0; t < 8; ++t) {
+            workers.emplace_back([t, &wrong] {
+                for (int i = 0; i < 400; ++i) {
+                    const QString keyword = u"t%1k%2"_s.arg(t).arg(i);
+                    const QString file = u"/dl/film."_s + keyword + u".mkv"_s;
+                    if (matchingSkipKeyword({u"sample"_s, keyword}, file) != keyword)
+                        ++wrong;
+                }
+            });
+        }
+        for (std::thread &worker : workers)
+            worker.join();
+        QCOMPARE(wrong.load(), 0);
     }
 
     void activeCleanupExtensions()
