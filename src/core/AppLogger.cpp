@@ -264,7 +264,12 @@ struct AppLogger::Private
         bytes.append('\n');
         if (!ensureOpen())
             return;
+        const qint64 sizeBefore = file.size();
         if (file.write(bytes) != bytes.size()) {
+            // A short write (a full disk) leaves the start of the line behind, and the next line
+            // would be glued onto it: cut the file back to where this line began.
+            if (sizeBefore >= 0)
+                file.resize(sizeBefore);
             // Lose this line only: reopen and try again with the next one.
             file.close();
             return;

@@ -5,10 +5,13 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTest>
 #include <qcoro/qcorotask.h>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
@@ -189,6 +192,38 @@ private slots:
         QVERIFY(lines.constFirst().endsWith(u"written"_s));
         // The console got both.
         QCOMPARE(store.entries().size(), 2);
+    }
+
+    void shortWriteLeavesNoHalfLine()
+    {
+        LoggerFixture f;
+        f.logger.info(u"before"_s);
+        f.logger.flush();
+        const auto sizeBefore = rlim_t(QFileInfo(f.path).size());
+
+        // A full disk, as far as this process can tell: past RLIMIT_FSIZE a write stops short
+        // (SIGXFSZ ignored so it does not kill us). Only a few bytes of the next line fit.
+        rlimit original {};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &original), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = original;
+        lowered.rlim_cur = sizeBefore + 10;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &lowered), 0);
+        f.logger.info(u"this line does not fit on the disk"_s);
+        f.logger.flush();
+        setrlimit(RLIMIT_FSIZE, &original);
+        std::signal(SIGXFSZ, oldHandler);
+
+        f.logger.info(u"after"_s);
+        f.logger.flush();
+        const QStringList lines = fileLines(f.path);
+        QCOMPARE(lines.size(), 2);
+        static const QRegularExpression wholeLine(
+            u"^\\[[0-9T:Z-]+\\] \\[INFO\\] (before|after)$"_s);
+        for (const QString &line : lines)
+            QVERIFY2(wholeLine.match(line).hasMatch(), qPrintable(line));
+        // The console got every line.
+        QCOMPARE(f.store.entries().size(), 3);
     }
 
     void clearAndReadTheLog()
