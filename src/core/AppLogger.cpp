@@ -396,8 +396,8 @@ void AppLogger::log(LogLevel level, const QString &message, const QString &categ
     d->enqueue(lineJob(level, message, category));
 }
 
-void AppLogger::logStateIfChanged(const QString &key, const QString &state, LogLevel level,
-                                  const QString &message, const QString &category)
+void AppLogger::logIfChanged(const QString &key, const QString &state, LogLevel level,
+                             const QString &message, const QString &category)
 {
     if (level < d->minimumLevel)
         return;
@@ -408,20 +408,14 @@ void AppLogger::logStateIfChanged(const QString &key, const QString &state, LogL
     d->enqueue(std::move(job));
 }
 
-void AppLogger::logIfChanged(const QString &key, const QString &message, LogLevel level,
-                             const QString &category)
-{
-    logStateIfChanged(key, message, level, message, category);
-}
-
 void AppLogger::infoIfChanged(const QString &key, const QString &message, const QString &category)
 {
-    logStateIfChanged(key, message, LogLevel::Info, message, category);
+    logIfChanged(key, message, LogLevel::Info, message, category);
 }
 
 void AppLogger::debugIfChanged(const QString &key, const QString &message, const QString &category)
 {
-    logStateIfChanged(key, message, LogLevel::Debug, message, category);
+    logIfChanged(key, message, LogLevel::Debug, message, category);
 }
 
 void AppLogger::forgetLastLogged(const QString &key)

@@ -64,11 +64,9 @@ public:
     // Repeat suppression for pollers that find the same condition on every cycle: the line is
     // written only when `state` differs from the state last written under `key`. A level below
     // the minimum records nothing, so a later admitted call still writes.
-    void logStateIfChanged(const QString &key, const QString &state, LogLevel level,
-                           const QString &message, const QString &category = {});
-    // The same with the message itself as the state.
-    void logIfChanged(const QString &key, const QString &message, LogLevel level,
-                      const QString &category = {});
+    void logIfChanged(const QString &key, const QString &state, LogLevel level,
+                      const QString &message, const QString &category = {});
+    // The same at a fixed level, with the message itself as the state.
     void infoIfChanged(const QString &key, const QString &message, const QString &category = {});
     void debugIfChanged(const QString &key, const QString &message, const QString &category = {});
     // The next keyed write under `key` is written whatever its state.

@@ -20,6 +20,14 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+// The keyed write takes the key, the state, the level and then the message; a call that gives
+// the message where the state goes must not compile against some other overload.
+template<typename Logger>
+concept TakesMessageAsState = requires(Logger &logger) {
+    logger.logIfChanged(QString(), QString(), LogLevel::Warning);
+};
+static_assert(!TakesMessageAsState<AppLogger>);
+
 QByteArray fileBytes(const QString &path)
 {
     QFile file(path);
@@ -104,7 +112,7 @@ private slots:
         LoggerFixture f;
         f.logger.debug(u"debug line"_s);
         f.logger.debugIfChanged(u"probe"_s, u"up"_s);
-        f.logger.logIfChanged(u"probe"_s, u"up"_s, LogLevel::Debug);
+        f.logger.logIfChanged(u"probe"_s, u"up"_s, LogLevel::Debug, u"up"_s);
         // The debug calls above stored no state, so this first admitted call is written.
         f.logger.infoIfChanged(u"probe"_s, u"up"_s);
         f.logger.flush();
@@ -125,12 +133,12 @@ private slots:
         f.logger.infoIfChanged(u"sonarr-client-probe"_s, u"unreachable"_s); // changed: at once
 
         // With a separate state, a new wording of the same state stays quiet.
-        f.logger.logStateIfChanged(u"radarr-queue-wide-stall"_s, u"stalled"_s, LogLevel::Warning,
-                                   u"All 4 downloads stalled"_s);
-        f.logger.logStateIfChanged(u"radarr-queue-wide-stall"_s, u"stalled"_s, LogLevel::Warning,
-                                   u"All 5 downloads stalled"_s);
-        f.logger.logStateIfChanged(u"radarr-queue-wide-stall"_s, u"moving"_s, LogLevel::Warning,
-                                   u"Downloads moving again"_s);
+        f.logger.logIfChanged(u"radarr-queue-wide-stall"_s, u"stalled"_s, LogLevel::Warning,
+                              u"All 4 downloads stalled"_s);
+        f.logger.logIfChanged(u"radarr-queue-wide-stall"_s, u"stalled"_s, LogLevel::Warning,
+                              u"All 5 downloads stalled"_s);
+        f.logger.logIfChanged(u"radarr-queue-wide-stall"_s, u"moving"_s, LogLevel::Warning,
+                              u"Downloads moving again"_s, u"AR.3"_s);
         f.logger.flush();
 
         QStringList messages;
@@ -141,7 +149,7 @@ private slots:
                                     u"reachable"_s,
                                     u"unreachable"_s,
                                     u"All 4 downloads stalled"_s,
-                                    u"Downloads moving again"_s};
+                                    u"[AR.3] Downloads moving again"_s};
         QCOMPARE(messages, expected);
         QCOMPARE(fileLines(f.path).size(), expected.size());
     }

@@ -305,28 +305,27 @@ void KivoSettingsStore::setICloudSyncEnabled(bool enabled)
 
 void KivoSettingsStore::logUnreadableRules(const QString &key, qsizetype count)
 {
-    m_logger.logIfChanged(u"settings-unreadable-"_s + key,
+    m_logger.logIfChanged(u"settings-unreadable-"_s + key, QString::number(count),
+                          LogLevel::Warning,
                           u"[Settings] %1: %2 rule(s) written by another version are not readable "
                           "here; kept as stored"_s.arg(key)
-                              .arg(count),
-                          LogLevel::Warning);
+                              .arg(count));
 }
 
 void KivoSettingsStore::logUnreadableEntries(const QString &key, qsizetype count)
 {
-    m_logger.logIfChanged(u"settings-unreadable-"_s + key,
+    m_logger.logIfChanged(u"settings-unreadable-"_s + key, QString::number(count),
+                          LogLevel::Warning,
                           u"[Settings] %1: %2 entry(ies) written by another version are not "
                           "readable here; kept as stored"_s.arg(key)
-                              .arg(count),
-                          LogLevel::Warning);
+                              .arg(count));
 }
 
 void KivoSettingsStore::logUnreadableValue(const QString &key)
 {
-    m_logger.logIfChanged(u"settings-unreadable-"_s + key,
+    m_logger.logIfChanged(u"settings-unreadable-"_s + key, u"unreadable"_s, LogLevel::Warning,
                           u"[Settings] %1: the stored value is not readable here; kept as stored, "
-                          "the default is used"_s.arg(key),
-                          LogLevel::Warning);
+                          "the default is used"_s.arg(key));
 }
 
 // --- folders
