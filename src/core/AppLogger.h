@@ -92,9 +92,12 @@ public:
     static bool trimLogFile(const QString &path, quint64 maxSize, quint64 keepSize,
                             QString *error = nullptr);
 
-    // Routes Qt log messages of the "kivora.*" categories (the platform layer logs that way)
-    // into AppLogger::shared() at the matching level, with the category name as the line's
-    // category; other messages go to the handler that was installed before. Idempotent.
+    // Routes Qt log messages into AppLogger::shared() at the matching level, with the category
+    // name as the line's category: the "kivora.*" categories (the platform layer logs that way),
+    // the QML engine's "qt.qml*" categories, the QML console ("qml", "js"), the engine's errors
+    // in a QML document (under "qml"), and every fatal message. All but the "kivora.*" ones also
+    // go on to the handler that was installed before, as every other message does. Install it
+    // before the application object, so a failure to start is logged too. Idempotent.
     static void installMessageHandler();
 
     QString logFilePath() const;
