@@ -23,7 +23,8 @@ namespace {
 // The keyed write takes the key, the state, the level and then the message; a call that gives
 // the message where the state goes must not compile against some other overload.
 template<typename Logger>
-concept TakesMessageAsState = requires(Logger &logger) {
+concept TakesMessageAsState = requires(Logger &logger)
+{
     logger.logIfChanged(QString(), QString(), LogLevel::Warning);
 };
 static_assert(!TakesMessageAsState<AppLogger>);

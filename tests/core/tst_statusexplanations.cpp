@@ -176,8 +176,8 @@ private slots:
             stalledText + u' ' + hashNamedText
                 + u" The last search for this title took too long. Searching again "
                   u"automatically."_s);
-        row("fresh removals, unknown then",
-            stalledMarker(600, hashNamedMarker(300, u"odd"_s)), S::requested,
+        row("fresh removals, unknown then", stalledMarker(600, hashNamedMarker(300, u"odd"_s)),
+            S::requested,
             stalledText + u' ' + hashNamedText + u" Searching again automatically."_s);
         row("old removal behind a fresh one, unknown then",
             stalledMarker(600, hashNamedMarker(2 * 86400, u"odd"_s)), S::requested,

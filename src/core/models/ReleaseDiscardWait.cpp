@@ -108,8 +108,8 @@ explanation(const QString &line, const QDateTime &now,
         const QString then = *notice->then;
         if (fresh) {
             if (const auto others = ReleaseCountReason::otherReleasesText(then)) {
-                rest = userText(notice->path) + u' ' + *others
-                    + u". Searching again automatically."_s;
+                rest =
+                    userText(notice->path) + u' ' + *others + u". Searching again automatically."_s;
                 break;
             }
             removals.append(userText(notice->path));
