@@ -1,6 +1,7 @@
 #include "platform/UserDefaults.h"
 
 #include "platform/AppPaths.h"
+#include "platform/Clock.h"
 #include "platform/UserDefaultsFormat.h"
 
 #include <QCoreApplication>
@@ -9,8 +10,13 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QSaveFile>
 #include <QThread>
+#include <qcoro/qcorotask.h>
+
+#include <algorithm>
+#include <functional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -23,8 +29,29 @@ Q_LOGGING_CATEGORY(lcDefaults, "kivora.platform.defaults")
 constexpr std::chrono::milliseconds kWriteDelay {200};
 
 // Another process holds the lock only while it writes the file, a matter of milliseconds; a
-// longer wait means something is stuck, and the write is tried again later.
+// longer wait means something is stuck, and the retry will come back later.
 constexpr std::chrono::milliseconds kLockWait {500};
+
+// A full disk or a lost network share rarely heals at once; try again soon, then less often.
+constexpr std::chrono::milliseconds kFirstRetryDelay {1000};
+constexpr std::chrono::milliseconds kLongestRetryDelay {5 * 60 * 1000};
+
+std::chrono::milliseconds retryDelay(int failuresInARow)
+{
+    auto delay = kFirstRetryDelay;
+    for (int i = 1; i < failuresInARow && delay < kLongestRetryDelay; ++i)
+        delay *= 2;
+    return std::min(delay, kLongestRetryDelay);
+}
+
+// Runs `then` after `delay` on `clock`, unless `guard` is gone by then.
+QCoro::Task<> runAfter(Clock *clock, std::chrono::milliseconds delay, QPointer<QObject> guard,
+                       std::function<void()> then)
+{
+    const bool slept = co_await clock->sleep(delay);
+    if (slept && guard)
+        then();
+}
 
 } // namespace
 
@@ -42,8 +69,13 @@ UserDefaults &UserDefaults::standard()
 }
 
 UserDefaults::UserDefaults(const QString &filePath, QObject *parent)
+    : UserDefaults(filePath, Clock::system(), parent)
+{ }
+
+UserDefaults::UserDefaults(const QString &filePath, Clock &clock, QObject *parent)
     : QObject(parent)
     , m_filePath(filePath)
+    , m_clock(clock)
     , m_writeTimer(this)
 {
     m_writeTimer.setSingleShot(true);
@@ -60,6 +92,10 @@ UserDefaults::UserDefaults(const QString &filePath, QObject *parent)
 
 UserDefaults::~UserDefaults()
 {
+    {
+        const QMutexLocker lock(&m_mutex);
+        m_closing = true;
+    }
     sync();
 }
 
@@ -288,19 +324,34 @@ bool UserDefaults::writeNow()
     }
 
     QString error;
-    if (writeChanges(changes, everything, &error))
-        return true;
+    const bool written = writeChanges(changes, everything, &error);
+    int failures = 0;
+    bool closing = false;
     {
         const QMutexLocker lock(&m_mutex);
+        if (written) {
+            m_failedWrites = 0;
+            return true;
+        }
         // Keys changed again meanwhile are in the set already; their newer values go next time.
         for (auto it = changes.begin(); it != changes.end(); ++it)
             m_changed.insert(it.key());
         if (m_writesBlocked)
             return false;
+        failures = ++m_failedWrites;
+        closing = m_closing;
+    }
+    if (closing) {
+        qCWarning(lcDefaults).noquote()
+            << u"Could not write the defaults file %1 (%2); the previous file is kept and the "
+               u"last changes are lost"_s.arg(m_filePath, error);
+        return false;
     }
     qCWarning(lcDefaults).noquote()
         << u"Could not write the defaults file %1 (%2); the previous file is kept and the write "
-           u"will be tried again"_s.arg(m_filePath, error);
+           u"will be tried again in %3 s"_s.arg(m_filePath, error)
+               .arg(retryDelay(failures).count() / 1000);
+    scheduleRetry();
     return false;
 }
 
@@ -361,6 +412,30 @@ bool UserDefaults::writeChanges(const QVariantMap &changes, const QVariantMap &e
         return true;
     *error = file.errorString();
     return false;
+}
+
+void UserDefaults::scheduleRetry()
+{
+    // The pause runs on this object's thread, which a failed sync() from a worker may not be.
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(this, [this] { scheduleRetry(); }, Qt::QueuedConnection);
+        return;
+    }
+    std::chrono::milliseconds delay;
+    {
+        const QMutexLocker lock(&m_mutex);
+        if (m_retryScheduled || m_failedWrites == 0 || m_closing)
+            return;
+        m_retryScheduled = true;
+        delay = retryDelay(m_failedWrites);
+    }
+    runAfter(&m_clock, delay, this, [this] {
+        {
+            const QMutexLocker lock(&m_mutex);
+            m_retryScheduled = false;
+        }
+        writeNow();
+    });
 }
 
 } // namespace kivora::platform

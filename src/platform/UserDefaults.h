@@ -14,6 +14,8 @@
 
 namespace kivora::platform {
 
+class Clock;
+
 // Small persistent settings under string keys, kept in one JSON file.
 //
 // Values are bool, integer (qint64), double, string (QString), data (QByteArray), date (QDateTime,
@@ -27,7 +29,9 @@ namespace kivora::platform {
 // destructor flushes. Other processes (a second instance, a helper) may share the file: each write
 // takes the lock file "<file>.lock", reads the file again and changes only the keys this store has
 // changed since its last write, so keys written by others meanwhile are kept. A write that fails
-// leaves the previous file as it was and is tried again on the next change or sync().
+// leaves the previous file as it was and is tried again by itself after a pause that doubles with
+// every failure in a row (one second, then two, four, ... up to five minutes), and also with the
+// next change or sync().
 //
 // A file that cannot be read or parsed at all is moved aside (renamed with a ".corrupt-<time>"
 // suffix), logged, and the store starts empty; it is never overwritten. A value that cannot be
@@ -46,7 +50,10 @@ public:
     // quits.
     static UserDefaults &standard();
 
+    // Pauses before a retry on the system clock.
     explicit UserDefaults(const QString &filePath, QObject *parent = nullptr);
+    // Pauses before a retry on `clock`, which must outlive the store.
+    UserDefaults(const QString &filePath, Clock &clock, QObject *parent = nullptr);
     ~UserDefaults() override;
 
     [[nodiscard]] QString filePath() const { return m_filePath; }
@@ -93,8 +100,10 @@ private:
     void scheduleWrite();
     bool writeNow();
     bool writeChanges(const QVariantMap &changes, const QVariantMap &everything, QString *error);
+    void scheduleRetry();
 
     const QString m_filePath;
+    Clock &m_clock;
     mutable QMutex m_mutex;
     QVariantMap m_values;
     // Keys set or removed since the last write that landed.
@@ -103,6 +112,9 @@ private:
     // Set when the file must not be written: a damaged file could not be moved aside (writing
     // would destroy it), or it is of a later format than this version writes.
     bool m_writesBlocked = false;
+    int m_failedWrites = 0; // in a row
+    bool m_retryScheduled = false;
+    bool m_closing = false; // in the destructor: its last write gets no retry
     // Held from taking the changes to the end of the write, so an older change never lands
     // after a newer one.
     QMutex m_writeMutex;

@@ -1,3 +1,4 @@
+#include "platform/ManualClock.h"
 #include "platform/UserDefaults.h"
 #include "support/TempFolder.h"
 
@@ -11,6 +12,7 @@
 #include <QTest>
 #include <QTimeZone>
 
+#include <chrono>
 #include <csignal>
 #include <limits>
 #include <sys/resource.h>
@@ -437,7 +439,8 @@ private slots:
     {
         kivora::test::TempFolder folder;
         const QString path = folder.filePath(u"defaults.json"_s);
-        UserDefaults store(path);
+        ManualClock clock;
+        UserDefaults store(path, clock);
         QLockFile otherWriter(path + u".lock"_s);
         QVERIFY(otherWriter.tryLock(0));
 
@@ -447,15 +450,16 @@ private slots:
         QVERIFY(!QFile::exists(path));
 
         otherWriter.unlock();
-        QVERIFY(store.sync());
+        clock.advance(std::chrono::seconds(1));
         QCOMPARE(UserDefaults(path).integerValue(u"key"_s), std::optional<qint64>(1));
     }
 
-    void failedWriteLeavesTheOldFileIntact()
+    void failedWriteKeepsTheOldFileAndIsRetried()
     {
         kivora::test::TempFolder folder;
         const QString path = folder.filePath(u"defaults.json"_s);
-        UserDefaults store(path);
+        ManualClock clock;
+        UserDefaults store(path, clock);
         store.set(u"small"_s, 1);
         QVERIFY(store.sync());
         const QByteArray before = readAll(path);
@@ -464,12 +468,17 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, writeFailed);
         store.set(u"big"_s, QByteArray(64 * 1024, 'x'));
         QVERIFY(!store.sync());
-        fullDisk.lift();
-
         QCOMPARE(readAll(path), before);
         QCOMPARE(filesIn(folder), QStringList {u"defaults.json"_s});
-        // The change stays pending and lands with the next successful write.
-        QVERIFY(store.sync());
+
+        // Retried by itself a second later, and again two seconds after that failure.
+        QTest::ignoreMessage(QtWarningMsg, writeFailed);
+        clock.advance(std::chrono::seconds(1));
+        QCOMPARE(readAll(path), before);
+        fullDisk.lift();
+        clock.advance(std::chrono::milliseconds(1999));
+        QCOMPARE(readAll(path), before);
+        clock.advance(std::chrono::milliseconds(1));
         QCOMPARE(UserDefaults(path).dataValue(u"big"_s)->size(), 64 * 1024);
     }
 };
