@@ -407,8 +407,7 @@ bool UserDefaults::writeChanges(const QVariantMap &changes, const QVariantMap &e
 
     const QByteArray contents = UserDefaultsFormat::encode(stored, *toApply);
     QSaveFile file(m_filePath);
-    if (file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size()
-        && file.commit())
+    if (file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size() && file.commit())
         return true;
     *error = file.errorString();
     return false;
@@ -418,7 +417,8 @@ void UserDefaults::scheduleRetry()
 {
     // The pause runs on this object's thread, which a failed sync() from a worker may not be.
     if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(this, [this] { scheduleRetry(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { scheduleRetry(); }, Qt::QueuedConnection);
         return;
     }
     std::chrono::milliseconds delay;

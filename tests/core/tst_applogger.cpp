@@ -1,5 +1,6 @@
 #include "core/AppLogger.h"
 #include "core/LogStore.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempFolder.h"
 
 #include <QDateTime>
@@ -10,8 +11,6 @@
 #include <QTest>
 #include <qcoro/qcorotask.h>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
@@ -210,18 +209,11 @@ private slots:
         f.logger.flush();
         const auto sizeBefore = rlim_t(QFileInfo(f.path).size());
 
-        // A full disk, as far as this process can tell: past RLIMIT_FSIZE a write stops short
-        // (SIGXFSZ ignored so it does not kill us). Only a few bytes of the next line fit.
-        rlimit original {};
-        QCOMPARE(getrlimit(RLIMIT_FSIZE, &original), 0);
-        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = original;
-        lowered.rlim_cur = sizeBefore + 10;
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &lowered), 0);
+        // Only a few bytes of the next line fit on the disk.
+        test::FileSizeLimit fullDisk(sizeBefore + 10);
         f.logger.info(u"this line does not fit on the disk"_s);
         f.logger.flush();
-        setrlimit(RLIMIT_FSIZE, &original);
-        std::signal(SIGXFSZ, oldHandler);
+        fullDisk.lift();
 
         f.logger.info(u"after"_s);
         f.logger.flush();

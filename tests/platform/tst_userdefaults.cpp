@@ -1,5 +1,6 @@
 #include "platform/ManualClock.h"
 #include "platform/UserDefaults.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempFolder.h"
 
 #include <QDir>
@@ -13,9 +14,7 @@
 #include <QTimeZone>
 
 #include <chrono>
-#include <csignal>
 #include <limits>
-#include <sys/resource.h>
 #include <thread>
 
 using namespace kivora::platform;
@@ -68,39 +67,6 @@ QStringList filesIn(const kivora::test::TempFolder &folder)
 {
     return QDir(folder.path()).entryList(QDir::Files);
 }
-
-// Makes this process's writes fail past `bytes` of file size, as a full disk would: past
-// RLIMIT_FSIZE, write() fails with EFBIG (SIGXFSZ ignored so it does not kill us). Permissions
-// would not do, as they do not stop root.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-        : m_oldHandler(std::signal(SIGXFSZ, SIG_IGN))
-    {
-        getrlimit(RLIMIT_FSIZE, &m_original);
-        rlimit lowered = m_original;
-        lowered.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit() { lift(); }
-    FileSizeLimit(const FileSizeLimit &) = delete;
-    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
-
-    void lift()
-    {
-        if (m_lifted)
-            return;
-        m_lifted = true;
-        setrlimit(RLIMIT_FSIZE, &m_original);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_original {};
-    void (*m_oldHandler)(int);
-    bool m_lifted = false;
-};
 
 const QRegularExpression writeFailed(u"Could not write the defaults"_s);
 
@@ -247,11 +213,9 @@ private slots:
         QTest::newRow("date before the year 1")
             << QVariant(QDateTime(QDate(-1, 12, 31), QTime(12, 0), QTimeZone::utc()));
         QTest::newRow("date in 9999 that is in 10000 in UTC")
-            << QVariant(QDateTime(QDate(9999, 12, 31), QTime(23, 30),
-                                  QTimeZone(-3600)));
-        QTest::newRow("date after 9999 inside a dictionary")
-            << QVariant(QVariantMap {
-                   {u"when"_s, QDateTime(QDate(12000, 6, 1), QTime(0, 0), QTimeZone::utc())}});
+            << QVariant(QDateTime(QDate(9999, 12, 31), QTime(23, 30), QTimeZone(-3600)));
+        QTest::newRow("date after 9999 inside a dictionary") << QVariant(QVariantMap {
+            {u"when"_s, QDateTime(QDate(12000, 6, 1), QTime(0, 0), QTimeZone::utc())}});
         QTest::newRow("unsigned above qint64")
             << QVariant(quint64(std::numeric_limits<qint64>::max()) + 1);
         QTest::newRow("url inside a dictionary")
@@ -349,7 +313,8 @@ private slots:
     void unreadableValueCostsOnlyItsKey_data()
     {
         QTest::addColumn<QByteArray>("value");
-        QTest::newRow("date written as empty text") << QByteArray(R"({"type": "date", "value": ""})");
+        QTest::newRow("date written as empty text")
+            << QByteArray(R"({"type": "date", "value": ""})");
         QTest::newRow("untagged value") << QByteArray("true");
         QTest::newRow("unknown tag") << QByteArray(R"({"type": "url", "value": "x"})");
         QTest::newRow("integer with a fraction")
@@ -464,7 +429,7 @@ private slots:
         QVERIFY(store.sync());
         const QByteArray before = readAll(path);
 
-        FileSizeLimit fullDisk(4096);
+        kivora::test::FileSizeLimit fullDisk(4096);
         QTest::ignoreMessage(QtWarningMsg, writeFailed);
         store.set(u"big"_s, QByteArray(64 * 1024, 'x'));
         QVERIFY(!store.sync());
