@@ -1,15 +1,24 @@
 #include "app/Application.h"
 
+#include "core/AppLogger.h"
+
 #include <QCoreApplication>
 #include <QQmlApplicationEngine>
+#include <QQmlError>
 #include <QQuickWindow>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace kivora::app {
 
-Application::Application(QObject *parent)
+QUrl Application::mainView()
+{
+    return QUrl(u"qrc:/qt/qml/Kivora/App/Main.qml"_s);
+}
+
+Application::Application(const QUrl &rootView, QObject *parent)
     : QObject(parent)
+    , m_rootView(rootView)
     , m_engine(std::make_unique<QQmlApplicationEngine>())
 {
 }
@@ -18,8 +27,23 @@ Application::~Application() = default;
 
 bool Application::start()
 {
-    m_engine->load(QUrl(u"qrc:/qt/qml/Kivora/App/Main.qml"_s));
-    return mainWindow() != nullptr;
+    QStringList errors;
+    const auto collect = connect(m_engine.get(), &QQmlEngine::warnings, this,
+                                 [&errors](const QList<QQmlError> &warnings) {
+                                     for (const QQmlError &warning : warnings)
+                                         errors.append(warning.toString());
+                                 });
+    m_engine->load(m_rootView);
+    disconnect(collect);
+    if (mainWindow())
+        return true;
+    if (errors.isEmpty())
+        errors.append(m_engine->rootObjects().isEmpty() ? u"no reason given"_s
+                                                        : u"its root is not a window"_s);
+    AppLogger::shared().error(u"Kivora could not start: the main window %1 did not load (%2)"_s.arg(
+                                  m_rootView.toString(), errors.join(u"; "_s)),
+                              u"app"_s);
+    return false;
 }
 
 QQuickWindow *Application::mainWindow() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QUrl>
 
 #include <memory>
 
@@ -16,7 +17,10 @@ class Application : public QObject
     Q_OBJECT
 
 public:
-    explicit Application(QObject *parent = nullptr);
+    // The main window's view, built into the application.
+    static QUrl mainView();
+
+    explicit Application(const QUrl &rootView = mainView(), QObject *parent = nullptr);
     ~Application() override;
 
     // Loads the main window. Returns false (after logging why) when the root view fails to load.
@@ -25,6 +29,7 @@ public:
     QQuickWindow *mainWindow() const;
 
 private:
+    const QUrl m_rootView;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
 };
 

@@ -6,9 +6,11 @@
 int main(int argc, char *argv[])
 {
     kivora::app::setApplicationIdentity();
-    QApplication qtApp(argc, argv);
-    // The platform layer logs through Qt categories ("kivora.*"); route them into the log file.
+    // Before the application object: when that cannot be built (no display, no platform plugin),
+    // Qt's last words must reach the log file too. The platform layer and QML report through Qt
+    // logging as well.
     kivora::AppLogger::installMessageHandler();
+    QApplication qtApp(argc, argv);
 
     kivora::app::Application shell;
     if (!shell.start())

@@ -355,10 +355,10 @@ QCoro::Task<> AuthTokenManager::drainSecretOperations()
             if (!result.succeeded()) {
                 m_services.logger.logIfChanged(
                     u"keychain-write-"_s + operation.account,
+                    QString::number(qint32(result.status)), LogLevel::Warning,
                     u"Keychain write failed for %1 (OSStatus: %2) — token cached in memory only"_s
                         .arg(operation.account)
-                        .arg(qint32(result.status)),
-                    LogLevel::Warning);
+                        .arg(qint32(result.status)));
             }
         } else {
             const platform::SecretStore::Result result =

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ModuleConstants.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QString>
@@ -41,11 +43,12 @@ class ClientIDManager : public QObject
     Q_PROPERTY(QString userID READ userID NOTIFY userIDChanged)
 
 public:
-    static constexpr QStringView deviceIDKey = u"KivoraClientID";
-    static constexpr QStringView iCloudIDKey = u"KivoraiCloudUserID";
-    static constexpr QStringView accountIDKey = u"KivoraAccountID";
-    static constexpr QStringView installDateKey = u"KivoraInstallDate";
-    static constexpr QStringView appVersionKey = u"KivoraAppVersion";
+    // The user-defaults keys; the names are shared with other areas and kept with them.
+    static constexpr QLatin1StringView deviceIDKey = constants::ClientIDManager::deviceIDKey;
+    static constexpr QLatin1StringView iCloudIDKey = constants::ClientIDManager::iCloudIDKey;
+    static constexpr QLatin1StringView accountIDKey = constants::ClientIDManager::accountIDKey;
+    static constexpr QLatin1StringView installDateKey = constants::ClientIDManager::installDateKey;
+    static constexpr QLatin1StringView appVersionKey = constants::ClientIDManager::appVersionKey;
 
     struct AppVersion
     {

@@ -264,7 +264,12 @@ struct AppLogger::Private
         bytes.append('\n');
         if (!ensureOpen())
             return;
+        const qint64 sizeBefore = file.size();
         if (file.write(bytes) != bytes.size()) {
+            // A short write (a full disk) leaves the start of the line behind, and the next line
+            // would be glued onto it: cut the file back to where this line began.
+            if (sizeBefore >= 0)
+                file.resize(sizeBefore);
             // Lose this line only: reopen and try again with the next one.
             file.close();
             return;
@@ -391,8 +396,8 @@ void AppLogger::log(LogLevel level, const QString &message, const QString &categ
     d->enqueue(lineJob(level, message, category));
 }
 
-void AppLogger::logStateIfChanged(const QString &key, const QString &state, LogLevel level,
-                                  const QString &message, const QString &category)
+void AppLogger::logIfChanged(const QString &key, const QString &state, LogLevel level,
+                             const QString &message, const QString &category)
 {
     if (level < d->minimumLevel)
         return;
@@ -403,20 +408,14 @@ void AppLogger::logStateIfChanged(const QString &key, const QString &state, LogL
     d->enqueue(std::move(job));
 }
 
-void AppLogger::logIfChanged(const QString &key, const QString &message, LogLevel level,
-                             const QString &category)
-{
-    logStateIfChanged(key, message, level, message, category);
-}
-
 void AppLogger::infoIfChanged(const QString &key, const QString &message, const QString &category)
 {
-    logStateIfChanged(key, message, LogLevel::Info, message, category);
+    logIfChanged(key, message, LogLevel::Info, message, category);
 }
 
 void AppLogger::debugIfChanged(const QString &key, const QString &message, const QString &category)
 {
-    logStateIfChanged(key, message, LogLevel::Debug, message, category);
+    logIfChanged(key, message, LogLevel::Debug, message, category);
 }
 
 void AppLogger::forgetLastLogged(const QString &key)
@@ -503,31 +502,56 @@ namespace {
 
 std::atomic<QtMessageHandler> previousHandler = nullptr;
 
+bool isScriptDocument(QLatin1StringView file)
+{
+    return file.endsWith(".qml"_L1) || file.endsWith(".js"_L1) || file.endsWith(".mjs"_L1);
+}
+
+// The category a Qt message is logged under, or none when it stays out of the log: our own
+// categories, the QML engine's ("qt.qml*"), what QML code writes to its console ("qml", "js"),
+// and anything fatal. The engine reports errors in a QML document (a binding that throws, a
+// missing property) without a category of its own but with the document as the message's file;
+// those go under "qml".
+std::optional<QString> logCategory(QtMsgType type, const QMessageLogContext &context)
+{
+    const QLatin1StringView category(context.category ? context.category : "");
+    if (category.startsWith("kivora."_L1) || category.startsWith("qt.qml"_L1)
+        || category == "qml"_L1 || category == "js"_L1)
+        return QString(category);
+    if (isScriptDocument(QLatin1StringView(context.file ? context.file : "")))
+        return u"qml"_s;
+    if (type == QtFatalMsg)
+        return QString(category);
+    return std::nullopt;
+}
+
+LogLevel logLevel(QtMsgType type)
+{
+    switch (type) {
+    case QtDebugMsg:
+        return LogLevel::Debug;
+    case QtInfoMsg:
+        return LogLevel::Info;
+    case QtWarningMsg:
+        return LogLevel::Warning;
+    case QtCriticalMsg:
+    case QtFatalMsg:
+        return LogLevel::Error;
+    }
+    return LogLevel::Error;
+}
+
 void routeQtMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    const char *category = context.category;
-    if (category && qstrncmp(category, "kivora.", 7) == 0) {
-        LogLevel level = LogLevel::Error;
-        switch (type) {
-        case QtDebugMsg:
-            level = LogLevel::Debug;
-            break;
-        case QtInfoMsg:
-            level = LogLevel::Info;
-            break;
-        case QtWarningMsg:
-            level = LogLevel::Warning;
-            break;
-        case QtCriticalMsg:
-        case QtFatalMsg:
-            level = LogLevel::Error;
-            break;
-        }
-        AppLogger::shared().log(level, message, QString::fromLatin1(category));
-        if (type != QtFatalMsg)
-            return;
+    if (const std::optional<QString> category = logCategory(type, context)) {
+        AppLogger::shared().log(logLevel(type), message, *category);
         // The process is about to abort: get the line into the file, then report it as usual.
-        AppLogger::shared().flush();
+        if (type == QtFatalMsg)
+            AppLogger::shared().flush();
+        // Program logging is ours alone; Qt's own messages also go where they went before, so
+        // the console and the test runner still see them.
+        else if (category->startsWith(u"kivora."_s))
+            return;
     }
     if (const QtMessageHandler previous = previousHandler.load())
         previous(type, context, message);

@@ -64,11 +64,9 @@ public:
     // Repeat suppression for pollers that find the same condition on every cycle: the line is
     // written only when `state` differs from the state last written under `key`. A level below
     // the minimum records nothing, so a later admitted call still writes.
-    void logStateIfChanged(const QString &key, const QString &state, LogLevel level,
-                           const QString &message, const QString &category = {});
-    // The same with the message itself as the state.
-    void logIfChanged(const QString &key, const QString &message, LogLevel level,
-                      const QString &category = {});
+    void logIfChanged(const QString &key, const QString &state, LogLevel level,
+                      const QString &message, const QString &category = {});
+    // The same at a fixed level, with the message itself as the state.
     void infoIfChanged(const QString &key, const QString &message, const QString &category = {});
     void debugIfChanged(const QString &key, const QString &message, const QString &category = {});
     // The next keyed write under `key` is written whatever its state.
@@ -94,9 +92,12 @@ public:
     static bool trimLogFile(const QString &path, quint64 maxSize, quint64 keepSize,
                             QString *error = nullptr);
 
-    // Routes Qt log messages of the "kivora.*" categories (the platform layer logs that way)
-    // into AppLogger::shared() at the matching level, with the category name as the line's
-    // category; other messages go to the handler that was installed before. Idempotent.
+    // Routes Qt log messages into AppLogger::shared() at the matching level, with the category
+    // name as the line's category: the "kivora.*" categories (the platform layer logs that way),
+    // the QML engine's "qt.qml*" categories, the QML console ("qml", "js"), the engine's errors
+    // in a QML document (under "qml"), and every fatal message. All but the "kivora.*" ones also
+    // go on to the handler that was installed before, as every other message does. Install it
+    // before the application object, so a failure to start is logged too. Idempotent.
     static void installMessageHandler();
 
     QString logFilePath() const;

@@ -1,42 +1,16 @@
 #include "core/AsyncSemaphore.h"
 
-#include <QObject>
+#include "platform/SleepWaiter.h"
+
 #include <qcoro/qcorotask.h>
 
 #include <algorithm>
-#include <coroutine>
 #include <deque>
 #include <mutex>
 
 namespace kivora {
 
-namespace {
-
-// An object living on the calling thread, so work can be queued to that thread's event loop.
-QObject *threadContext()
-{
-    thread_local const std::unique_ptr<QObject> context = std::make_unique<QObject>();
-    return context.get();
-}
-
-struct Waiter
-{
-    std::coroutine_handle<> handle;
-    QObject *context = nullptr; // the waiting coroutine's thread
-    bool result = false;
-    platform::CancellationSubscription subscription;
-};
-
-// Resumes a waiter that has left the queue. Never inline: the caller of signal() or of
-// cancel() must not run the waiter's code, and the waiter belongs to its own thread.
-void resume(const std::shared_ptr<Waiter> &waiter, bool result)
-{
-    waiter->result = result;
-    QMetaObject::invokeMethod(
-        waiter->context, [waiter] { waiter->handle.resume(); }, Qt::QueuedConnection);
-}
-
-} // namespace
+using platform::SleepWaiter;
 
 struct AsyncSemaphore::State
 {
@@ -48,73 +22,33 @@ struct AsyncSemaphore::State
     const int limit;
     mutable std::mutex mutex;
     int count;
-    std::deque<std::shared_ptr<Waiter>> waiters; // oldest first
+    std::deque<std::shared_ptr<SleepWaiter>> waiters; // oldest first
 
-    void cancel(const Waiter *waiter)
+    // Takes `waiter` out of the queue. False when it is no longer there: signal() already handed
+    // it a permit, which it keeps.
+    bool withdraw(const SleepWaiter *waiter)
     {
-        std::shared_ptr<Waiter> found;
-        {
-            const std::lock_guard lock(mutex);
-            const auto it = std::find_if(waiters.begin(), waiters.end(),
-                                         [waiter](const auto &w) { return w.get() == waiter; });
-            // Not queued: signal() already handed it a permit, which it keeps.
-            if (it == waiters.end())
-                return;
-            found = std::move(*it);
-            waiters.erase(it);
-        }
-        resume(found, false);
-    }
-};
-
-class AsyncSemaphore::Acquire
-{
-public:
-    Acquire(std::shared_ptr<State> state, platform::CancellationToken token)
-        : m_state(std::move(state))
-        , m_token(std::move(token))
-        , m_waiter(std::make_shared<Waiter>())
-    { }
-
-    bool await_ready() const noexcept { return false; }
-
-    bool await_suspend(std::coroutine_handle<> handle)
-    {
-        m_waiter->handle = handle;
-        m_waiter->context = threadContext();
-        {
-            const std::lock_guard lock(m_state->mutex);
-            if (m_state->count > 0) {
-                --m_state->count;
-                m_waiter->result = true;
-                return false;
-            }
-            if (m_token.isCancelled())
-                return false; // result stays false
-            m_state->waiters.push_back(m_waiter);
-        }
-        // Subscribed after queueing, outside the lock: a cancellation that comes in between
-        // runs the callback at once, which finds the waiter queued and takes it out. Either
-        // way the resumption is posted, so it cannot run before this function returns.
-        m_waiter->subscription =
-            m_token.onCancelled([weakState = std::weak_ptr(m_state), waiter = m_waiter.get()] {
-                if (const auto state = weakState.lock())
-                    state->cancel(waiter);
-            });
+        const std::lock_guard lock(mutex);
+        const auto it = std::find_if(waiters.begin(), waiters.end(),
+                                     [waiter](const auto &w) { return w.get() == waiter; });
+        if (it == waiters.end())
+            return false;
+        waiters.erase(it);
         return true;
     }
-
-    bool await_resume()
-    {
-        m_waiter->subscription = {};
-        return m_waiter->result;
-    }
-
-private:
-    std::shared_ptr<State> m_state;
-    platform::CancellationToken m_token;
-    std::shared_ptr<Waiter> m_waiter;
 };
+
+namespace {
+
+// A waiter that has left the queue is always resumed through its own thread's event loop: the
+// caller of signal() or cancel() must not run the waiter's code. SleepWaiter also knows when that
+// thread has ended, so nothing is posted to an object that no longer exists.
+void resume(const std::shared_ptr<SleepWaiter> &waiter, bool granted)
+{
+    waiter->wake(granted, SleepWaiter::Delivery::Queued);
+}
+
+} // namespace
 
 AsyncSemaphore::AsyncSemaphore(int limit)
     : m_state(std::make_shared<State>(std::max(limit, 0)))
@@ -122,7 +56,7 @@ AsyncSemaphore::AsyncSemaphore(int limit)
 
 AsyncSemaphore::~AsyncSemaphore()
 {
-    std::deque<std::shared_ptr<Waiter>> left;
+    std::deque<std::shared_ptr<SleepWaiter>> left;
     {
         const std::lock_guard lock(m_state->mutex);
         left.swap(m_state->waiters);
@@ -133,13 +67,40 @@ AsyncSemaphore::~AsyncSemaphore()
 
 QCoro::Task<bool> AsyncSemaphore::wait(platform::CancellationToken token)
 {
-    // The awaiter holds the state, so a semaphore destroyed meanwhile leaves nothing dangling.
-    co_return co_await Acquire(m_state, std::move(token));
+    // The frame holds the state, so a semaphore destroyed meanwhile leaves nothing dangling.
+    const std::shared_ptr<State> state = m_state;
+    const auto waiter = std::make_shared<SleepWaiter>();
+    enum class Outcome { Granted, Refused, Queued };
+    Outcome outcome = Outcome::Queued;
+    {
+        const std::lock_guard lock(state->mutex);
+        if (state->count > 0) {
+            --state->count;
+            outcome = Outcome::Granted;
+        } else if (token.isCancelled()) {
+            outcome = Outcome::Refused;
+        } else {
+            state->waiters.push_back(waiter);
+        }
+    }
+    if (outcome != Outcome::Queued)
+        co_return outcome == Outcome::Granted;
+
+    // Subscribed after queueing, outside the lock: a cancellation that comes in between runs the
+    // callback at once, which finds the waiter queued and takes it out. A wake that comes before
+    // the suspension below is kept by the waiter, which then does not suspend at all.
+    const platform::CancellationSubscription subscription =
+        token.onCancelled([weakState = std::weak_ptr(state), waiter] {
+            if (const auto alive = weakState.lock(); alive && alive->withdraw(waiter.get()))
+                resume(waiter, false);
+        });
+    const bool granted = co_await SleepWaiter::Awaiter(waiter);
+    co_return granted;
 }
 
 void AsyncSemaphore::signal()
 {
-    std::shared_ptr<Waiter> next;
+    std::shared_ptr<SleepWaiter> next;
     {
         const std::lock_guard lock(m_state->mutex);
         if (m_state->waiters.empty()) {

@@ -18,9 +18,10 @@ namespace kivora {
 //   semaphore.signal();
 //
 // Any thread may call signal() or cancel a token; a waiter is always resumed on its own thread,
-// through that thread's event loop (which must be running and outlive the wait). Every waiter
-// is resumed exactly once: whichever of signal() and cancellation takes it from the queue
-// first decides whether it gets true or false.
+// through that thread's event loop (which must be running). A waiter whose thread has ended is
+// never resumed, and a permit handed to it is lost with it. Every other waiter is resumed exactly
+// once: whichever of signal() and cancellation takes it from the queue first decides whether it
+// gets true or false.
 class AsyncSemaphore
 {
 public:
@@ -44,7 +45,6 @@ public:
 
 private:
     struct State;
-    class Acquire;
     std::shared_ptr<State> m_state; // shared with cancellation callbacks that may outlive us
 };
 

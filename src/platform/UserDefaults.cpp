@@ -1,15 +1,22 @@
 #include "platform/UserDefaults.h"
 
 #include "platform/AppPaths.h"
+#include "platform/Clock.h"
 #include "platform/UserDefaultsFormat.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QSaveFile>
 #include <QThread>
+#include <qcoro/qcorotask.h>
+
+#include <algorithm>
+#include <functional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -20,6 +27,32 @@ Q_LOGGING_CATEGORY(lcDefaults, "kivora.platform.defaults")
 
 // Long enough to gather the burst of changes one user action makes into a single write.
 constexpr std::chrono::milliseconds kWriteDelay {200};
+
+// Another process holds the lock only while it writes the file, a matter of milliseconds; a
+// longer wait means something is stuck, and the retry will come back later.
+constexpr std::chrono::milliseconds kLockWait {500};
+
+// A full disk or a lost network share rarely heals at once; try again soon, then less often.
+constexpr std::chrono::milliseconds kFirstRetryDelay {1000};
+constexpr std::chrono::milliseconds kLongestRetryDelay {5 * 60 * 1000};
+
+std::chrono::milliseconds retryDelay(int failuresInARow)
+{
+    auto delay = kFirstRetryDelay;
+    for (int i = 1; i < failuresInARow && delay < kLongestRetryDelay; ++i)
+        delay *= 2;
+    return std::min(delay, kLongestRetryDelay);
+}
+
+// Runs `then` after `delay` on `clock`, unless `guard` is gone by then.
+QCoro::Task<> runAfter(Clock *clock, std::chrono::milliseconds delay, QPointer<QObject> guard,
+                       std::function<void()> then)
+{
+    const bool slept = co_await clock->sleep(delay);
+    if (slept && guard)
+        then();
+}
+
 } // namespace
 
 UserDefaults &UserDefaults::standard()
@@ -36,8 +69,13 @@ UserDefaults &UserDefaults::standard()
 }
 
 UserDefaults::UserDefaults(const QString &filePath, QObject *parent)
+    : UserDefaults(filePath, Clock::system(), parent)
+{ }
+
+UserDefaults::UserDefaults(const QString &filePath, Clock &clock, QObject *parent)
     : QObject(parent)
     , m_filePath(filePath)
+    , m_clock(clock)
     , m_writeTimer(this)
 {
     m_writeTimer.setSingleShot(true);
@@ -54,34 +92,54 @@ UserDefaults::UserDefaults(const QString &filePath, QObject *parent)
 
 UserDefaults::~UserDefaults()
 {
+    {
+        const QMutexLocker lock(&m_mutex);
+        m_closing = true;
+    }
     sync();
 }
 
 void UserDefaults::load()
 {
+    const QString startedEmpty = u"started with empty defaults"_s;
     QFile file(m_filePath);
     if (!file.exists())
         return;
     if (!file.open(QIODevice::ReadOnly)) {
-        moveAside(u"it cannot be opened ("_s + file.errorString() + u')');
+        moveAside(u"it cannot be opened ("_s + file.errorString() + u')', startedEmpty);
         return;
     }
-    const QByteArray contents = file.readAll();
+    const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        moveAside(u"it cannot be read ("_s + file.errorString() + u')');
+        moveAside(u"it cannot be read ("_s + file.errorString() + u')', startedEmpty);
         return;
     }
     file.close();
-    QString error;
-    const auto values = UserDefaultsFormat::decode(contents, &error);
-    if (!values) {
-        moveAside(error);
+    const UserDefaultsFormat::Contents contents = UserDefaultsFormat::read(bytes);
+    switch (contents.kind) {
+    case UserDefaultsFormat::Contents::Kind::Damaged:
+        moveAside(contents.error, startedEmpty);
         return;
+    case UserDefaultsFormat::Contents::Kind::Newer:
+        // A later version may still need every byte of it: read it, never write it.
+        m_writesBlocked = true;
+        qCWarning(lcDefaults).noquote()
+            << u"The defaults file %1 was written by a newer version; it is read as far as this "
+               u"version can, and changes will not be saved so that it is not overwritten"_s.arg(
+                   m_filePath);
+        break;
+    case UserDefaultsFormat::Contents::Kind::Readable:
+        for (const auto &[key, problem] : contents.unreadable) {
+            qCWarning(lcDefaults).noquote()
+                << u"Left out the defaults key %1 of %2 because it cannot be read (%3); it stays "
+                   u"in the file as it is"_s.arg(key, m_filePath, problem);
+        }
+        break;
     }
-    m_values = *values;
+    m_values = contents.values;
 }
 
-void UserDefaults::moveAside(const QString &reason)
+bool UserDefaults::moveAside(const QString &reason, const QString &instead)
 {
     const QString stamp = QDateTime::currentDateTimeUtc().toString(u"yyyyMMdd'T'HHmmss'Z'"_s);
     for (int attempt = 1; attempt <= 100; ++attempt) {
@@ -92,16 +150,23 @@ void UserDefaults::moveAside(const QString &reason)
             continue;
         if (QFile::rename(m_filePath, target)) {
             qCWarning(lcDefaults).noquote()
-                << u"Could not load the defaults file %1 because %2; moved it to %3 and started "
-                   u"with empty defaults"_s.arg(m_filePath, reason, target);
-            return;
+                << u"Could not read the defaults file %1 because %2; moved it to %3 and %4"_s.arg(
+                       m_filePath, reason, target, instead);
+            return true;
         }
         break;
     }
-    m_writesBlocked = true;
+    blockWrites();
     qCCritical(lcDefaults).noquote()
-        << u"Could not load the defaults file %1 because %2, nor move it aside; changes will not "
+        << u"Could not read the defaults file %1 because %2, nor move it aside; changes will not "
            u"be saved so that it is not overwritten"_s.arg(m_filePath, reason);
+    return false;
+}
+
+void UserDefaults::blockWrites()
+{
+    const QMutexLocker lock(&m_mutex);
+    m_writesBlocked = true;
 }
 
 QVariant UserDefaults::value(const QString &key) const
@@ -195,7 +260,7 @@ bool UserDefaults::set(const QString &key, const QVariant &value)
         if (existing != m_values.constEnd() && UserDefaultsFormat::sameValue(*existing, *stored))
             return true;
         m_values.insert(key, *stored);
-        m_dirty = true;
+        m_changed.insert(key);
     }
     scheduleWrite();
     emit valueChanged(key);
@@ -209,7 +274,7 @@ void UserDefaults::remove(const QString &key)
         const QMutexLocker lock(&m_mutex);
         if (m_values.remove(key) == 0)
             return;
-        m_dirty = true;
+        m_changed.insert(key);
     }
     scheduleWrite();
     emit valueChanged(key);
@@ -244,31 +309,133 @@ bool UserDefaults::sync()
 bool UserDefaults::writeNow()
 {
     const QMutexLocker writeLock(&m_writeMutex);
-    QVariantMap snapshot;
+    QVariantMap changes; // an invalid value stands for a removed key
+    QVariantMap everything;
     {
         const QMutexLocker lock(&m_mutex);
-        if (!m_dirty)
+        if (m_changed.isEmpty())
             return true;
         if (m_writesBlocked)
             return false;
-        snapshot = m_values;
-        m_dirty = false;
+        for (const QString &key : std::as_const(m_changed))
+            changes.insert(key, m_values.value(key));
+        everything = m_values;
+        m_changed.clear();
     }
 
-    QDir().mkpath(QFileInfo(m_filePath).absolutePath());
-    const QByteArray contents = UserDefaultsFormat::encode(snapshot);
-    QSaveFile file(m_filePath);
-    const bool written =
-        file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size() && file.commit();
-    if (written)
-        return true;
-
+    QString error;
+    const bool written = writeChanges(changes, everything, &error);
+    int failures = 0;
+    bool closing = false;
+    {
+        const QMutexLocker lock(&m_mutex);
+        if (written) {
+            m_failedWrites = 0;
+            return true;
+        }
+        // Keys changed again meanwhile are in the set already; their newer values go next time.
+        for (auto it = changes.begin(); it != changes.end(); ++it)
+            m_changed.insert(it.key());
+        if (m_writesBlocked)
+            return false;
+        failures = ++m_failedWrites;
+        closing = m_closing;
+    }
+    if (closing) {
+        qCWarning(lcDefaults).noquote()
+            << u"Could not write the defaults file %1 (%2); the previous file is kept and the "
+               u"last changes are lost"_s.arg(m_filePath, error);
+        return false;
+    }
     qCWarning(lcDefaults).noquote()
         << u"Could not write the defaults file %1 (%2); the previous file is kept and the write "
-           u"will be tried again"_s.arg(m_filePath, file.errorString());
-    const QMutexLocker lock(&m_mutex);
-    m_dirty = true;
+           u"will be tried again in %3 s"_s.arg(m_filePath, error)
+               .arg(retryDelay(failures).count() / 1000);
+    scheduleRetry();
     return false;
+}
+
+bool UserDefaults::writeChanges(const QVariantMap &changes, const QVariantMap &everything,
+                                QString *error)
+{
+    QDir().mkpath(QFileInfo(m_filePath).absolutePath());
+    // Other processes write the same file: from reading it to replacing it, nobody else may.
+    QLockFile lockFile(m_filePath + u".lock"_s);
+    if (!lockFile.tryLock(kLockWait)) {
+        *error = lockFile.error() == QLockFile::LockFailedError
+            ? u"its lock file is held by another process"_s
+            : u"its lock file cannot be created"_s;
+        return false;
+    }
+
+    QJsonObject stored;
+    const QVariantMap *toApply = &changes;
+    QFile current(m_filePath);
+    if (current.exists()) {
+        if (!current.open(QIODevice::ReadOnly)) {
+            *error = u"it cannot be opened: "_s + current.errorString();
+            return false;
+        }
+        const QByteArray bytes = current.readAll();
+        if (current.error() != QFileDevice::NoError) {
+            *error = u"it cannot be read: "_s + current.errorString();
+            return false;
+        }
+        current.close();
+        UserDefaultsFormat::Contents contents = UserDefaultsFormat::read(bytes);
+        switch (contents.kind) {
+        case UserDefaultsFormat::Contents::Kind::Readable:
+            stored = std::move(contents.stored);
+            break;
+        case UserDefaultsFormat::Contents::Kind::Newer:
+            blockWrites();
+            qCWarning(lcDefaults).noquote()
+                << u"The defaults file %1 has been replaced by one of a newer version; changes "
+                   u"will not be saved so that it is not overwritten"_s.arg(m_filePath);
+            *error = u"it is of a newer version"_s;
+            return false;
+        case UserDefaultsFormat::Contents::Kind::Damaged:
+            // Nothing of it can be kept: set it aside and write all this store knows.
+            if (!moveAside(contents.error, u"wrote the defaults held here in its place"_s)) {
+                *error = u"it is damaged and cannot be moved aside"_s;
+                return false;
+            }
+            toApply = &everything;
+            break;
+        }
+    }
+
+    const QByteArray contents = UserDefaultsFormat::encode(stored, *toApply);
+    QSaveFile file(m_filePath);
+    if (file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size() && file.commit())
+        return true;
+    *error = file.errorString();
+    return false;
+}
+
+void UserDefaults::scheduleRetry()
+{
+    // The pause runs on this object's thread, which a failed sync() from a worker may not be.
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(
+            this, [this] { scheduleRetry(); }, Qt::QueuedConnection);
+        return;
+    }
+    std::chrono::milliseconds delay;
+    {
+        const QMutexLocker lock(&m_mutex);
+        if (m_retryScheduled || m_failedWrites == 0 || m_closing)
+            return;
+        m_retryScheduled = true;
+        delay = retryDelay(m_failedWrites);
+    }
+    runAfter(&m_clock, delay, this, [this] {
+        {
+            const QMutexLocker lock(&m_mutex);
+            m_retryScheduled = false;
+        }
+        writeNow();
+    });
 }
 
 } // namespace kivora::platform

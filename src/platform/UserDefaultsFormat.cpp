@@ -188,10 +188,15 @@ std::optional<QVariant> normalized(const QVariant &value, QString *problem)
         if (!std::isfinite(value.toDouble()))
             return refuse(u"a double that is not finite"_s);
         return QVariant(value.toDouble());
-    case QMetaType::QDateTime:
+    case QMetaType::QDateTime: {
         if (!value.toDateTime().isValid())
             return refuse(u"an invalid date"_s);
-        return QVariant(value.toDateTime().toUTC());
+        // Outside these years the ISO 8601 text is empty, and the date would not come back.
+        const QDateTime utc = value.toDateTime().toUTC();
+        if (utc.date().year() < 1 || utc.date().year() > 9999)
+            return refuse(u"a date outside the years 1 to 9999"_s);
+        return QVariant(utc);
+    }
     case QMetaType::QVariantMap:
     case QMetaType::QVariantHash: {
         QVariantMap map;
@@ -244,39 +249,48 @@ bool sameValue(const QVariant &a, const QVariant &b)
     return a == b;
 }
 
-QByteArray encode(const QVariantMap &values)
+QByteArray encode(QJsonObject stored, const QVariantMap &changes)
 {
-    QJsonObject encoded;
-    for (auto it = values.begin(); it != values.end(); ++it)
-        encoded.insert(it.key(), encodeValue(it.value()));
-    const QJsonObject root {{u"format"_s, kFormat}, {u"values"_s, encoded}};
+    for (auto it = changes.begin(); it != changes.end(); ++it) {
+        if (it.value().isValid())
+            stored.insert(it.key(), encodeValue(it.value()));
+        else
+            stored.remove(it.key());
+    }
+    const QJsonObject root {{u"format"_s, kFormat}, {u"values"_s, stored}};
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
-std::optional<QVariantMap> decode(const QByteArray &json, QString *error)
+Contents read(const QByteArray &json)
 {
+    Contents contents;
+    const auto damaged = [&contents](const QString &why) {
+        contents.kind = Contents::Kind::Damaged;
+        contents.error = why;
+        return contents;
+    };
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
-        *error = u"not JSON ("_s + parseError.errorString() + u" at offset "_s
-            + QString::number(parseError.offset) + u')';
-        return std::nullopt;
+        return damaged(u"not JSON ("_s + parseError.errorString() + u" at offset "_s
+                       + QString::number(parseError.offset) + u')');
     }
     const QJsonObject root = document.object();
-    if (!document.isObject() || root.value(u"format"_s).toInteger(-1) != kFormat
-        || !root.value(u"values"_s).isObject()) {
-        *error = u"not a defaults file of format "_s + QString::number(kFormat);
-        return std::nullopt;
+    const qint64 format = root.value(u"format"_s).toInteger(-1);
+    if (document.isObject() && format > kFormat) {
+        contents.kind = Contents::Kind::Newer;
+    } else if (!document.isObject() || format != kFormat || !root.value(u"values"_s).isObject()) {
+        return damaged(u"not a defaults file of format "_s + QString::number(kFormat));
     }
-    QVariantMap values;
-    const QJsonObject encoded = root.value(u"values"_s).toObject();
-    for (auto it = encoded.begin(); it != encoded.end(); ++it) {
-        const auto value = decodeValue(it.value(), it.key(), error);
-        if (!value)
-            return std::nullopt;
-        values.insert(it.key(), *value);
+    contents.stored = root.value(u"values"_s).toObject();
+    for (auto it = contents.stored.constBegin(); it != contents.stored.constEnd(); ++it) {
+        QString error;
+        if (const auto value = decodeValue(it.value(), it.key(), &error))
+            contents.values.insert(it.key(), *value);
+        else
+            contents.unreadable.append({it.key(), error});
     }
-    return values;
+    return contents;
 }
 
 } // namespace kivora::platform::UserDefaultsFormat

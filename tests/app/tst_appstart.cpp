@@ -1,17 +1,44 @@
 #include "app/Application.h"
+#include "core/AppLogger.h"
+#include "support/TempFolder.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QProcess>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QTest>
 
+#include <memory>
+
 using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QString logText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QString sharedLogText()
+{
+    kivora::AppLogger::shared().flush();
+    return logText(kivora::AppLogger::shared().logFilePath());
+}
+
+} // namespace
 
 class TestAppStart : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { kivora::AppLogger::installMessageHandler(); }
+
     void showsMainWindowAndQuitsWhenItCloses()
     {
         kivora::app::Application shell;
@@ -25,6 +52,55 @@ private slots:
         QTimer::singleShot(0, window, &QWindow::close);
         QCOMPARE(QApplication::exec(), 0);
         QVERIFY(!window->isVisible());
+    }
+
+    void qmlWarningsReachTheLogFile()
+    {
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData("import QtQml\nQtObject { property int size: missing.size }",
+                          QUrl(u"qrc:/views/Broken.qml"_s));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"ReferenceError: missing"_s));
+        const std::unique_ptr<QObject> object(component.create());
+        QVERIFY(object);
+
+        const QString text = sharedLogText();
+        QVERIFY2(text.contains(u"] [WARNING] [qml] qrc:/views/Broken.qml:2: ReferenceError: "
+                               u"missing is not defined\n"_s),
+                 qPrintable(text));
+    }
+
+    void failedStartIsLogged()
+    {
+        kivora::app::Application shell(QUrl(u"qrc:/views/Missing.qml"_s));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"failed to load component"_s));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"Missing.qml: No such file"_s));
+        QVERIFY(!shell.start());
+
+        const QString text = sharedLogText();
+        QVERIFY2(text.contains(u"] [ERROR] [app] Kivora could not start: the main window "
+                               u"qrc:/views/Missing.qml did not load (qrc:/views/Missing.qml: "
+                               u"No such file or directory)\n"_s),
+                 qPrintable(text));
+    }
+
+    // The executable itself, when Qt cannot even build the application object.
+    void executableLogsWhyItCouldNotStart()
+    {
+        kivora::test::TempFolder data;
+        QProcess kivora;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"XDG_DATA_HOME"_s, data.path());
+        environment.insert(u"QT_QPA_PLATFORM"_s, u"no-such-platform"_s);
+        kivora.setProcessEnvironment(environment);
+        kivora.start(QStringLiteral(KIVORA_EXECUTABLE), {});
+        QVERIFY(kivora.waitForFinished(30000));
+        QVERIFY(kivora.exitStatus() == QProcess::CrashExit || kivora.exitCode() != 0);
+
+        const QString text = logText(data.filePath(u"Kivora/Kivora.log"_s));
+        QVERIFY2(text.contains(u"] [ERROR] [default] This application failed to start because no "
+                               u"Qt platform plugin could be initialized."_s),
+                 qPrintable(text));
     }
 };
 

@@ -1,10 +1,12 @@
 #include "core/AppLogger.h"
 #include "core/LogStore.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempFolder.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTest>
 #include <qcoro/qcorotask.h>
@@ -16,6 +18,15 @@ using namespace kivora;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+
+// The keyed write takes the key, the state, the level and then the message; a call that gives
+// the message where the state goes must not compile against some other overload.
+template<typename Logger>
+concept TakesMessageAsState = requires(Logger &logger)
+{
+    logger.logIfChanged(QString(), QString(), LogLevel::Warning);
+};
+static_assert(!TakesMessageAsState<AppLogger>);
 
 QByteArray fileBytes(const QString &path)
 {
@@ -101,7 +112,7 @@ private slots:
         LoggerFixture f;
         f.logger.debug(u"debug line"_s);
         f.logger.debugIfChanged(u"probe"_s, u"up"_s);
-        f.logger.logIfChanged(u"probe"_s, u"up"_s, LogLevel::Debug);
+        f.logger.logIfChanged(u"probe"_s, u"up"_s, LogLevel::Debug, u"up"_s);
         // The debug calls above stored no state, so this first admitted call is written.
         f.logger.infoIfChanged(u"probe"_s, u"up"_s);
         f.logger.flush();
@@ -122,12 +133,12 @@ private slots:
         f.logger.infoIfChanged(u"sonarr-client-probe"_s, u"unreachable"_s); // changed: at once
 
         // With a separate state, a new wording of the same state stays quiet.
-        f.logger.logStateIfChanged(u"radarr-queue-wide-stall"_s, u"stalled"_s, LogLevel::Warning,
-                                   u"All 4 downloads stalled"_s);
-        f.logger.logStateIfChanged(u"radarr-queue-wide-stall"_s, u"stalled"_s, LogLevel::Warning,
-                                   u"All 5 downloads stalled"_s);
-        f.logger.logStateIfChanged(u"radarr-queue-wide-stall"_s, u"moving"_s, LogLevel::Warning,
-                                   u"Downloads moving again"_s);
+        f.logger.logIfChanged(u"radarr-queue-wide-stall"_s, u"stalled"_s, LogLevel::Warning,
+                              u"All 4 downloads stalled"_s);
+        f.logger.logIfChanged(u"radarr-queue-wide-stall"_s, u"stalled"_s, LogLevel::Warning,
+                              u"All 5 downloads stalled"_s);
+        f.logger.logIfChanged(u"radarr-queue-wide-stall"_s, u"moving"_s, LogLevel::Warning,
+                              u"Downloads moving again"_s, u"AR.3"_s);
         f.logger.flush();
 
         QStringList messages;
@@ -138,7 +149,7 @@ private slots:
                                     u"reachable"_s,
                                     u"unreachable"_s,
                                     u"All 4 downloads stalled"_s,
-                                    u"Downloads moving again"_s};
+                                    u"[AR.3] Downloads moving again"_s};
         QCOMPARE(messages, expected);
         QCOMPARE(fileLines(f.path).size(), expected.size());
     }
@@ -189,6 +200,31 @@ private slots:
         QVERIFY(lines.constFirst().endsWith(u"written"_s));
         // The console got both.
         QCOMPARE(store.entries().size(), 2);
+    }
+
+    void shortWriteLeavesNoHalfLine()
+    {
+        LoggerFixture f;
+        f.logger.info(u"before"_s);
+        f.logger.flush();
+        const auto sizeBefore = rlim_t(QFileInfo(f.path).size());
+
+        // Only a few bytes of the next line fit on the disk.
+        test::FileSizeLimit fullDisk(sizeBefore + 10);
+        f.logger.info(u"this line does not fit on the disk"_s);
+        f.logger.flush();
+        fullDisk.lift();
+
+        f.logger.info(u"after"_s);
+        f.logger.flush();
+        const QStringList lines = fileLines(f.path);
+        QCOMPARE(lines.size(), 2);
+        static const QRegularExpression wholeLine(
+            u"^\\[[0-9T:Z-]+\\] \\[INFO\\] (before|after)$"_s);
+        for (const QString &line : lines)
+            QVERIFY2(wholeLine.match(line).hasMatch(), qPrintable(line));
+        // The console got every line.
+        QCOMPARE(f.store.entries().size(), 3);
     }
 
     void clearAndReadTheLog()

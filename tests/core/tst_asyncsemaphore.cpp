@@ -10,6 +10,10 @@
 #include <thread>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 using namespace kivora;
 using kivora::platform::CancellationSource;
 using kivora::platform::CancellationToken;
@@ -134,6 +138,28 @@ private slots:
             acquire(semaphore, waiter);
         }
         QTRY_COMPARE(waiter.result, false);
+    }
+
+    // A coroutine still waiting when its thread ends can never run again; handing it a permit
+    // must not touch anything of that thread, which is gone.
+    void waiterWhoseThreadEndedIsLeftAlone()
+    {
+        AsyncSemaphore semaphore(1);
+        Waiting holder, orphan;
+        acquire(semaphore, holder);
+        std::thread([&semaphore, &orphan] {
+#if defined(__SANITIZE_ADDRESS__)
+            // The orphan's frame is never freed: nothing can resume it any more.
+            const __lsan::ScopedDisabler keepFrameOutOfLeakReport;
+#endif
+            acquire(semaphore, orphan);
+        }).join();
+        QCOMPARE(semaphore.waiting(), 1);
+
+        semaphore.signal();
+        QCoreApplication::processEvents();
+        QCOMPARE(orphan.resumptions, 0);
+        QCOMPARE(semaphore.waiting(), 0);
     }
 
     // Signals and cancellations from other threads race each other and the queue; whoever

@@ -5,6 +5,10 @@
 
 #include <QTest>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 using namespace Qt::Literals::StringLiterals;
 using namespace kivora;
 
@@ -71,6 +75,26 @@ private slots:
         QCOMPARE(matchingSkipKeyword(keywords, file).value_or(QString()), match);
     }
 
+    // Files are sorted on worker threads, each with keywords the cache has not seen yet.
+    void skipKeywordMatcherOnManyThreads()
+    {
+        std::atomic<int> wrong = 0;
+        std::vector<std::thread> workers;
+        for (int t = 0; t < 8; ++t) {
+            workers.emplace_back([t, &wrong] {
+                for (int i = 0; i < 400; ++i) {
+                    const QString keyword = u"t%1k%2"_s.arg(t).arg(i);
+                    const QString file = u"/dl/film."_s + keyword + u".mkv"_s;
+                    if (matchingSkipKeyword({u"sample"_s, keyword}, file) != keyword)
+                        ++wrong;
+                }
+            });
+        }
+        for (std::thread &worker : workers)
+            worker.join();
+        QCOMPARE(wrong.load(), 0);
+    }
+
     void activeCleanupExtensions()
     {
         const auto active =
@@ -96,6 +120,16 @@ private slots:
         QTest::newRow("decomposed path, precomposed folder")
             << u"/media/Cafe\u0301/a.mkv"_s << u"/media/Caf\u00e9"_s << true;
         QTest::newRow("the root covers everything") << u"/a.mkv"_s << u"/"_s << true;
+        QTest::newRow("climbing out with ..")
+            << u"/media/movies/../../etc/passwd"_s << u"/media/movies"_s << false;
+        QTest::newRow("climbing out to a sibling with the same prefix")
+            << u"/media/movies/../movies2/a.mkv"_s << u"/media/movies"_s << false;
+        QTest::newRow(".. that stays inside")
+            << u"/media/movies/extras/../a.mkv"_s << u"/media/movies"_s << true;
+        QTest::newRow("dots and doubled slashes inside")
+            << u"/media//movies/./a.mkv"_s << u"/media/movies"_s << true;
+        QTest::newRow("relative path in a relative folder")
+            << u"media/movies/a.mkv"_s << u"media/movies"_s << false;
     }
     void pathCoverage()
     {

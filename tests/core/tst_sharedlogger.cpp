@@ -12,6 +12,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 Q_LOGGING_CATEGORY(lcPlatformTest, "kivora.platform.test")
+Q_LOGGING_CATEGORY(lcQmlEngineTest, "qt.qml.test")
 Q_LOGGING_CATEGORY(lcOther, "thirdparty.test")
 
 const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
@@ -65,7 +66,22 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, "not ours");
         qCWarning(lcOther, "not ours");
 
+        // The QML engine's messages are logged and, unlike ours, still reach the handler that
+        // was there before (here the test runner, which fails on a message it did not expect).
+        QTest::ignoreMessage(QtWarningMsg, "type registration clash");
+        qCWarning(lcQmlEngineTest, "type registration clash");
+        QTest::ignoreMessage(QtWarningMsg, "said on the QML console");
+        QMessageLogger(nullptr, 0, nullptr, "qml").warning("said on the QML console");
+        // An error in a QML document comes without a category, under the document's name.
+        const char *document = "qrc:/qt/qml/Kivora/App/Main.qml";
+        QTest::ignoreMessage(QtWarningMsg, "qrc:/qt/qml/Kivora/App/Main.qml:12: TypeError: x");
+        QMessageLogger(document, 12, nullptr).warning("%s:12: TypeError: x", document);
+
         const QString text = sharedLogText();
+        QVERIFY(text.contains(u"] [WARNING] [qt.qml.test] type registration clash\n"_s));
+        QVERIFY(text.contains(u"] [WARNING] [qml] said on the QML console\n"_s));
+        QVERIFY(text.contains(
+            u"] [WARNING] [qml] qrc:/qt/qml/Kivora/App/Main.qml:12: TypeError: x\n"_s));
         QVERIFY2(text.contains(u"] [WARNING] [kivora.platform.test] cannot reach 3 peers\n"_s),
                  qPrintable(text));
         QVERIFY(text.contains(u"] [INFO] [kivora.platform.test] opened [REDACTED-IP]\n"_s));

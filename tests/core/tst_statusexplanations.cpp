@@ -165,6 +165,30 @@ private slots:
             u"Searching for another release automatically."_s);
         row("old removal, unknown then shows the line", stalledMarker(86400, u"odd"_s), S::failed,
             stalledMarker(86400, u"odd"_s));
+
+        const QString hashNamedText = u"A release had a scrambled name, so it was removed."_s;
+        const auto hashNamedMarker = [](qint64 secondsAgo, const std::optional<QString> &then) {
+            return ReleaseDiscardWait::marker(ReleaseDiscardPath::hashNamed,
+                                              now.addSecs(-secondsAgo), then);
+        };
+        row("fresh removal behind a fresh removal",
+            stalledMarker(600, hashNamedMarker(300, SearchTimeout::message)), S::requested,
+            stalledText + u' ' + hashNamedText
+                + u" The last search for this title took too long. Searching again "
+                  u"automatically."_s);
+        row("fresh removals, unknown then", stalledMarker(600, hashNamedMarker(300, u"odd"_s)),
+            S::requested,
+            stalledText + u' ' + hashNamedText + u" Searching again automatically."_s);
+        row("old removal behind a fresh one, unknown then",
+            stalledMarker(600, hashNamedMarker(2 * 86400, u"odd"_s)), S::requested,
+            stalledText + u" Searching again automatically."_s);
+        row("fresh removal behind an old one",
+            stalledMarker(2 * 86400, hashNamedMarker(300, radarrThreeWrongTitle)), S::requested,
+            hashNamedText
+                + u" 3 other releases were found, most for a different title. Searching again "
+                  u"automatically."_s);
+        row("old removals alone", stalledMarker(3 * 86400, hashNamedMarker(2 * 86400, {})),
+            S::requested, u"Searching for another release automatically."_s);
     }
 
     void explanation()
@@ -328,6 +352,41 @@ private slots:
         QFETCH(bool, timeoutMayReplace);
         QCOMPARE(ReleaseCountReason::isAwaitingRelease(line), awaiting);
         QCOMPARE(SearchTimeout::isTimeoutMessage(line), timeoutMayReplace);
+    }
+
+    // Status lines come back from the backend; notices nested deeper than any line we write are
+    // read as no notice at all, and whatever the depth nothing recurses.
+    void deeplyNestedRemovalNotices_data()
+    {
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<bool>("readAsNotice");
+        QTest::newRow("as deep as fits in a line") << 80 << true;
+        QTest::newRow("ten thousand deep") << 10000 << false;
+    }
+
+    void deeplyNestedRemovalNotices()
+    {
+        QFETCH(int, depth);
+        QFETCH(bool, readAsNotice);
+        // "Release removed: stalled; at <now>; then: " over and over, then the innermost text.
+        const QString opening =
+            ReleaseDiscardWait::marker(ReleaseDiscardPath::stalled, now, u"-"_s).chopped(1);
+        const QString line =
+            opening.repeated(depth) + ReleaseCountReason::noIndexerMessage(std::nullopt);
+
+        QCOMPARE(ReleaseCountReason::isAwaitingRelease(line), readAsNotice);
+        QCOMPARE(SearchTimeout::isTimeoutMessage(line), readAsNotice);
+        QVERIFY(!ReleaseCountReason::allowsBestAvailable(line));
+        const std::optional<QString> explained =
+            WatchlistItem::explanation(line, WatchlistStatus::requested, english, now);
+        QCOMPARE(explained.has_value(), readAsNotice);
+        if (explained) {
+            QCOMPARE(explained->count(stalledText), depth);
+            QVERIFY(explained->endsWith(u" No releases have been found yet. Searching again "
+                                        u"automatically."_s));
+        }
+        QCOMPARE(ReleaseDiscardWait::parse(line).has_value(), readAsNotice);
+        QCOMPARE(line.size() <= ReleaseDiscardWait::maxLineLength, readAsNotice);
     }
 
     void removalMarkers()

@@ -1,16 +1,20 @@
+#include "platform/ManualClock.h"
 #include "platform/UserDefaults.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempFolder.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLockFile>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimeZone>
 
-#include <csignal>
+#include <chrono>
 #include <limits>
-#include <sys/resource.h>
 #include <thread>
 
 using namespace kivora::platform;
@@ -52,6 +56,19 @@ QByteArray readAll(const QString &path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+// The stored, tagged values of a defaults file as they are in the file.
+QJsonObject storedValues(const QString &path)
+{
+    return QJsonDocument::fromJson(readAll(path)).object().value(u"values"_s).toObject();
+}
+
+QStringList filesIn(const kivora::test::TempFolder &folder)
+{
+    return QDir(folder.path()).entryList(QDir::Files);
+}
+
+const QRegularExpression writeFailed(u"Could not write the defaults"_s);
 
 } // namespace
 
@@ -101,6 +118,11 @@ private slots:
             << QVariant(QVariantMap {{u"n"_s, qint64(1)},
                                      {u"inner"_s, QVariantMap {{u"d"_s, 1.0}, {u"when"_s, date}}},
                                      {u"names"_s, QStringList {u"x"_s}}});
+        const QDateTime firstDay = QDateTime(QDate(1, 1, 1), QTime(0, 0), QTimeZone::utc()).toUTC();
+        const QDateTime lastMoment =
+            QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999), QTimeZone::utc()).toUTC();
+        QTest::newRow("first day of year 1") << QVariant(firstDay) << QVariant(firstDay);
+        QTest::newRow("last moment of year 9999") << QVariant(lastMoment) << QVariant(lastMoment);
         QTest::newRow("mixed array")
             << QVariant(QVariantList {true, 3, u"s"_s, QByteArray("b"), QVariantList {}})
             << QVariant(QVariantList {true, qint64(3), u"s"_s, QByteArray("b"), QVariantList {}});
@@ -186,6 +208,14 @@ private slots:
         QTest::newRow("not a number") << QVariant(std::numeric_limits<double>::quiet_NaN());
         QTest::newRow("infinity") << QVariant(std::numeric_limits<double>::infinity());
         QTest::newRow("invalid date") << QVariant(QDateTime());
+        QTest::newRow("date after the year 9999")
+            << QVariant(QDateTime(QDate(10000, 1, 1), QTime(0, 0), QTimeZone::utc()));
+        QTest::newRow("date before the year 1")
+            << QVariant(QDateTime(QDate(-1, 12, 31), QTime(12, 0), QTimeZone::utc()));
+        QTest::newRow("date in 9999 that is in 10000 in UTC")
+            << QVariant(QDateTime(QDate(9999, 12, 31), QTime(23, 30), QTimeZone(-3600)));
+        QTest::newRow("date after 9999 inside a dictionary") << QVariant(QVariantMap {
+            {u"when"_s, QDateTime(QDate(12000, 6, 1), QTime(0, 0), QTimeZone::utc())}});
         QTest::newRow("unsigned above qint64")
             << QVariant(quint64(std::numeric_limits<qint64>::max()) + 1);
         QTest::newRow("url inside a dictionary")
@@ -256,19 +286,8 @@ private slots:
         QTest::newRow("not JSON") << QByteArray("{\"format\": 1, \"values\": {");
         QTest::newRow("empty file") << QByteArray();
         QTest::newRow("JSON of another shape") << QByteArray("[1, 2, 3]");
-        QTest::newRow("untagged value") << QByteArray(R"({"format": 1, "values": {"a": true}})");
-        QTest::newRow("unknown tag")
-            << QByteArray(R"({"format": 1, "values": {"a": {"type": "url", "value": "x"}}})");
-        QTest::newRow("integer with a fraction")
-            << QByteArray(R"({"format": 1, "values": {"a": {"type": "integer", "value": 1.5}}})");
-        QTest::newRow("bool holding text")
-            << QByteArray(R"({"format": 1, "values": {"a": {"type": "bool", "value": "yes"}}})");
-        QTest::newRow("bad Base64")
-            << QByteArray(R"({"format": 1, "values": {"a": {"type": "data", "value": "@@"}}})");
-        QTest::newRow("bad nested date")
-            << QByteArray(R"({"format": 1, "values": {"a": {"type": "dictionary", "value": )"
-                          R"({"b": {"type": "date", "value": "yesterday"}}}}})");
-        QTest::newRow("newer format") << QByteArray(R"({"format": 2, "values": {}})");
+        QTest::newRow("no format") << QByteArray(R"({"values": {}})");
+        QTest::newRow("values that are no object") << QByteArray(R"({"format": 1, "values": []})");
     }
 
     void damagedFileIsMovedAsideAndKept()
@@ -291,34 +310,140 @@ private slots:
         QCOMPARE(UserDefaults(path).boolValue(u"fresh"_s), std::optional<bool>(true));
     }
 
-    void failedWriteLeavesTheOldFileIntact()
+    void unreadableValueCostsOnlyItsKey_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::newRow("date written as empty text")
+            << QByteArray(R"({"type": "date", "value": ""})");
+        QTest::newRow("untagged value") << QByteArray("true");
+        QTest::newRow("unknown tag") << QByteArray(R"({"type": "url", "value": "x"})");
+        QTest::newRow("integer with a fraction")
+            << QByteArray(R"({"type": "integer", "value": 1.5})");
+        QTest::newRow("bool holding text") << QByteArray(R"({"type": "bool", "value": "yes"})");
+        QTest::newRow("bad Base64") << QByteArray(R"({"type": "data", "value": "@@"})");
+        QTest::newRow("bad nested date")
+            << QByteArray(R"({"type": "dictionary", "value": )"
+                          R"({"b": {"type": "date", "value": "yesterday"}}})");
+    }
+
+    void unreadableValueCostsOnlyItsKey()
+    {
+        QFETCH(QByteArray, value);
+        kivora::test::TempFolder folder;
+        const QString path = folder.write(
+            u"defaults.json"_s,
+            R"({"format": 1, "values": {"good": {"type": "string", "value": "kept"}, "bad": )"
+                + value + "}}");
+        const QJsonValue stored = storedValues(path).value(u"bad"_s);
+
+        const QRegularExpression leftOut(u"Left out the defaults key bad of .* because"_s);
+        QTest::ignoreMessage(QtWarningMsg, leftOut);
+        UserDefaults store(path);
+        QCOMPARE(store.keys(), QStringList {u"good"_s});
+        QCOMPARE(store.stringValue(u"good"_s), std::optional<QString>(u"kept"_s));
+        QVERIFY(!store.contains(u"bad"_s));
+
+        // Writes keep the unreadable value as it was, so nothing is lost, until it is replaced.
+        store.set(u"fresh"_s, true);
+        QVERIFY(store.sync());
+        QCOMPARE(filesIn(folder), QStringList {u"defaults.json"_s});
+        QCOMPARE(storedValues(path).value(u"bad"_s), stored);
+        QTest::ignoreMessage(QtWarningMsg, leftOut);
+        QCOMPARE(UserDefaults(path).keys(), (QStringList {u"fresh"_s, u"good"_s}));
+
+        store.set(u"bad"_s, 1);
+        QVERIFY(store.sync());
+        QCOMPARE(UserDefaults(path).integerValue(u"bad"_s), std::optional<qint64>(1));
+    }
+
+    void fileOfANewerFormatIsReadButNeverWritten()
+    {
+        kivora::test::TempFolder folder;
+        const QByteArray contents = R"({"format": 2, "values": {)"
+                                    R"("good": {"type": "string", "value": "kept"}, )"
+                                    R"("later": {"type": "url", "value": "https://example.org"}}})";
+        const QString path = folder.write(u"defaults.json"_s, contents);
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"written by a newer version"_s));
+        UserDefaults store(path);
+        QCOMPARE(store.stringValue(u"good"_s), std::optional<QString>(u"kept"_s));
+        QVERIFY(store.set(u"changed"_s, 1));
+        QCOMPARE(store.integerValue(u"changed"_s), std::optional<qint64>(1));
+        QVERIFY(!store.sync());
+        QCOMPARE(readAll(path), contents);
+        QCOMPARE(filesIn(folder), QStringList {u"defaults.json"_s});
+    }
+
+    // Two stores on one file stand for two processes: each writes only what it changed.
+    void writesKeepTheKeysOfOtherProcesses()
     {
         kivora::test::TempFolder folder;
         const QString path = folder.filePath(u"defaults.json"_s);
-        UserDefaults store(path);
+        {
+            UserDefaults seed(path);
+            seed.set(u"shared"_s, u"both read this"_s);
+            seed.set(u"gone"_s, u"removed by one"_s);
+        }
+        UserDefaults one(path);
+        UserDefaults other(path);
+        one.set(u"one"_s, 1);
+        one.remove(u"gone"_s);
+        other.set(u"other"_s, 2);
+        other.set(u"shared"_s, u"changed by the other"_s);
+        QVERIFY(one.sync());
+        QVERIFY(other.sync());
+
+        const UserDefaults reloaded(path);
+        QCOMPARE(reloaded.keys(), (QStringList {u"one"_s, u"other"_s, u"shared"_s}));
+        QCOMPARE(reloaded.stringValue(u"shared"_s),
+                 std::optional<QString>(u"changed by the other"_s));
+        QCOMPARE(filesIn(folder), QStringList {u"defaults.json"_s});
+    }
+
+    void writeWaitsForTheLockOfAnotherProcess()
+    {
+        kivora::test::TempFolder folder;
+        const QString path = folder.filePath(u"defaults.json"_s);
+        ManualClock clock;
+        UserDefaults store(path, clock);
+        QLockFile otherWriter(path + u".lock"_s);
+        QVERIFY(otherWriter.tryLock(0));
+
+        store.set(u"key"_s, 1);
+        QTest::ignoreMessage(QtWarningMsg, writeFailed);
+        QVERIFY(!store.sync());
+        QVERIFY(!QFile::exists(path));
+
+        otherWriter.unlock();
+        clock.advance(std::chrono::seconds(1));
+        QCOMPARE(UserDefaults(path).integerValue(u"key"_s), std::optional<qint64>(1));
+    }
+
+    void failedWriteKeepsTheOldFileAndIsRetried()
+    {
+        kivora::test::TempFolder folder;
+        const QString path = folder.filePath(u"defaults.json"_s);
+        ManualClock clock;
+        UserDefaults store(path, clock);
         store.set(u"small"_s, 1);
         QVERIFY(store.sync());
         const QByteArray before = readAll(path);
 
-        // Permissions do not stop root, so make the next write too big for this process instead:
-        // past RLIMIT_FSIZE, write() fails with EFBIG (SIGXFSZ ignored so it does not kill us).
-        rlimit original {};
-        QCOMPARE(getrlimit(RLIMIT_FSIZE, &original), 0);
-        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = original;
-        lowered.rlim_cur = 4096;
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &lowered), 0);
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"Could not write the defaults"_s));
+        kivora::test::FileSizeLimit fullDisk(4096);
+        QTest::ignoreMessage(QtWarningMsg, writeFailed);
         store.set(u"big"_s, QByteArray(64 * 1024, 'x'));
-        const bool written = store.sync();
-        setrlimit(RLIMIT_FSIZE, &original);
-        std::signal(SIGXFSZ, oldHandler);
-
-        QVERIFY(!written);
+        QVERIFY(!store.sync());
         QCOMPARE(readAll(path), before);
-        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList {u"defaults.json"_s});
-        // The change stays pending and lands with the next successful write.
-        QVERIFY(store.sync());
+        QCOMPARE(filesIn(folder), QStringList {u"defaults.json"_s});
+
+        // Retried by itself a second later, and again two seconds after that failure.
+        QTest::ignoreMessage(QtWarningMsg, writeFailed);
+        clock.advance(std::chrono::seconds(1));
+        QCOMPARE(readAll(path), before);
+        fullDisk.lift();
+        clock.advance(std::chrono::milliseconds(1999));
+        QCOMPARE(readAll(path), before);
+        clock.advance(std::chrono::milliseconds(1));
         QCOMPARE(UserDefaults(path).dataValue(u"big"_s)->size(), 64 * 1024);
     }
 };

@@ -121,11 +121,19 @@ bool isQualityFilterRejection(const QString &line)
 
 bool isAwaitingRelease(const std::optional<QString> &line)
 {
-    const QString trimmed = line.value_or(QString()).trimmed();
-    if (trimmed.isEmpty())
-        return true;
-    if (const auto notice = ReleaseDiscardWait::parse(trimmed))
-        return notice->then ? isAwaitingRelease(notice->then) : true;
+    QString trimmed = line.value_or(QString()).trimmed();
+    // Removal notices nest; the answer is that of the text behind the last one. Walked in a loop:
+    // the lines come back from the backend, nested as deep as they may be.
+    for (;;) {
+        if (trimmed.isEmpty())
+            return true;
+        const auto notice = ReleaseDiscardWait::parse(trimmed);
+        if (!notice)
+            break;
+        if (!notice->then)
+            return true;
+        trimmed = notice->then->trimmed();
+    }
     return isNoIndexerMessage(trimmed) || isQualityFilterRejection(trimmed)
         || isRadarrNoneUsable(trimmed);
 }
@@ -230,11 +238,14 @@ std::optional<QString> explanation(const QString &line)
 
 bool allowsBestAvailable(const QString &line)
 {
-    if (const auto notice = ReleaseDiscardWait::parse(line); notice && notice->then)
-        return allowsBestAvailable(*notice->then);
-    if (isQualityFilterRejection(line))
+    // The text behind the last removal notice decides (a loop, as in isAwaitingRelease()).
+    QString text = line;
+    for (auto notice = ReleaseDiscardWait::parse(text); notice && notice->then;
+         notice = ReleaseDiscardWait::parse(text))
+        text = *notice->then;
+    if (isQualityFilterRejection(text))
         return true;
-    const std::optional<Breakdown> counts = breakdown(line);
+    const std::optional<Breakdown> counts = breakdown(text);
     return counts && isMajority(counts->seedOrQualityRejections, counts->found);
 }
 

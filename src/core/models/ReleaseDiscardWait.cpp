@@ -3,6 +3,7 @@
 #include "core/text/StrictParsing.h"
 #include "core/models/ReleaseCountReason.h"
 
+#include <QStringList>
 #include <QTimeZone>
 
 #include <cmath>
@@ -44,7 +45,7 @@ QString marker(ReleaseDiscardPath path, const QDateTime &at, const std::optional
 
 std::optional<Marker> parse(const QString &line)
 {
-    if (!line.startsWith(markerPrefix))
+    if (line.size() > maxLineLength || !line.startsWith(markerPrefix))
         return std::nullopt;
     const QStringView rest = QStringView(line).mid(markerPrefix.size());
     const qsizetype atIndex = rest.indexOf(atSeparator);
@@ -89,22 +90,44 @@ std::optional<QString>
 explanation(const QString &line, const QDateTime &now,
             const std::function<std::optional<QString>(const QString &)> &explainThen)
 {
-    const std::optional<Marker> notice = parse(line);
+    std::optional<Marker> notice = parse(line);
     if (!notice)
         return std::nullopt;
-    if (!isFresh(*notice, now)) {
-        if (notice->then)
-            return explainThen(*notice->then);
-        return u"Searching for another release automatically."_s;
+    // Notices may follow notices. They are walked in a loop, not by recursion, so no depth of
+    // nesting can exhaust the stack. A fresh notice puts its removal in front of whatever
+    // explains the rest; an old one lets the rest speak for itself.
+    QStringList removals;
+    std::optional<QString> rest;
+    for (;;) {
+        const bool fresh = isFresh(*notice, now);
+        if (!notice->then) {
+            rest = fresh ? userText(notice->path) + u" Searching again automatically."_s
+                         : u"Searching for another release automatically."_s;
+            break;
+        }
+        const QString then = *notice->then;
+        if (fresh) {
+            if (const auto others = ReleaseCountReason::otherReleasesText(then)) {
+                rest =
+                    userText(notice->path) + u' ' + *others + u". Searching again automatically."_s;
+                break;
+            }
+            removals.append(userText(notice->path));
+        }
+        notice = parse(then);
+        if (!notice) {
+            rest = explainThen(then);
+            break;
+        }
     }
-    const QString removal = userText(notice->path);
-    if (notice->then) {
-        if (const auto others = ReleaseCountReason::otherReleasesText(*notice->then))
-            return removal + u' ' + *others + u". Searching again automatically."_s;
-        if (const auto explained = explainThen(*notice->then))
-            return removal + u' ' + *explained;
+    if (!rest) {
+        // Nothing explains what follows the innermost fresh removal: it stands on its own.
+        if (removals.isEmpty())
+            return std::nullopt;
+        rest = removals.takeLast() + u" Searching again automatically."_s;
     }
-    return removal + u" Searching again automatically."_s;
+    removals.append(*rest);
+    return removals.join(u' ');
 }
 
 } // namespace kivora::ReleaseDiscardWait

@@ -13,8 +13,8 @@ QStringList requiredSkipKeywords();
 
 // The first of `keywords` (as written in the list) found in the name of the file at `filePath`,
 // its extension removed. A keyword matches as a whole word, ignoring letter case, and may be
-// followed by digits: "ncop" matches "show.ncop2" and "ep01-ncop12", not "ncopies". Main thread
-// only (the compiled patterns are cached for the process).
+// followed by digits: "ncop" matches "show.ncop2" and "ep01-ncop12", not "ncopies". Any thread
+// (the compiled patterns are cached for the process).
 std::optional<QString> matchingSkipKeyword(const QStringList &keywords, const QString &filePath);
 
 } // namespace kivora

@@ -8,19 +8,18 @@ namespace kivora {
 
 void warnUnreadableSetting(AppLogger &logger, const QString &key)
 {
-    logger.logIfChanged(u"settings-unreadable-"_s + key,
+    logger.logIfChanged(u"settings-unreadable-"_s + key, u"unreadable"_s, LogLevel::Warning,
                         u"[Settings] %1: the stored value is not readable here; kept as stored, "
-                        "the default is used"_s.arg(key),
-                        LogLevel::Warning);
+                        "the default is used"_s.arg(key));
 }
 
 void warnUnreadableElements(AppLogger &logger, const QString &key, qsizetype count,
                             QStringView elements)
 {
-    logger.logIfChanged(u"settings-unreadable-"_s + key,
+    logger.logIfChanged(u"settings-unreadable-"_s + key, QString::number(count),
+                        LogLevel::Warning,
                         u"[Settings] %1: %2 %3 written by another version are not readable "
-                        "here; kept as stored"_s.arg(key, QString::number(count), elements),
-                        LogLevel::Warning);
+                        "here; kept as stored"_s.arg(key, QString::number(count), elements));
 }
 
 } // namespace kivora
