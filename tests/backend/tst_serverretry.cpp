@@ -9,6 +9,7 @@
 #include "support/RefusingPort.h"
 #include "support/RunTask.h"
 #include "support/ScriptedTokenSource.h"
+#include "support/TaskProbe.h"
 
 #include <QTest>
 
@@ -27,49 +28,6 @@ using RetryError = ServerRetry::RetryError;
 Q_DECLARE_METATYPE(std::optional<bool>)
 
 namespace {
-
-// A task started now and watched while the test moves the clock.
-template<class T>
-struct Probe
-{
-    std::optional<T> value;
-    std::exception_ptr error;
-    bool done = false;
-};
-
-template<class T>
-QCoro::Task<> watch(QCoro::Task<T> task, std::shared_ptr<Probe<T>> probe)
-{
-    try {
-        probe->value.emplace(co_await std::move(task));
-    } catch (...) {
-        probe->error = std::current_exception();
-    }
-    probe->done = true;
-}
-
-template<class T>
-std::shared_ptr<Probe<T>> start(QCoro::Task<T> task)
-{
-    auto probe = std::make_shared<Probe<T>>();
-    watch(std::move(task), probe);
-    return probe;
-}
-
-// The error a finished probe ended with, as E; fails the test when it ended otherwise.
-template<class E, class T>
-std::optional<E> errorOf(const Probe<T> &probe)
-{
-    if (!probe.error)
-        return std::nullopt;
-    try {
-        std::rethrow_exception(probe.error);
-    } catch (const E &error) {
-        return error;
-    } catch (...) {
-        return std::nullopt;
-    }
-}
 
 HttpRequest request(const QByteArray &method, const QUrl &url, const QByteArray &token = {})
 {
