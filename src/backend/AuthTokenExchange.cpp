@@ -3,6 +3,7 @@
 
 #include "platform/AppEnvironment.h"
 #include "backend/AuthTokenManager.h"
+#include "backend/BackendUrl.h"
 #include "backend/ClientIDManager.h"
 #include "core/AppLogger.h"
 #include "core/Json.h"
@@ -74,12 +75,7 @@ platform::HttpRequest postRequest(const QUrl &url, const QJsonObject *body,
 
 QUrl AuthTokenManager::endpoint(const QString &path) const
 {
-    QUrl url = m_endpoint.baseURL;
-    QString basePath = url.path();
-    while (basePath.endsWith(u'/'))
-        basePath.chop(1);
-    url.setPath(basePath + u'/' + path);
-    return url;
+    return backendEndpoint(m_endpoint.baseURL, path);
 }
 
 std::optional<std::chrono::seconds>

@@ -46,18 +46,12 @@ bool isRetriedByDefault(const QByteArray &method)
     return upper == "GET" || upper == "HEAD" || upper == "PUT" || upper == "DELETE";
 }
 
-HttpError cancelledError()
-{
-    return HttpError(HttpError::Kind::Cancelled, QNetworkReply::OperationCanceledError,
-                     u"The request was cancelled"_s);
-}
-
 // After a suspension: the caller gave up, or the runner went away with the program.
 void throwIfAbandoned(const QPointer<ServerRetry> &self,
                       const platform::CancellationToken &cancellation)
 {
     if (!self || cancellation.isCancelled())
-        throw cancelledError();
+        throw HttpError::cancelled();
 }
 
 void warn(const QString &line)
@@ -115,7 +109,7 @@ QCoro::Task<HttpResponse> ServerRetry::perform(HttpRequest request, int maxAttem
 
     for (int attempt = 0;; ++attempt) {
         if (cancellation.isCancelled())
-            throw cancelledError();
+            throw HttpError::cancelled();
         const QString tally = u"(attempt %1/%2)"_s.arg(attempt + 1).arg(maxAttempts);
 
         // The token may have been renewed by someone else while this call waited.
@@ -182,7 +176,7 @@ QCoro::Task<HttpResponse> ServerRetry::perform(HttpRequest request, int maxAttem
         }
         const bool slept = co_await m_clock.sleep(backoff(attempt, m_random), cancellation);
         if (!slept)
-            throw cancelledError();
+            throw HttpError::cancelled();
         throwIfAbandoned(self, cancellation);
     }
 }

@@ -76,18 +76,12 @@ struct DeleteLater
 
 constexpr int kMaxRedirects = 20;
 
-HttpError cancelled()
-{
-    return HttpError(HttpError::Kind::Cancelled, QNetworkReply::OperationCanceledError,
-                     u"The request was cancelled"_s);
-}
-
 // One request and its answer, without following redirects.
 QCoro::Task<HttpResponse> exchange(HttpRequest request)
 {
     const QString where = redacted(request.url);
     if (request.cancellation.isCancelled())
-        throw cancelled();
+        throw HttpError::cancelled();
 
     QNetworkRequest networkRequest(request.url);
     for (const auto &[name, value] : request.headers.fields())
@@ -128,7 +122,7 @@ QCoro::Task<HttpResponse> exchange(HttpRequest request)
     if (request.cancellation.isCancelled()) {
         qCDebug(lcHttp).noquote() << request.method << where << "cancelled after" << clock.elapsed()
                                   << "ms";
-        throw cancelled();
+        throw HttpError::cancelled();
     }
     if (pastTotalTimeout) {
         qCDebug(lcHttp).noquote() << request.method << where << "passed its total time-out after"
@@ -248,6 +242,12 @@ HttpError::HttpError(Kind kind, QNetworkReply::NetworkError networkError, const 
     , m_message(message)
     , m_what((kindName(kind) + u": "_s + message).toUtf8())
 { }
+
+HttpError HttpError::cancelled()
+{
+    return HttpError(Kind::Cancelled, QNetworkReply::OperationCanceledError,
+                     u"The request was cancelled"_s);
+}
 
 QNetworkAccessManager &Http::manager()
 {

@@ -90,6 +90,8 @@ public:
     };
 
     HttpError(Kind kind, QNetworkReply::NetworkError networkError, const QString &message);
+    // How a request the caller gave up on ends, wherever it was given up.
+    static HttpError cancelled();
 
     [[nodiscard]] Kind kind() const { return m_kind; }
     [[nodiscard]] QNetworkReply::NetworkError networkError() const { return m_networkError; }
