@@ -14,6 +14,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -95,6 +96,7 @@ QCoro::Task<HttpResponse> exchange(HttpRequest request)
         dispatch(Http::manager(), networkRequest, request.method, request.body));
 
     bool pastTotalTimeout = false;
+    bool tooLarge = false;
     {
         // Declared after `reply` so it is gone (and any callback running on another thread has
         // returned) before the reply is released. The abort is queued to the reply's own thread;
@@ -112,6 +114,30 @@ QCoro::Task<HttpResponse> exchange(HttpRequest request)
             });
             totalTimer.start(request.totalTimeout);
         }
+        // The body is held in memory until the answer is complete, so it is bounded as it comes:
+        // by the length announced in the headers (a HEAD answer announces a body it never sends),
+        // then by what has arrived, counted after decompression. The abort is queued so that the
+        // reply never ends from inside its own signal; the connections go with `bodyWatch` at the
+        // end of this scope, so none can touch `tooLarge` once this frame is gone.
+        QObject bodyWatch;
+        const qint64 cap = request.maxBodyBytes;
+        const auto refuse = [target, &tooLarge] {
+            if (!std::exchange(tooLarge, true))
+                QMetaObject::invokeMethod(target, &QNetworkReply::abort, Qt::QueuedConnection);
+        };
+        if (request.method != "HEAD") {
+            QObject::connect(target, &QNetworkReply::metaDataChanged, &bodyWatch,
+                             [target, cap, refuse] {
+                                 const QVariant length =
+                                     target->header(QNetworkRequest::ContentLengthHeader);
+                                 if (length.isValid() && length.toLongLong() > cap)
+                                     refuse();
+                             });
+        }
+        QObject::connect(target, &QNetworkReply::readyRead, &bodyWatch, [target, cap, refuse] {
+            if (target->bytesAvailable() > cap)
+                refuse();
+        });
         co_await reply.get();
     }
 
@@ -131,8 +157,15 @@ QCoro::Task<HttpResponse> exchange(HttpRequest request)
             HttpError::Kind::TimedOut, QNetworkReply::OperationCanceledError,
             u"The request did not finish within %1 ms"_s.arg(request.totalTimeout.count()));
     }
-    // Qt ends a transfer time-out exactly like an abort. The only other aborts are the caller's
-    // and the total time-out, handled above, so this one is the time-out.
+    if (tooLarge || reply->bytesAvailable() > request.maxBodyBytes) {
+        qCDebug(lcHttp).noquote() << request.method << where << "refused a body past"
+                                  << request.maxBodyBytes << "bytes";
+        throw HttpError(HttpError::Kind::Transport, QNetworkReply::UnknownContentError,
+                        u"The answer's body is larger than the limit of %1 bytes"_s.arg(
+                            request.maxBodyBytes));
+    }
+    // Qt ends a transfer time-out exactly like an abort. The only other aborts are the caller's,
+    // the total time-out's and the body cap's, handled above, so this one is the time-out.
     if (error == QNetworkReply::OperationCanceledError) {
         qCDebug(lcHttp).noquote() << request.method << where << "timed out after" << clock.elapsed()
                                   << "ms";

@@ -62,7 +62,13 @@ struct HttpRequest
     // Longest time the whole exchange may take, redirects included, however steadily data
     // arrives; zero (the default) sets no such limit. Ends as TimedOut like the quiet-spell limit.
     std::chrono::milliseconds totalTimeout {0};
+    // The largest answer body taken in, counted after any decompression: an answer whose
+    // Content-Length or received body goes past it ends the request as a Transport failure.
+    // Callers that expect more raise it.
+    qint64 maxBodyBytes = defaultMaxBodyBytes;
     CancellationToken cancellation;
+
+    static constexpr qint64 defaultMaxBodyBytes = 16 * 1024 * 1024;
 };
 
 // Any reply that carries an HTTP status, whatever the status.

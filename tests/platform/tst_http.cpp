@@ -284,6 +284,57 @@ private slots:
         QCOMPARE(server.requests().size(), cancelAfterMs == 0 ? 0 : 1);
     }
 
+    void bodyCap_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<FakeAnswer>("answer");
+        QTest::addColumn<qint64>("cap"); // 0: the default
+        QTest::addColumn<bool>("answered");
+
+        const FakeAnswer announced {200, "x"_ba, {{"Content-Length", "2000000000"}}};
+        QTest::newRow("endless body stops at the default cap")
+            << "GET"_ba << FakeAnswer::endlessBody() << qint64(0) << false;
+        QTest::newRow("announced length past the default cap")
+            << "GET"_ba << announced << qint64(0) << false;
+        QTest::newRow("HEAD announcing a large body")
+            << "HEAD"_ba << announced << qint64(0) << true;
+        QTest::newRow("body at the cap")
+            << "GET"_ba << FakeAnswer {200, QByteArray(1000, 'a')} << qint64(1000) << true;
+        QTest::newRow("body one byte past the cap")
+            << "GET"_ba << FakeAnswer {200, QByteArray(1001, 'a')} << qint64(1000) << false;
+        QTest::newRow("error answer past the cap")
+            << "GET"_ba << FakeAnswer {500, QByteArray(1001, 'a')} << qint64(1000) << false;
+        QTest::newRow("cap raised above the default")
+            << "GET"_ba << FakeAnswer {200, QByteArray(17 * 1024 * 1024, 'a')}
+            << qint64(32 * 1024 * 1024) << true;
+    }
+
+    void bodyCap()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(FakeAnswer, answer);
+        QFETCH(qint64, cap);
+        QFETCH(bool, answered);
+        FakeHttpServer server;
+        server.on(method, u"/big"_s).reply(answer);
+        HttpRequest request = get(server.url(u"/big"_s));
+        request.method = method;
+        if (cap > 0)
+            request.maxBodyBytes = cap;
+
+        QElapsedTimer clock;
+        clock.start();
+        const std::optional<HttpError> error = failureOf(request);
+
+        QCOMPARE(!error.has_value(), answered);
+        if (error) {
+            QCOMPARE(error->kind(), HttpError::Kind::Transport);
+            QVERIFY2(error->message().contains(QString::number(request.maxBodyBytes)),
+                     qPrintable(error->message()));
+            QVERIFY2(clock.elapsed() < 2000, qPrintable(u"took %1 ms"_s.arg(clock.elapsed())));
+        }
+    }
+
     void transportFailures_data()
     {
         QTest::addColumn<QUrl>("url");
