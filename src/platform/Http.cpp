@@ -126,13 +126,12 @@ QCoro::Task<HttpResponse> exchange(HttpRequest request)
                 QMetaObject::invokeMethod(target, &QNetworkReply::abort, Qt::QueuedConnection);
         };
         if (request.method != "HEAD") {
-            QObject::connect(target, &QNetworkReply::metaDataChanged, &bodyWatch,
-                             [target, cap, refuse] {
-                                 const QVariant length =
-                                     target->header(QNetworkRequest::ContentLengthHeader);
-                                 if (length.isValid() && length.toLongLong() > cap)
-                                     refuse();
-                             });
+            QObject::connect(
+                target, &QNetworkReply::metaDataChanged, &bodyWatch, [target, cap, refuse] {
+                    const QVariant length = target->header(QNetworkRequest::ContentLengthHeader);
+                    if (length.isValid() && length.toLongLong() > cap)
+                        refuse();
+                });
         }
         QObject::connect(target, &QNetworkReply::readyRead, &bodyWatch, [target, cap, refuse] {
             if (target->bytesAvailable() > cap)
@@ -160,9 +159,9 @@ QCoro::Task<HttpResponse> exchange(HttpRequest request)
     if (tooLarge || reply->bytesAvailable() > request.maxBodyBytes) {
         qCDebug(lcHttp).noquote() << request.method << where << "refused a body past"
                                   << request.maxBodyBytes << "bytes";
-        throw HttpError(HttpError::Kind::Transport, QNetworkReply::UnknownContentError,
-                        u"The answer's body is larger than the limit of %1 bytes"_s.arg(
-                            request.maxBodyBytes));
+        throw HttpError(
+            HttpError::Kind::Transport, QNetworkReply::UnknownContentError,
+            u"The answer's body is larger than the limit of %1 bytes"_s.arg(request.maxBodyBytes));
     }
     // Qt ends a transfer time-out exactly like an abort. The only other aborts are the caller's,
     // the total time-out's and the body cap's, handled above, so this one is the time-out.
@@ -173,7 +172,12 @@ QCoro::Task<HttpResponse> exchange(HttpRequest request)
             HttpError::Kind::TimedOut, error,
             u"The request timed out after %1 ms without progress"_s.arg(request.timeout.count()));
     }
-    if (!statusAttribute.isValid() || isIncompleteTransfer(error)) {
+    // A 4xx or 5xx comes with the error Qt derives from its status; a 2xx or 3xx should come
+    // with none, and any it has (a body that failed to decompress, a decompression bomb Qt gave
+    // up on) means the body is not what the peer meant to send.
+    const bool errorOnSuccess = statusAttribute.isValid() && statusAttribute.toInt() < 400
+        && error != QNetworkReply::NoError;
+    if (!statusAttribute.isValid() || isIncompleteTransfer(error) || errorOnSuccess) {
         qCDebug(lcHttp).noquote() << request.method << where << "failed:" << error;
         throw HttpError(HttpError::Kind::Transport, error, reply->errorString());
     }

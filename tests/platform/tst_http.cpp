@@ -335,6 +335,47 @@ private slots:
         }
     }
 
+    void brokenContentEncodingIsNoAnswer_data()
+    {
+        QTest::addColumn<FakeAnswer>("answer");
+        QTest::addColumn<bool>("answered");
+
+        const auto encoded = [](const QByteArray &encoding, const QByteArray &body) {
+            return FakeAnswer {200, body, {{"Content-Encoding", encoding}}};
+        };
+        // qCompress() writes a zlib stream behind four bytes of length: "deflate" on the wire.
+        const auto deflated = [](const QByteArray &plain) {
+            return qCompress(plain).mid(4);
+        };
+
+        QTest::newRow("deflate body") << encoded("deflate", deflated("hello")) << true;
+        QTest::newRow("corrupt gzip body") << encoded("gzip", "not gzip at all"_ba) << false;
+        QTest::newRow("deflate bomb")
+            << encoded("deflate", deflated(QByteArray(64 * 1024 * 1024, '\0'))) << false;
+    }
+
+    void brokenContentEncodingIsNoAnswer()
+    {
+        QFETCH(FakeAnswer, answer);
+        QFETCH(bool, answered);
+        FakeHttpServer server;
+        server.on("GET", u"/packed"_s).reply(answer);
+
+        std::optional<HttpResponse> response;
+        std::optional<HttpError> error;
+        try {
+            response = runTask(Http::send(get(server.url(u"/packed"_s))));
+        } catch (const HttpError &failure) {
+            error = failure;
+        }
+
+        QCOMPARE(response.has_value(), answered);
+        if (response)
+            QCOMPARE(response->body, "hello"_ba);
+        else
+            QCOMPARE(error->kind(), HttpError::Kind::Transport);
+    }
+
     void transportFailures_data()
     {
         QTest::addColumn<QUrl>("url");

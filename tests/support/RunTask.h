@@ -32,7 +32,9 @@ T runTask(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono::se
     const auto probe = test::start(std::move(task));
     if (!probe->done) {
         QEventLoop loop;
-        probe->onDone = [&loop] { loop.quit(); };
+        probe->onDone = [&loop] {
+            loop.quit();
+        };
         QTimer::singleShot(limit, &loop, &QEventLoop::quit);
         loop.exec();
         probe->onDone = nullptr;
