@@ -116,7 +116,8 @@ QCoro::Task<bool> NetworkMonitor::isServerReachable(QUrl url) const
     platform::HttpRequest request;
     request.method = "HEAD";
     request.url = url;
-    request.timeout = m_reachabilityTimeout;
+    // A bound on the whole check, redirects included, not only on a quiet spell.
+    request.totalTimeout = m_reachabilityTimeout;
     try {
         const platform::HttpResponse response = co_await platform::Http::send(request);
         co_return response.status >= 200 && response.status <= 499;

@@ -60,8 +60,9 @@ struct HttpRequest
     // the whole exchange); zero switches it off. Sixty seconds, as most HTTP stacks default to.
     std::chrono::milliseconds timeout = std::chrono::seconds(60);
     // Longest time the whole exchange may take, redirects included, however steadily data
-    // arrives; zero (the default) sets no such limit. Ends as TimedOut like the quiet-spell limit.
-    std::chrono::milliseconds totalTimeout {0};
+    // arrives: a peer that trickles its answer is not waited for beyond it. Ends as TimedOut like
+    // the quiet-spell limit. Five minutes unless the caller sets it; zero sets no such limit.
+    std::chrono::milliseconds totalTimeout = std::chrono::minutes(5);
     // The largest answer body taken in, counted after any decompression: an answer whose
     // Content-Length or received body goes past it ends the request as a Transport failure.
     // Callers that expect more raise it.

@@ -164,6 +164,17 @@ private slots:
         QTest::qWait(200);
     }
 
+    // The time-out bounds the whole check: two answers that each come well within it still
+    // take too long together.
+    void slowRedirectChainTimesOut()
+    {
+        FakeHttpServer server;
+        server.on("HEAD", u"/ping"_s).reply(302, {}, {{"Location", "/pong"}}).delay(200ms);
+        server.on("HEAD", u"/pong"_s).reply(200).delay(200ms);
+
+        QVERIFY(!runTask(monitor->isServerReachable(server.url(u"/ping"_s))));
+    }
+
     void offlineSendsNothing()
     {
         FakeHttpServer server;

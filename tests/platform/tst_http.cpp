@@ -247,6 +247,9 @@ private slots:
         QTest::newRow("whole exchange past its total time-out")
             << late << 0 << 150 << -1 << HttpError::Kind::TimedOut
             << QNetworkReply::OperationCanceledError;
+        QTest::newRow("trickled body past its total time-out")
+            << FakeAnswer::trickled(200, QByteArray(40, 'a'), 50ms) << 150 << 400 << -1
+            << HttpError::Kind::TimedOut << QNetworkReply::OperationCanceledError;
         QTest::newRow("connection dropped mid-body is no answer")
             << cut << 5000 << 0 << -1 << HttpError::Kind::Transport
             << QNetworkReply::RemoteHostClosedError;
@@ -375,6 +378,10 @@ private slots:
         else
             QCOMPARE(error->kind(), HttpError::Kind::Transport);
     }
+
+    // A peer that trickles its answer never lets the quiet-spell limit fire; only a limit on the
+    // whole exchange ends it, so a request has one even when its caller sets none.
+    void requestsHaveAWholeExchangeLimitByDefault() { QVERIFY(HttpRequest().totalTimeout > 0ms); }
 
     void transportFailures_data()
     {
