@@ -204,31 +204,6 @@ bool sameServer(const QUrl &from, const QUrl &to)
     return from.scheme() == u"http"_s && from.port(80) == 80 && to.port(443) == 443;
 }
 
-// Where a redirect answer to `original` (now at `from`) should be followed, if at all. Never from
-// https down to http. To another server only when the caller set no headers: they may carry
-// credentials (Authorization, X-Api-Key, X-Plex-Token...) meant for the server the caller chose.
-// A redirect not followed is the caller's answer.
-std::optional<QUrl> redirectTarget(const HttpRequest &original, const QUrl &from,
-                                   const HttpResponse &response)
-{
-    static constexpr int kRedirects[] = {301, 302, 303, 307, 308};
-    if (std::find(std::begin(kRedirects), std::end(kRedirects), response.status)
-        == std::end(kRedirects))
-        return std::nullopt;
-    const QByteArray location = response.headers.value("Location");
-    if (location.isEmpty())
-        return std::nullopt;
-    const QUrl target = from.resolved(QUrl::fromEncoded(location));
-    const QString scheme = target.scheme();
-    if (!target.isValid() || (scheme != u"http"_s && scheme != u"https"_s))
-        return std::nullopt;
-    if (from.scheme() == u"https"_s && scheme == u"http"_s)
-        return std::nullopt;
-    if (!sameServer(from, target) && !original.headers.isEmpty())
-        return std::nullopt;
-    return target;
-}
-
 } // namespace
 
 HttpHeaders &HttpHeaders::set(const QByteArray &name, const QByteArray &value)
@@ -301,6 +276,41 @@ QNetworkAccessManager &Http::manager()
     return *managers.localData();
 }
 
+std::optional<HttpRequest> Http::redirected(const HttpRequest &sent, const HttpResponse &response)
+{
+    static constexpr int kRedirects[] = {301, 302, 303, 307, 308};
+    if (std::find(std::begin(kRedirects), std::end(kRedirects), response.status)
+        == std::end(kRedirects))
+        return std::nullopt;
+    const QByteArray location = response.headers.value("Location");
+    if (location.isEmpty())
+        return std::nullopt;
+    const QUrl target = sent.url.resolved(QUrl::fromEncoded(location));
+    const QString scheme = target.scheme();
+    if (!target.isValid() || (scheme != u"http"_s && scheme != u"https"_s))
+        return std::nullopt;
+    if (sent.url.scheme() == u"https"_s && scheme == u"http"_s)
+        return std::nullopt;
+
+    HttpRequest next = sent;
+    next.url = target;
+    // A 303, and a 301 or 302 after a POST, send the client on to fetch the new address with a
+    // plain GET: that is what servers mean by them.
+    if (response.status == 303 || (sent.method == "POST" && response.status < 303)) {
+        if (next.method != "HEAD")
+            next.method = "GET";
+        next.body.clear();
+    }
+    // What goes to another server is only what anyone may ask of it: the caller's headers may
+    // carry credentials (Authorization, X-Api-Key, X-Plex-Token...) and its body the caller's
+    // data, both meant for the server the caller chose.
+    const bool plainFetch = (next.method == "GET" || next.method == "HEAD") && next.body.isEmpty()
+        && next.headers.isEmpty();
+    if (!sameServer(sent.url, target) && !plainFetch)
+        return std::nullopt;
+    return next;
+}
+
 QCoro::Task<HttpResponse> Http::send(HttpRequest request)
 {
     const QString scheme = request.url.scheme();
@@ -324,17 +334,11 @@ QCoro::Task<HttpResponse> Http::send(HttpRequest request)
                 std::chrono::ceil<std::chrono::milliseconds>(total.remainingTimeAsDuration()));
         }
         HttpResponse response = co_await exchange(hop);
-        const std::optional<QUrl> next = redirectTarget(request, hop.url, response);
+        std::optional<HttpRequest> next = redirected(hop, response);
         if (!next || redirects == kMaxRedirects)
             co_return response;
-        qCDebug(lcHttp).noquote() << "following" << response.status << "to" << redacted(*next);
-        hop.url = *next;
-        // As browsers do: 303, and 301/302 after a POST, fetch the new address with a plain GET.
-        if (response.status == 303 || (hop.method == "POST" && response.status < 303)) {
-            if (hop.method != "HEAD")
-                hop.method = "GET";
-            hop.body.clear();
-        }
+        qCDebug(lcHttp).noquote() << "following" << response.status << "to" << redacted(next->url);
+        hop = std::move(*next);
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <exception>
+#include <optional>
 #include <utility>
 
 class QNetworkAccessManager;
@@ -122,10 +123,18 @@ public:
     // Sends `request` with the calling thread's manager and waits for its answer. Every reply
     // with an HTTP status (3xx that was not followed, 4xx and 5xx included) is returned; a
     // request that gets no complete answer throws HttpError. Only http and https are sent.
-    // Redirects are followed up to 20 times, never from https to http, and to another server
-    // (host and port) only when the request has no headers of the caller's: they may hold
-    // credentials for the server the caller chose. Must be awaited on the thread that calls it.
+    // Redirects are followed up to 20 times, as redirected() decides. Must be awaited on the
+    // thread that calls it.
     static QCoro::Task<HttpResponse> send(HttpRequest request);
+
+    // The request to send after `sent` got `response`, or nothing when `response` is the
+    // caller's answer (not a 301, 302, 303, 307 or 308 with a usable Location). A redirect goes
+    // to http or https only and never from https down to http. 303, and 301/302 after a POST,
+    // turn the request into a GET without a body. To another server (host and port; http on 80
+    // to https on 443 of the same host is the same server) only a GET or HEAD without a body and
+    // without headers of the caller's is sent on.
+    static std::optional<HttpRequest> redirected(const HttpRequest &sent,
+                                                 const HttpResponse &response);
 };
 
 } // namespace kivora::platform

@@ -172,6 +172,8 @@ private slots:
             << "name=x"_ba;
         QTest::newRow("a loop ends on its last 3xx")
             << "GET"_ba << u"/loop"_s << true << 302 << QByteArray() << QByteArray();
+        QTest::newRow("307 to another host with a body is the answer")
+            << "POST"_ba << u"/away307"_s << false << 307 << QByteArray() << QByteArray();
     }
 
     void redirects()
@@ -190,6 +192,8 @@ private slots:
         server.on("POST", u"/form303"_s).reply(303, {}, {{"Location", "/end"}});
         server.on("POST", u"/form307"_s).reply(307, {}, {{"Location", "/end"}});
         server.on("GET", u"/loop"_s).reply(302, {}, {{"Location", "/loop"}});
+        server.on("POST", u"/away307"_s)
+            .reply(307, {}, {{"Location", other.url(u"/end"_s).toEncoded()}});
         server.on("*", u"/end"_s).reply(200, "end"_ba);
         other.on("*", u"/end"_s).reply(200, "end"_ba);
 
@@ -211,6 +215,101 @@ private slots:
         QCOMPARE(arrived.constFirst().body, finalBody);
         QCOMPARE(arrived.constFirst().headers.value("x-api-key"),
                  withHeaders ? "k1"_ba : QByteArray());
+    }
+
+    void redirectDecision_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("withHeaders");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("location");
+        // Where the next request goes and how (empty: the redirect is the answer).
+        QTest::addColumn<QString>("nextUrl");
+        QTest::addColumn<QByteArray>("nextMethod");
+        QTest::addColumn<QByteArray>("nextBody");
+
+        const QString a = u"http://a.test/x"_s;
+        const QByteArray form = "name=x"_ba;
+        QTest::newRow("same server, relative location")
+            << "GET"_ba << QByteArray() << true << a << 301 << "/y"_ba << u"http://a.test/y"_s
+            << "GET"_ba << QByteArray();
+        QTest::newRow("same server keeps method, body and headers on 307")
+            << "POST"_ba << form << true << a << 307 << "/y"_ba << u"http://a.test/y"_s << "POST"_ba
+            << form;
+        QTest::newRow("http on 80 up to https on 443 of the same host")
+            << "PUT"_ba << form << true << a << 308 << "https://a.test/y"_ba
+            << u"https://a.test/y"_s << "PUT"_ba << form;
+        QTest::newRow("https down to http")
+            << "GET"_ba << QByteArray() << false << u"https://a.test/x"_s << 302
+            << "http://a.test/y"_ba << QString() << QByteArray() << QByteArray();
+        QTest::newRow("other port with headers")
+            << "GET"_ba << QByteArray() << true << u"http://a.test:8080/x"_s << 302
+            << "http://a.test:9090/y"_ba << QString() << QByteArray() << QByteArray();
+        QTest::newRow("other port, plain GET")
+            << "GET"_ba << QByteArray() << false << u"http://a.test:8080/x"_s << 302
+            << "http://a.test:9090/y"_ba << u"http://a.test:9090/y"_s << "GET"_ba << QByteArray();
+        QTest::newRow("other host, plain HEAD")
+            << "HEAD"_ba << QByteArray() << false << a << 301 << "http://b.test/y"_ba
+            << u"http://b.test/y"_s << "HEAD"_ba << QByteArray();
+        QTest::newRow("other host with headers")
+            << "GET"_ba << QByteArray() << true << a << 302 << "http://b.test/y"_ba << QString()
+            << QByteArray() << QByteArray();
+        QTest::newRow("other host, 307 with a body")
+            << "POST"_ba << form << false << a << 307 << "http://b.test/y"_ba << QString()
+            << QByteArray() << QByteArray();
+        QTest::newRow("other host, 308 with a body")
+            << "PUT"_ba << form << false << a << 308 << "http://b.test/y"_ba << QString()
+            << QByteArray() << QByteArray();
+        QTest::newRow("other host, DELETE without a body")
+            << "DELETE"_ba << QByteArray() << false << a << 307 << "http://b.test/y"_ba << QString()
+            << QByteArray() << QByteArray();
+        QTest::newRow("other host, 303 after a POST fetches with GET")
+            << "POST"_ba << form << false << a << 303 << "http://b.test/y"_ba
+            << u"http://b.test/y"_s << "GET"_ba << QByteArray();
+        QTest::newRow("other host, 302 after a POST fetches with GET")
+            << "POST"_ba << form << false << a << 302 << "http://b.test/y"_ba
+            << u"http://b.test/y"_s << "GET"_ba << QByteArray();
+        QTest::newRow("not a redirect") << "GET"_ba << QByteArray() << false << a << 304 << "/y"_ba
+                                        << QString() << QByteArray() << QByteArray();
+        QTest::newRow("no location") << "GET"_ba << QByteArray() << false << a << 302
+                                     << QByteArray() << QString() << QByteArray() << QByteArray();
+        QTest::newRow("not http") << "GET"_ba << QByteArray() << false << a << 302
+                                  << "ftp://a.test/y"_ba << QString() << QByteArray()
+                                  << QByteArray();
+    }
+
+    void redirectDecision()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, withHeaders);
+        QFETCH(QString, from);
+        QFETCH(int, status);
+        QFETCH(QByteArray, location);
+        QFETCH(QString, nextUrl);
+        QFETCH(QByteArray, nextMethod);
+        QFETCH(QByteArray, nextBody);
+        HttpRequest sent = get(QUrl(from));
+        sent.method = method;
+        sent.body = body;
+        if (withHeaders)
+            sent.headers.set("X-Api-Key", "k1");
+        HttpResponse response;
+        response.status = status;
+        if (!location.isEmpty())
+            response.headers.set("Location", location);
+
+        const std::optional<HttpRequest> next = Http::redirected(sent, response);
+
+        QCOMPARE(next.has_value(), !nextUrl.isEmpty());
+        if (!next)
+            return;
+        QCOMPARE(next->url, QUrl(nextUrl));
+        QCOMPARE(next->method, nextMethod);
+        QCOMPARE(next->body, nextBody);
+        QCOMPARE(next->headers, sent.headers);
     }
 
     void failuresWithoutAnswer_data()
