@@ -70,6 +70,26 @@ QString kindName(HttpError::Kind kind)
     return u"unknown"_s;
 }
 
+// QThreadStorage deletes each thread's manager as that thread finishes, while its event
+// dispatcher still exists; a thread_local would outlive QCoreApplication on the main thread.
+QThreadStorage<QNetworkAccessManager *> &threadManagers()
+{
+    static QThreadStorage<QNetworkAccessManager *> managers;
+    return managers;
+}
+
+// Requests of this thread between sending and their end; a request resumes on the thread that
+// sent it, so the count is the thread's own.
+thread_local int t_exchangesInFlight = 0;
+
+struct InFlight
+{
+    InFlight() { ++t_exchangesInFlight; }
+    ~InFlight() { --t_exchangesInFlight; }
+    InFlight(const InFlight &) = delete;
+    InFlight &operator=(const InFlight &) = delete;
+};
+
 struct DeleteLater
 {
     void operator()(QObject *object) const { object->deleteLater(); }
@@ -92,6 +112,7 @@ QCoro::Task<HttpResponse> exchange(HttpRequest request)
 
     QElapsedTimer clock;
     clock.start();
+    const InFlight inFlight;
     std::unique_ptr<QNetworkReply, DeleteLater> reply(
         dispatch(Http::manager(), networkRequest, request.method, request.body));
 
@@ -263,9 +284,7 @@ HttpError HttpError::cancelled()
 
 QNetworkAccessManager &Http::manager()
 {
-    // QThreadStorage deletes each thread's manager as that thread finishes, while its event
-    // dispatcher still exists; a thread_local would outlive QCoreApplication on the main thread.
-    static QThreadStorage<QNetworkAccessManager *> managers;
+    QThreadStorage<QNetworkAccessManager *> &managers = threadManagers();
     if (!managers.hasLocalData()) {
         auto *manager = new QNetworkAccessManager;
         // send() follows redirects itself: Qt would carry every header, API keys included, to
@@ -274,6 +293,23 @@ QNetworkAccessManager &Http::manager()
         managers.setLocalData(manager);
     }
     return *managers.localData();
+}
+
+bool Http::releaseManager()
+{
+    // Its replies are its children: releasing it under a request would pull the reply away from
+    // the request waiting on it.
+    if (t_exchangesInFlight > 0) {
+        qCWarning(lcHttp) << "the network manager was not released:" << t_exchangesInFlight
+                          << "requests are in flight";
+        return false;
+    }
+    QThreadStorage<QNetworkAccessManager *> &managers = threadManagers();
+    // Setting new data deletes the old manager, and with it Qt stops and joins its network
+    // thread.
+    if (managers.hasLocalData())
+        managers.setLocalData(nullptr);
+    return true;
 }
 
 std::optional<HttpRequest> Http::redirected(const HttpRequest &sent, const HttpResponse &response)

@@ -119,6 +119,11 @@ public:
     // The calling thread's manager, created on first use and deleted when the thread ends (for
     // the main thread: with the QCoreApplication). Never hand it to another thread.
     static QNetworkAccessManager &manager();
+    // Deletes the calling thread's manager at once, which stops and joins the network thread Qt
+    // keeps behind it, so transfers that were aborted or timed out are wound down and freed
+    // before this returns; the next manager() makes a new one. For tests and shutdown. Does
+    // nothing, and returns false, while a request sent from this thread is in flight.
+    static bool releaseManager();
 
     // Sends `request` with the calling thread's manager and waits for its answer. Every reply
     // with an HTTP status (3xx that was not followed, 4xx and 5xx included) is returned; a

@@ -139,9 +139,10 @@ private slots:
         QTRY_COMPARE(clock->pendingSleepers(), 1);
         QCOMPARE(sent(), 1);
 
-        // First wait: between 1 and 1.5 s.
+        // First wait: between 1 and 1.5 s. advance() wakes every sleeper that is due before it
+        // returns, so one still pending has not been let go.
         clock->advance(999ms);
-        QTest::qWait(20);
+        QCOMPARE(clock->pendingSleepers(), 1);
         QCOMPARE(sent(), 1);
         clock->advance(501ms);
         QTRY_COMPARE(sent(), 2);
@@ -149,7 +150,7 @@ private slots:
 
         // Second wait: between 2 and 2.5 s.
         clock->advance(1999ms);
-        QTest::qWait(20);
+        QCOMPARE(clock->pendingSleepers(), 1);
         QCOMPARE(sent(), 2);
         clock->advance(501ms);
         QTRY_VERIFY(probe->done);

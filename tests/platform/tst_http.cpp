@@ -1,8 +1,11 @@
 #include "platform/Http.h"
 #include "support/FakeHttpServer.h"
 #include "support/RunTask.h"
+#include "support/TaskProbe.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QPointer>
@@ -62,6 +65,19 @@ quint16 closedPort()
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost, 0);
     return probe.serverPort();
+}
+
+// Threads of this process that Qt runs behind a network manager (Linux names them in /proc).
+int networkThreads()
+{
+    int count = 0;
+    const QDir tasks(u"/proc/self/task"_s);
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile name(tasks.filePath(task + u"/comm"_s));
+        if (name.open(QIODevice::ReadOnly) && name.readAll().startsWith("QNetworkAccessM"))
+            ++count;
+    }
+    return count;
 }
 
 QStringList capturedLog;
@@ -536,6 +552,27 @@ private slots:
         // The worker's manager went with its thread; the main one is still there.
         QVERIFY(workerManager.isNull());
         QCOMPARE(&Http::manager(), mainManager);
+    }
+
+    void releasingTheManagerJoinsItsNetworkThread()
+    {
+        FakeHttpServer server;
+        server.on("GET", u"/slow"_s).reply(200, "done"_ba).delay(100ms);
+        const QPointer<QNetworkAccessManager> first = &Http::manager();
+
+        const auto probe = start(Http::send(get(server.url(u"/slow"_s))));
+        QTRY_COMPARE(server.requests().size(), 1);
+        QVERIFY(networkThreads() > 0);
+        // Releasing it now would take the reply away from the request waiting on it.
+        QVERIFY(!Http::releaseManager());
+        QTRY_VERIFY(probe->done);
+        QCOMPARE(probe->value->body, "done"_ba);
+
+        QVERIFY(Http::releaseManager());
+        QVERIFY(first.isNull());
+        QTRY_COMPARE(networkThreads(), 0);
+        // The next request makes a new manager.
+        QCOMPARE(runTask(Http::send(get(server.url(u"/slow"_s)))).body, "done"_ba);
     }
 
     void logsNoSecrets()
