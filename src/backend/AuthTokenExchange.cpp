@@ -75,7 +75,7 @@ platform::HttpRequest postRequest(const QUrl &url, const QJsonObject *body,
 
 QUrl AuthTokenManager::endpoint(const QString &path) const
 {
-    return backendEndpoint(m_endpoint.baseURL, path);
+    return backendEndpoint(m_endpoint().baseURL, path);
 }
 
 std::optional<std::chrono::seconds>
@@ -188,7 +188,7 @@ QCoro::Task<std::optional<QString>> AuthTokenManager::deviceTokenExchange()
     };
     platform::HttpRequest request =
         postRequest(endpoint(u"v1/auth/token"_s), &body, m_lifetime.token());
-    request.headers.set("X-Kivo-Proxy-Key", m_endpoint.proxyKey.toUtf8());
+    request.headers.set("X-Kivo-Proxy-Key", m_endpoint().proxyKey.toUtf8());
     const QString errorLine = u"Token exchange error: "_s;
 
     std::optional<platform::HttpResponse> response = co_await sendTokenRequest(request, errorLine);

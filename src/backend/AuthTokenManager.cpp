@@ -37,17 +37,25 @@ AuthTokenManager &AuthTokenManager::shared()
 {
     // Declared first so it is destroyed after the manager.
     static platform::KeychainSecretStore secrets;
-    static AuthTokenManager instance(
-        {ProxyConfiguration::baseURL(), ProxyConfiguration::proxyKey()},
-        {secrets, ClientIDManager::shared(), platform::Clock::system(), AppLogger::shared(),
-         platform::NotificationCenter::shared()});
+    static AuthTokenManager instance(EndpointSource(&AuthTokenManager::configuredEndpoint),
+                                     {secrets, ClientIDManager::shared(), platform::Clock::system(),
+                                      AppLogger::shared(), platform::NotificationCenter::shared()});
     return instance;
 }
 
-AuthTokenManager::AuthTokenManager(Endpoint endpoint, Services services, QObject *parent)
+AuthTokenManager::Endpoint AuthTokenManager::configuredEndpoint()
+{
+    return {ProxyConfiguration::baseURL(), ProxyConfiguration::proxyKey()};
+}
+
+AuthTokenManager::AuthTokenManager(EndpointSource endpoint, Services services, QObject *parent)
     : QObject(parent)
     , m_endpoint(std::move(endpoint))
     , m_services(services)
+{ }
+
+AuthTokenManager::AuthTokenManager(Endpoint endpoint, Services services, QObject *parent)
+    : AuthTokenManager(EndpointSource([endpoint] { return endpoint; }), services, parent)
 { }
 
 AuthTokenManager::~AuthTokenManager()

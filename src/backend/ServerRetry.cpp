@@ -74,19 +74,26 @@ std::chrono::milliseconds backoff(int attempt, platform::Random &random)
 ServerRetry &ServerRetry::shared()
 {
     static ServerRetry runner(AuthTokenManager::shared(), NetworkMonitor::shared(),
-                              ProxyConfiguration::baseURL());
+                              &ProxyConfiguration::baseURL);
     return runner;
 }
 
 ServerRetry::ServerRetry(BearerTokenSource &tokens, NetworkMonitor &network,
-                         const QUrl &backendBaseUrl, platform::Clock &clock,
+                         BaseUrlSource backendBaseUrl, platform::Clock &clock,
                          platform::Random &random, QObject *parent)
     : QObject(parent)
     , m_tokens(tokens)
     , m_network(network)
-    , m_backendBaseUrl(backendBaseUrl)
+    , m_backendBaseUrl(std::move(backendBaseUrl))
     , m_clock(clock)
     , m_random(random)
+{ }
+
+ServerRetry::ServerRetry(BearerTokenSource &tokens, NetworkMonitor &network,
+                         const QUrl &backendBaseUrl, platform::Clock &clock,
+                         platform::Random &random, QObject *parent)
+    : ServerRetry(
+        tokens, network, [backendBaseUrl] { return backendBaseUrl; }, clock, random, parent)
 { }
 
 QCoro::Task<HttpResponse> ServerRetry::perform(HttpRequest request, int maxAttempts, QString label,
@@ -206,7 +213,7 @@ bool ServerRetry::isBearerRequestToServer(const HttpRequest &request) const
         || !request.headers.value("Authorization").startsWith("Bearer "))
         return false;
     const QString host = request.url.host();
-    const QString backendHost = m_backendBaseUrl.host();
+    const QString backendHost = m_backendBaseUrl().host();
     if (host.isEmpty() || backendHost.isEmpty())
         return false;
     return host.compare(backendHost, Qt::CaseInsensitive) == 0;

@@ -1,15 +1,18 @@
 #include "TokenFixture.h"
 #include "backend/NetworkMonitor.h"
+#include "backend/ProxyConfiguration.h"
 #include "backend/ServerRetry.h"
 #include "platform/ManualClock.h"
 #include "platform/Random.h"
 #include "platform/TestHost.h"
+#include "platform/UserDefaults.h"
 #include "support/FakeBackend.h"
 #include "support/LogWatch.h"
 #include "support/RefusingPort.h"
 #include "support/RunTask.h"
 #include "support/ScriptedTokenSource.h"
 #include "support/TaskProbe.h"
+#include "support/TempFolder.h"
 
 #include <QTest>
 
@@ -576,6 +579,25 @@ private slots:
         HttpResponse refusal;
         refusal.status = 401;
         QCOMPARE(runner.shouldRenewToken(candidate, refusal), expected);
+    }
+
+    // The process-wide runner asks for the configured backend whenever it looks at a request.
+    void sharedRunnerFollowsTheConfiguredBackend()
+    {
+        TempFolder folder;
+        platform::UserDefaults defaults(folder.filePath(u"defaults.json"_s));
+        const auto configure = [&defaults](const QString &address) {
+            defaults.set(ProxyConfiguration::baseURLKey.toString(), address);
+            ProxyConfiguration::reload(&defaults);
+        };
+        const HttpRequest toOld = request("GET", QUrl(u"https://old.kivora.test/v1/x"_s), "t");
+        const HttpRequest toNew = request("GET", QUrl(u"https://new.kivora.test/v1/x"_s), "t");
+
+        configure(u"https://old.kivora.test"_s);
+        QVERIFY(ServerRetry::shared().isBearerRequestToServer(toOld));
+        configure(u"https://new.kivora.test"_s);
+        QVERIFY(ServerRetry::shared().isBearerRequestToServer(toNew));
+        QVERIFY(!ServerRetry::shared().isBearerRequestToServer(toOld));
     }
 
     void renewalNeedsTheExactStaleClaimCode_data()
