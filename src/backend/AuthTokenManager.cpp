@@ -364,8 +364,7 @@ QCoro::Task<> AuthTokenManager::drainSecretOperations()
                 m_services.logger.logIfChanged(
                     u"keychain-write-"_s + operation.account,
                     u"Keychain write failed for %1 (OSStatus: %2) — token cached in memory only"_s
-                        .arg(operation.account)
-                        .arg(qint32(result.status)),
+                        .arg(operation.account, QString::number(qint32(result.status))),
                     LogLevel::Warning);
             }
         } else {
@@ -374,9 +373,8 @@ QCoro::Task<> AuthTokenManager::drainSecretOperations()
             if (!self)
                 co_return;
             if (result.status != Status::Success && result.status != Status::ItemNotFound) {
-                m_services.logger.debug(
-                    u"Keychain delete returned %1 for %2"_s.arg(qint32(result.status))
-                        .arg(operation.account));
+                m_services.logger.debug(u"Keychain delete returned %1 for %2"_s.arg(
+                    QString::number(qint32(result.status)), operation.account));
             }
         }
     }

@@ -117,7 +117,8 @@ QCoro::Task<HttpResponse> ServerRetry::perform(HttpRequest request, int maxAttem
     for (int attempt = 0;; ++attempt) {
         if (cancellation.isCancelled())
             throw HttpError::cancelled();
-        const QString tally = u"(attempt %1/%2)"_s.arg(attempt + 1).arg(maxAttempts);
+        const QString tally =
+            u"(attempt %1/%2)"_s.arg(QString::number(attempt + 1), QString::number(maxAttempts));
 
         // The token may have been renewed by someone else while this call waited.
         if (attempt > 0 && isBearerRequestToServer(request)) {

@@ -297,6 +297,8 @@ private slots:
         QTest::newRow("cut inside a character")
             << QByteArray(199, 'x') + "\xc3\xa9" << u"<binary>"_s;
         QTest::newRow("not text") << "\xff\xfe\x00"_ba << u"<binary>"_s;
+        // The server's text goes into the log line as it came, placeholders and all.
+        QTest::newRow("percent signs") << "50%2 done, %1 left"_ba << u"50%2 done, %1 left"_s;
     }
 
     void preview()
