@@ -557,22 +557,26 @@ private slots:
     void releasingTheManagerJoinsItsNetworkThread()
     {
         FakeHttpServer server;
-        server.on("GET", u"/slow"_s).reply(200, "done"_ba).delay(100ms);
+        server.on("GET", u"/slow"_s).reply(200).delay(5s);
+        server.on("GET", u"/fast"_s).reply(200, "done"_ba);
         const QPointer<QNetworkAccessManager> first = &Http::manager();
 
-        const auto probe = start(Http::send(get(server.url(u"/slow"_s))));
+        CancellationSource source;
+        HttpRequest slow = get(server.url(u"/slow"_s));
+        slow.cancellation = source.token();
+        const auto probe = start(Http::send(slow));
         QTRY_COMPARE(server.requests().size(), 1);
         QVERIFY(networkThreads() > 0);
         // Releasing it now would take the reply away from the request waiting on it.
         QVERIFY(!Http::releaseManager());
+        source.cancel();
         QTRY_VERIFY(probe->done);
-        QCOMPARE(probe->value->body, "done"_ba);
 
         QVERIFY(Http::releaseManager());
         QVERIFY(first.isNull());
         QTRY_COMPARE(networkThreads(), 0);
         // The next request makes a new manager.
-        QCOMPARE(runTask(Http::send(get(server.url(u"/slow"_s)))).body, "done"_ba);
+        QCOMPARE(runTask(Http::send(get(server.url(u"/fast"_s)))).body, "done"_ba);
     }
 
     void logsNoSecrets()

@@ -69,6 +69,8 @@ public:
     {
         if (answer.chunkInterval > std::chrono::milliseconds::zero()) {
             auto *timer = new QTimer(this);
+            // A coarse timer may fire a little early, and tests measure the pace.
+            timer->setTimerType(Qt::PreciseTimer);
             connect(timer, &QTimer::timeout, this, &BodyStream::writeNext);
             timer->start(answer.chunkInterval);
         } else {

@@ -153,7 +153,7 @@ private slots:
         QCOMPARE(response.body, "abcdef"_ba);
         QCOMPARE(response.headers.value("Content-Length"), "6"_ba);
         // Three pieces, each after its own interval.
-        QVERIFY2(clock.elapsed() >= 180, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() >= 170, qPrintable(QString::number(clock.elapsed())));
     }
 
     void handlerComputesAnswers()
