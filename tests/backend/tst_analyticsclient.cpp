@@ -27,6 +27,10 @@ class TestAnalyticsClient : public QObject
     }
 
 private slots:
+    // Joins Qt's network thread, so the transfers these tests abort are freed before the process
+    // ends and the leak checker looks.
+    void cleanupTestCase() { QVERIFY(platform::Http::releaseManager()); }
+
     void init()
     {
         backend = std::make_unique<FakeBackend>();

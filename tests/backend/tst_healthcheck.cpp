@@ -37,6 +37,10 @@ class TestHealthCheck : public QObject
     Q_OBJECT
 
 private slots:
+    // Joins Qt's network thread, so the transfers these tests abort are freed before the process
+    // ends and the leak checker looks.
+    void cleanupTestCase() { QVERIFY(platform::Http::releaseManager()); }
+
     void answers_data()
     {
         QTest::addColumn<int>("status");

@@ -88,6 +88,10 @@ class TestServerRetry : public QObject
     }
 
 private slots:
+    // Joins Qt's network thread, so the transfers these tests abort are freed before the process
+    // ends and the leak checker looks.
+    void cleanupTestCase() { QVERIFY(platform::Http::releaseManager()); }
+
     void init()
     {
         platform::clearTestHostOverride();

@@ -94,6 +94,10 @@ class TestHttp : public QObject
     Q_OBJECT
 
 private slots:
+    // Joins Qt's network thread, so the transfers these tests abort are freed before the process
+    // ends and the leak checker looks.
+    void cleanupTestCase() { QVERIFY(Http::releaseManager()); }
+
     void statusesAreAnswers_data()
     {
         QTest::addColumn<int>("status");
