@@ -1,5 +1,6 @@
 #include "app/Application.h"
 #include "core/AppLogger.h"
+#include "platform/Http.h"
 
 #include <QApplication>
 
@@ -15,5 +16,9 @@ int main(int argc, char *argv[])
     kivora::app::Application shell;
     if (!shell.start())
         return 1;
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // Winds down Qt's network thread, and any transfer it still holds, while the event loop's
+    // objects all still exist.
+    kivora::platform::Http::releaseManager();
+    return status;
 }

@@ -22,9 +22,11 @@ AnalyticsClient::AnalyticsClient()
     : AnalyticsClient(ProxyConfiguration::baseURL(), AuthTokenManager::shared())
 { }
 
-AnalyticsClient::AnalyticsClient(const QUrl &backendBaseUrl, BearerTokenSource &tokens)
+AnalyticsClient::AnalyticsClient(const QUrl &backendBaseUrl, BearerTokenSource &tokens,
+                                 std::chrono::milliseconds timeout)
     : m_baseUrl(backendBaseUrl)
     , m_tokens(tokens)
+    , m_timeout(timeout)
 { }
 
 QCoro::Task<QByteArray> AnalyticsClient::fetch(QUrl url) const
@@ -37,7 +39,8 @@ QCoro::Task<QByteArray> AnalyticsClient::fetch(QUrl url) const
 
     platform::HttpRequest request;
     request.url = std::move(url);
-    request.timeout = requestTimeout;
+    // However steadily the answer comes, the whole request ends within its time-out.
+    request.totalTimeout = m_timeout;
     request.headers.set("Authorization", "Bearer " + token->toUtf8());
     const platform::HttpResponse response = co_await platform::Http::send(std::move(request));
     if (response.status != 200)

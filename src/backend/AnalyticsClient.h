@@ -125,8 +125,9 @@ public:
 
     // The configured backend, with the shared token manager.
     AnalyticsClient();
-    // `tokens` must outlive the client.
-    AnalyticsClient(const QUrl &backendBaseUrl, BearerTokenSource &tokens);
+    // `tokens` must outlive the client. `timeout` bounds each request as a whole.
+    AnalyticsClient(const QUrl &backendBaseUrl, BearerTokenSource &tokens,
+                    std::chrono::milliseconds timeout = requestTimeout);
 
     QCoro::Task<OverviewStats> fetchOverview() const;
     QCoro::Task<RequestsChart> fetchRequestsChart() const;
@@ -149,6 +150,7 @@ private:
 
     QUrl m_baseUrl;
     BearerTokenSource &m_tokens;
+    std::chrono::milliseconds m_timeout;
 };
 
 class AnalyticsClient::AnalyticsError : public BackendError

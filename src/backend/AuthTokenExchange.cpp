@@ -3,6 +3,7 @@
 
 #include "platform/AppEnvironment.h"
 #include "backend/AuthTokenManager.h"
+#include "backend/BackendUrl.h"
 #include "backend/ClientIDManager.h"
 #include "core/AppLogger.h"
 #include "core/Json.h"
@@ -74,12 +75,7 @@ platform::HttpRequest postRequest(const QUrl &url, const QJsonObject *body,
 
 QUrl AuthTokenManager::endpoint(const QString &path) const
 {
-    QUrl url = m_endpoint.baseURL;
-    QString basePath = url.path();
-    while (basePath.endsWith(u'/'))
-        basePath.chop(1);
-    url.setPath(basePath + u'/' + path);
-    return url;
+    return backendEndpoint(m_endpoint().baseURL, path);
 }
 
 std::optional<std::chrono::seconds>
@@ -192,7 +188,7 @@ QCoro::Task<std::optional<QString>> AuthTokenManager::deviceTokenExchange()
     };
     platform::HttpRequest request =
         postRequest(endpoint(u"v1/auth/token"_s), &body, m_lifetime.token());
-    request.headers.set("X-Kivo-Proxy-Key", m_endpoint.proxyKey.toUtf8());
+    request.headers.set("X-Kivo-Proxy-Key", m_endpoint().proxyKey.toUtf8());
     const QString errorLine = u"Token exchange error: "_s;
 
     std::optional<platform::HttpResponse> response = co_await sendTokenRequest(request, errorLine);

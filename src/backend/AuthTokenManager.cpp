@@ -37,17 +37,25 @@ AuthTokenManager &AuthTokenManager::shared()
 {
     // Declared first so it is destroyed after the manager.
     static platform::KeychainSecretStore secrets;
-    static AuthTokenManager instance(
-        {ProxyConfiguration::baseURL(), ProxyConfiguration::proxyKey()},
-        {secrets, ClientIDManager::shared(), platform::Clock::system(), AppLogger::shared(),
-         platform::NotificationCenter::shared()});
+    static AuthTokenManager instance(EndpointSource(&AuthTokenManager::configuredEndpoint),
+                                     {secrets, ClientIDManager::shared(), platform::Clock::system(),
+                                      AppLogger::shared(), platform::NotificationCenter::shared()});
     return instance;
 }
 
-AuthTokenManager::AuthTokenManager(Endpoint endpoint, Services services, QObject *parent)
+AuthTokenManager::Endpoint AuthTokenManager::configuredEndpoint()
+{
+    return {ProxyConfiguration::baseURL(), ProxyConfiguration::proxyKey()};
+}
+
+AuthTokenManager::AuthTokenManager(EndpointSource endpoint, Services services, QObject *parent)
     : QObject(parent)
     , m_endpoint(std::move(endpoint))
     , m_services(services)
+{ }
+
+AuthTokenManager::AuthTokenManager(Endpoint endpoint, Services services, QObject *parent)
+    : AuthTokenManager(EndpointSource([endpoint] { return endpoint; }), services, parent)
 { }
 
 AuthTokenManager::~AuthTokenManager()
@@ -357,8 +365,7 @@ QCoro::Task<> AuthTokenManager::drainSecretOperations()
                     u"keychain-write-"_s + operation.account,
                     QString::number(qint32(result.status)), LogLevel::Warning,
                     u"Keychain write failed for %1 (OSStatus: %2) — token cached in memory only"_s
-                        .arg(operation.account)
-                        .arg(qint32(result.status)));
+                        .arg(operation.account, QString::number(qint32(result.status))));
             }
         } else {
             const platform::SecretStore::Result result =
@@ -366,9 +373,8 @@ QCoro::Task<> AuthTokenManager::drainSecretOperations()
             if (!self)
                 co_return;
             if (result.status != Status::Success && result.status != Status::ItemNotFound) {
-                m_services.logger.debug(
-                    u"Keychain delete returned %1 for %2"_s.arg(qint32(result.status))
-                        .arg(operation.account));
+                m_services.logger.debug(u"Keychain delete returned %1 for %2"_s.arg(
+                    QString::number(qint32(result.status)), operation.account));
             }
         }
     }

@@ -82,6 +82,8 @@ public:
         QUrl baseURL;
         QString proxyKey;
     };
+    // Asked for at every token operation, so a changed configuration takes effect at the next one.
+    using EndpointSource = std::function<Endpoint()>;
 
     // Collaborators; each must outlive the manager.
     struct Services
@@ -101,7 +103,11 @@ public:
     // The process-wide manager: the configured backend, the system secret store, the shared
     // identity, the system clock and the shared logger and notification centre.
     static AuthTokenManager &shared();
+    // The backend and proxy key as configured now (ProxyConfiguration).
+    static Endpoint configuredEndpoint();
 
+    AuthTokenManager(EndpointSource endpoint, Services services, QObject *parent = nullptr);
+    // A backend at a fixed address with a fixed key.
     AuthTokenManager(Endpoint endpoint, Services services, QObject *parent = nullptr);
     // Requests still running are cancelled; their callers get no token.
     ~AuthTokenManager() override;
@@ -203,7 +209,7 @@ private:
     QCoro::Task<> drainSecretOperations();
     void logKeychainSkipped();
 
-    Endpoint m_endpoint;
+    EndpointSource m_endpoint;
     Services m_services;
     HouseholdUserIds m_householdUserIds;
     CloudTokenProvider m_cloudTokenProvider;

@@ -27,7 +27,7 @@ QString formatMinutesAsHoursAndMinutes(int minutes)
     const int rest = minutes % 60;
     if (minutes < 60)
         return u"%1m"_s.arg(rest);
-    return u"%1h %2m"_s.arg(hours).arg(rest);
+    return u"%1h %2m"_s.arg(QString::number(hours), QString::number(rest));
 }
 
 } // namespace kivora

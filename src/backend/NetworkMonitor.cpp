@@ -57,7 +57,7 @@ NetworkMonitor::NetworkMonitor(std::unique_ptr<platform::NetworkPathSource> sour
     , m_reachabilityTimeout(reachabilityTimeout)
 {
     // Queued: a report is taken in from the event loop, never from inside whatever code made the
-    // source emit, as the original hands each report over in a task of its own.
+    // source emit, so the work it lets go never runs in the middle of someone else's call.
     connect(m_source.get(), &platform::NetworkPathSource::pathUpdated, this,
             &NetworkMonitor::handlePathUpdate, Qt::QueuedConnection);
     m_source->start();
@@ -116,7 +116,8 @@ QCoro::Task<bool> NetworkMonitor::isServerReachable(QUrl url) const
     platform::HttpRequest request;
     request.method = "HEAD";
     request.url = url;
-    request.timeout = m_reachabilityTimeout;
+    // A bound on the whole check, redirects included, not only on a quiet spell.
+    request.totalTimeout = m_reachabilityTimeout;
     try {
         const platform::HttpResponse response = co_await platform::Http::send(request);
         co_return response.status >= 200 && response.status <= 499;

@@ -101,7 +101,9 @@ QCoro::Task<HealthCheck> ProxyClient::checkHealth() const
 {
     platform::HttpRequest request;
     request.url = m_healthUrl;
-    request.timeout = m_timeout;
+    // The check's time-out bounds the whole exchange, so a server that trickles its answer is
+    // told apart as slow within about that time.
+    request.totalTimeout = m_timeout;
     const QPointer<NetworkMonitor> network = m_network;
 
     std::optional<platform::HttpResponse> response;

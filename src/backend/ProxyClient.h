@@ -96,7 +96,7 @@ public:
     // The configured backend, with the shared network monitor.
     ProxyClient();
     // `network`, when given, tells a transport failure while the machine is offline apart from an
-    // unreachable server.
+    // unreachable server. `timeout` bounds the whole check.
     explicit ProxyClient(const QUrl &backendBaseUrl, NetworkMonitor *network = nullptr,
                          std::chrono::milliseconds timeout = defaultTimeout);
 

@@ -34,6 +34,7 @@ struct Store
 {
     QMutex mutex;
     std::optional<Values> values;
+    std::optional<QString> proxyKeyOverride;
 };
 
 Store &store()
@@ -73,7 +74,7 @@ Values readValues(platform::UserDefaults &defaults)
         const std::optional<QString> stored = defaults.stringValue(key.toString());
         return stored && !stored->isEmpty() ? *stored : QString::fromUtf8(builtInValue);
     };
-    values.proxyKey = keyOrDefault(ProxyConfiguration::proxyKeyKey, deployment::proxyKey);
+    values.proxyKey = QString::fromUtf8(deployment::proxyKey);
     values.analyticsSigningKey =
         keyOrDefault(ProxyConfiguration::analyticsSigningKeyKey, deployment::analyticsSigningKey);
     return values;
@@ -144,6 +145,12 @@ QString ProxyConfiguration::dashboardURLString()
 
 QString ProxyConfiguration::proxyKey()
 {
+    {
+        Store &s = store();
+        QMutexLocker lock(&s.mutex);
+        if (s.proxyKeyOverride)
+            return *s.proxyKeyOverride;
+    }
     return currentValues().proxyKey;
 }
 
@@ -158,6 +165,44 @@ void ProxyConfiguration::reload(platform::UserDefaults *defaults)
     Store &s = store();
     QMutexLocker lock(&s.mutex);
     s.values = std::move(values);
+}
+
+QCoro::Task<> ProxyConfiguration::loadProxyKeyOverride(platform::UserDefaults *defaults,
+                                                       platform::SecretStore *secrets)
+{
+    if (platform::isTestHost())
+        co_return;
+    const QString service = proxyKeyService.toString();
+    const QString account = proxyKeyAccount.toString();
+    const QString retiredKey = retiredProxyKeyKey.toString();
+
+    if (const std::optional<QString> retired = defaults->stringValue(retiredKey)) {
+        // A key left in the defaults file would sit in plain text beside every other setting.
+        bool moved = retired->isEmpty();
+        if (!moved) {
+            const platform::SecretStore::Result saved =
+                co_await secrets->save(service, account, retired->toUtf8());
+            moved = saved.succeeded();
+            if (!moved) {
+                AppLogger::shared().warning(
+                    u"The proxy key override could not be moved to the secret store: "_s
+                    + platform::SecretStore::toString(saved.status));
+            }
+        }
+        if (moved)
+            defaults->remove(retiredKey);
+    }
+
+    const platform::SecretStore::ReadResult read = co_await secrets->read(service, account);
+    std::optional<QString> override;
+    if (read.succeeded()) {
+        override = text::decodeUtf8(read.secret);
+        if (override && override->isEmpty())
+            override.reset();
+    }
+    Store &s = store();
+    QMutexLocker lock(&s.mutex);
+    s.proxyKeyOverride = std::move(override);
 }
 
 QByteArray ProxyConfiguration::xorBytes(QByteArrayView a, QByteArrayView b)

@@ -46,18 +46,12 @@ bool isRetriedByDefault(const QByteArray &method)
     return upper == "GET" || upper == "HEAD" || upper == "PUT" || upper == "DELETE";
 }
 
-HttpError cancelledError()
-{
-    return HttpError(HttpError::Kind::Cancelled, QNetworkReply::OperationCanceledError,
-                     u"The request was cancelled"_s);
-}
-
 // After a suspension: the caller gave up, or the runner went away with the program.
 void throwIfAbandoned(const QPointer<ServerRetry> &self,
                       const platform::CancellationToken &cancellation)
 {
     if (!self || cancellation.isCancelled())
-        throw cancelledError();
+        throw HttpError::cancelled();
 }
 
 void warn(const QString &line)
@@ -80,19 +74,26 @@ std::chrono::milliseconds backoff(int attempt, platform::Random &random)
 ServerRetry &ServerRetry::shared()
 {
     static ServerRetry runner(AuthTokenManager::shared(), NetworkMonitor::shared(),
-                              ProxyConfiguration::baseURL());
+                              &ProxyConfiguration::baseURL);
     return runner;
 }
 
 ServerRetry::ServerRetry(BearerTokenSource &tokens, NetworkMonitor &network,
-                         const QUrl &backendBaseUrl, platform::Clock &clock,
+                         BaseUrlSource backendBaseUrl, platform::Clock &clock,
                          platform::Random &random, QObject *parent)
     : QObject(parent)
     , m_tokens(tokens)
     , m_network(network)
-    , m_backendBaseUrl(backendBaseUrl)
+    , m_backendBaseUrl(std::move(backendBaseUrl))
     , m_clock(clock)
     , m_random(random)
+{ }
+
+ServerRetry::ServerRetry(BearerTokenSource &tokens, NetworkMonitor &network,
+                         const QUrl &backendBaseUrl, platform::Clock &clock,
+                         platform::Random &random, QObject *parent)
+    : ServerRetry(
+        tokens, network, [backendBaseUrl] { return backendBaseUrl; }, clock, random, parent)
 { }
 
 QCoro::Task<HttpResponse> ServerRetry::perform(HttpRequest request, int maxAttempts, QString label,
@@ -115,8 +116,9 @@ QCoro::Task<HttpResponse> ServerRetry::perform(HttpRequest request, int maxAttem
 
     for (int attempt = 0;; ++attempt) {
         if (cancellation.isCancelled())
-            throw cancelledError();
-        const QString tally = u"(attempt %1/%2)"_s.arg(attempt + 1).arg(maxAttempts);
+            throw HttpError::cancelled();
+        const QString tally =
+            u"(attempt %1/%2)"_s.arg(QString::number(attempt + 1), QString::number(maxAttempts));
 
         // The token may have been renewed by someone else while this call waited.
         if (attempt > 0 && isBearerRequestToServer(request)) {
@@ -182,7 +184,7 @@ QCoro::Task<HttpResponse> ServerRetry::perform(HttpRequest request, int maxAttem
         }
         const bool slept = co_await m_clock.sleep(backoff(attempt, m_random), cancellation);
         if (!slept)
-            throw cancelledError();
+            throw HttpError::cancelled();
         throwIfAbandoned(self, cancellation);
     }
 }
@@ -212,7 +214,7 @@ bool ServerRetry::isBearerRequestToServer(const HttpRequest &request) const
         || !request.headers.value("Authorization").startsWith("Bearer "))
         return false;
     const QString host = request.url.host();
-    const QString backendHost = m_backendBaseUrl.host();
+    const QString backendHost = m_backendBaseUrl().host();
     if (host.isEmpty() || backendHost.isEmpty())
         return false;
     return host.compare(backendHost, Qt::CaseInsensitive) == 0;

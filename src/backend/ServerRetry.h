@@ -11,6 +11,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <exception>
+#include <functional>
 #include <optional>
 
 namespace kivora {
@@ -37,8 +38,16 @@ public:
     // backend, the system clock.
     static ServerRetry &shared();
 
-    // `backendBaseUrl`'s host tells which requests go to the backend (only those get bearer tokens
-    // refreshed and renewed).
+    // The backend's base address, asked for whenever a request is looked at, so a changed
+    // configuration takes effect at once.
+    using BaseUrlSource = std::function<QUrl()>;
+
+    // The base address's host tells which requests go to the backend (only those get bearer
+    // tokens refreshed and renewed).
+    ServerRetry(BearerTokenSource &tokens, NetworkMonitor &network, BaseUrlSource backendBaseUrl,
+                platform::Clock &clock = platform::Clock::system(),
+                platform::Random &random = platform::Random::shared(), QObject *parent = nullptr);
+    // A backend at a fixed address.
     ServerRetry(BearerTokenSource &tokens, NetworkMonitor &network, const QUrl &backendBaseUrl,
                 platform::Clock &clock = platform::Clock::system(),
                 platform::Random &random = platform::Random::shared(), QObject *parent = nullptr);
@@ -74,7 +83,7 @@ public:
 private:
     BearerTokenSource &m_tokens;
     NetworkMonitor &m_network;
-    QUrl m_backendBaseUrl;
+    BaseUrlSource m_backendBaseUrl;
     platform::Clock &m_clock;
     platform::Random &m_random;
 };

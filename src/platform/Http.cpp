@@ -14,6 +14,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -69,6 +70,26 @@ QString kindName(HttpError::Kind kind)
     return u"unknown"_s;
 }
 
+// QThreadStorage deletes each thread's manager as that thread finishes, while its event
+// dispatcher still exists; a thread_local would outlive QCoreApplication on the main thread.
+QThreadStorage<QNetworkAccessManager *> &threadManagers()
+{
+    static QThreadStorage<QNetworkAccessManager *> managers;
+    return managers;
+}
+
+// Requests of this thread between sending and their end; a request resumes on the thread that
+// sent it, so the count is the thread's own.
+thread_local int t_exchangesInFlight = 0;
+
+struct InFlight
+{
+    InFlight() { ++t_exchangesInFlight; }
+    ~InFlight() { --t_exchangesInFlight; }
+    InFlight(const InFlight &) = delete;
+    InFlight &operator=(const InFlight &) = delete;
+};
+
 struct DeleteLater
 {
     void operator()(QObject *object) const { object->deleteLater(); }
@@ -76,18 +97,12 @@ struct DeleteLater
 
 constexpr int kMaxRedirects = 20;
 
-HttpError cancelled()
-{
-    return HttpError(HttpError::Kind::Cancelled, QNetworkReply::OperationCanceledError,
-                     u"The request was cancelled"_s);
-}
-
 // One request and its answer, without following redirects.
 QCoro::Task<HttpResponse> exchange(HttpRequest request)
 {
     const QString where = redacted(request.url);
     if (request.cancellation.isCancelled())
-        throw cancelled();
+        throw HttpError::cancelled();
 
     QNetworkRequest networkRequest(request.url);
     for (const auto &[name, value] : request.headers.fields())
@@ -97,10 +112,12 @@ QCoro::Task<HttpResponse> exchange(HttpRequest request)
 
     QElapsedTimer clock;
     clock.start();
+    const InFlight inFlight;
     std::unique_ptr<QNetworkReply, DeleteLater> reply(
         dispatch(Http::manager(), networkRequest, request.method, request.body));
 
     bool pastTotalTimeout = false;
+    bool tooLarge = false;
     {
         // Declared after `reply` so it is gone (and any callback running on another thread has
         // returned) before the reply is released. The abort is queued to the reply's own thread;
@@ -118,6 +135,29 @@ QCoro::Task<HttpResponse> exchange(HttpRequest request)
             });
             totalTimer.start(request.totalTimeout);
         }
+        // The body is held in memory until the answer is complete, so it is bounded as it comes:
+        // by the length announced in the headers (a HEAD answer announces a body it never sends),
+        // then by what has arrived, counted after decompression. The abort is queued so that the
+        // reply never ends from inside its own signal; the connections go with `bodyWatch` at the
+        // end of this scope, so none can touch `tooLarge` once this frame is gone.
+        QObject bodyWatch;
+        const qint64 cap = request.maxBodyBytes;
+        const auto refuse = [target, &tooLarge] {
+            if (!std::exchange(tooLarge, true))
+                QMetaObject::invokeMethod(target, &QNetworkReply::abort, Qt::QueuedConnection);
+        };
+        if (request.method != "HEAD") {
+            QObject::connect(
+                target, &QNetworkReply::metaDataChanged, &bodyWatch, [target, cap, refuse] {
+                    const QVariant length = target->header(QNetworkRequest::ContentLengthHeader);
+                    if (length.isValid() && length.toLongLong() > cap)
+                        refuse();
+                });
+        }
+        QObject::connect(target, &QNetworkReply::readyRead, &bodyWatch, [target, cap, refuse] {
+            if (target->bytesAvailable() > cap)
+                refuse();
+        });
         co_await reply.get();
     }
 
@@ -128,7 +168,7 @@ QCoro::Task<HttpResponse> exchange(HttpRequest request)
     if (request.cancellation.isCancelled()) {
         qCDebug(lcHttp).noquote() << request.method << where << "cancelled after" << clock.elapsed()
                                   << "ms";
-        throw cancelled();
+        throw HttpError::cancelled();
     }
     if (pastTotalTimeout) {
         qCDebug(lcHttp).noquote() << request.method << where << "passed its total time-out after"
@@ -137,8 +177,15 @@ QCoro::Task<HttpResponse> exchange(HttpRequest request)
             HttpError::Kind::TimedOut, QNetworkReply::OperationCanceledError,
             u"The request did not finish within %1 ms"_s.arg(request.totalTimeout.count()));
     }
-    // Qt ends a transfer time-out exactly like an abort. The only other aborts are the caller's
-    // and the total time-out, handled above, so this one is the time-out.
+    if (tooLarge || reply->bytesAvailable() > request.maxBodyBytes) {
+        qCDebug(lcHttp).noquote() << request.method << where << "refused a body past"
+                                  << request.maxBodyBytes << "bytes";
+        throw HttpError(
+            HttpError::Kind::Transport, QNetworkReply::UnknownContentError,
+            u"The answer's body is larger than the limit of %1 bytes"_s.arg(request.maxBodyBytes));
+    }
+    // Qt ends a transfer time-out exactly like an abort. The only other aborts are the caller's,
+    // the total time-out's and the body cap's, handled above, so this one is the time-out.
     if (error == QNetworkReply::OperationCanceledError) {
         qCDebug(lcHttp).noquote() << request.method << where << "timed out after" << clock.elapsed()
                                   << "ms";
@@ -146,7 +193,12 @@ QCoro::Task<HttpResponse> exchange(HttpRequest request)
             HttpError::Kind::TimedOut, error,
             u"The request timed out after %1 ms without progress"_s.arg(request.timeout.count()));
     }
-    if (!statusAttribute.isValid() || isIncompleteTransfer(error)) {
+    // A 4xx or 5xx comes with the error Qt derives from its status; a 2xx or 3xx should come
+    // with none, and any it has (a body that failed to decompress, a decompression bomb Qt gave
+    // up on) means the body is not what the peer meant to send.
+    const bool errorOnSuccess = statusAttribute.isValid() && statusAttribute.toInt() < 400
+        && error != QNetworkReply::NoError;
+    if (!statusAttribute.isValid() || isIncompleteTransfer(error) || errorOnSuccess) {
         qCDebug(lcHttp).noquote() << request.method << where << "failed:" << error;
         throw HttpError(HttpError::Kind::Transport, error, reply->errorString());
     }
@@ -171,31 +223,6 @@ bool sameServer(const QUrl &from, const QUrl &to)
     if (from.scheme() == to.scheme())
         return from.port(-1) == to.port(-1);
     return from.scheme() == u"http"_s && from.port(80) == 80 && to.port(443) == 443;
-}
-
-// Where a redirect answer to `original` (now at `from`) should be followed, if at all. Never from
-// https down to http. To another server only when the caller set no headers: they may carry
-// credentials (Authorization, X-Api-Key, X-Plex-Token...) meant for the server the caller chose.
-// A redirect not followed is the caller's answer.
-std::optional<QUrl> redirectTarget(const HttpRequest &original, const QUrl &from,
-                                   const HttpResponse &response)
-{
-    static constexpr int kRedirects[] = {301, 302, 303, 307, 308};
-    if (std::find(std::begin(kRedirects), std::end(kRedirects), response.status)
-        == std::end(kRedirects))
-        return std::nullopt;
-    const QByteArray location = response.headers.value("Location");
-    if (location.isEmpty())
-        return std::nullopt;
-    const QUrl target = from.resolved(QUrl::fromEncoded(location));
-    const QString scheme = target.scheme();
-    if (!target.isValid() || (scheme != u"http"_s && scheme != u"https"_s))
-        return std::nullopt;
-    if (from.scheme() == u"https"_s && scheme == u"http"_s)
-        return std::nullopt;
-    if (!sameServer(from, target) && !original.headers.isEmpty())
-        return std::nullopt;
-    return target;
 }
 
 } // namespace
@@ -249,11 +276,15 @@ HttpError::HttpError(Kind kind, QNetworkReply::NetworkError networkError, const 
     , m_what((kindName(kind) + u": "_s + message).toUtf8())
 { }
 
+HttpError HttpError::cancelled()
+{
+    return HttpError(Kind::Cancelled, QNetworkReply::OperationCanceledError,
+                     u"The request was cancelled"_s);
+}
+
 QNetworkAccessManager &Http::manager()
 {
-    // QThreadStorage deletes each thread's manager as that thread finishes, while its event
-    // dispatcher still exists; a thread_local would outlive QCoreApplication on the main thread.
-    static QThreadStorage<QNetworkAccessManager *> managers;
+    QThreadStorage<QNetworkAccessManager *> &managers = threadManagers();
     if (!managers.hasLocalData()) {
         auto *manager = new QNetworkAccessManager;
         // send() follows redirects itself: Qt would carry every header, API keys included, to
@@ -262,6 +293,58 @@ QNetworkAccessManager &Http::manager()
         managers.setLocalData(manager);
     }
     return *managers.localData();
+}
+
+bool Http::releaseManager()
+{
+    // Its replies are its children: releasing it under a request would pull the reply away from
+    // the request waiting on it.
+    if (t_exchangesInFlight > 0) {
+        qCWarning(lcHttp) << "the network manager was not released:" << t_exchangesInFlight
+                          << "requests are in flight";
+        return false;
+    }
+    QThreadStorage<QNetworkAccessManager *> &managers = threadManagers();
+    // Setting new data deletes the old manager, and with it Qt stops and joins its network
+    // thread.
+    if (managers.hasLocalData())
+        managers.setLocalData(nullptr);
+    return true;
+}
+
+std::optional<HttpRequest> Http::redirected(const HttpRequest &sent, const HttpResponse &response)
+{
+    static constexpr int kRedirects[] = {301, 302, 303, 307, 308};
+    if (std::find(std::begin(kRedirects), std::end(kRedirects), response.status)
+        == std::end(kRedirects))
+        return std::nullopt;
+    const QByteArray location = response.headers.value("Location");
+    if (location.isEmpty())
+        return std::nullopt;
+    const QUrl target = sent.url.resolved(QUrl::fromEncoded(location));
+    const QString scheme = target.scheme();
+    if (!target.isValid() || (scheme != u"http"_s && scheme != u"https"_s))
+        return std::nullopt;
+    if (sent.url.scheme() == u"https"_s && scheme == u"http"_s)
+        return std::nullopt;
+
+    HttpRequest next = sent;
+    next.url = target;
+    // A 303, and a 301 or 302 after a POST, send the client on to fetch the new address with a
+    // plain GET: that is what servers mean by them.
+    if (response.status == 303 || (sent.method == "POST" && response.status < 303)) {
+        if (next.method != "HEAD")
+            next.method = "GET";
+        next.body.clear();
+    }
+    // What goes to another server is only what anyone may ask of it: the caller's headers may
+    // carry credentials (Authorization, X-Api-Key, X-Plex-Token...) and its body the caller's
+    // data, both meant for the server the caller chose.
+    const bool plainFetch = (next.method == "GET" || next.method == "HEAD") && next.body.isEmpty()
+        && next.headers.isEmpty();
+    if (!sameServer(sent.url, target) && !plainFetch)
+        return std::nullopt;
+    return next;
 }
 
 QCoro::Task<HttpResponse> Http::send(HttpRequest request)
@@ -287,17 +370,11 @@ QCoro::Task<HttpResponse> Http::send(HttpRequest request)
                 std::chrono::ceil<std::chrono::milliseconds>(total.remainingTimeAsDuration()));
         }
         HttpResponse response = co_await exchange(hop);
-        const std::optional<QUrl> next = redirectTarget(request, hop.url, response);
+        std::optional<HttpRequest> next = redirected(hop, response);
         if (!next || redirects == kMaxRedirects)
             co_return response;
-        qCDebug(lcHttp).noquote() << "following" << response.status << "to" << redacted(*next);
-        hop.url = *next;
-        // As browsers do: 303, and 301/302 after a POST, fetch the new address with a plain GET.
-        if (response.status == 303 || (hop.method == "POST" && response.status < 303)) {
-            if (hop.method != "HEAD")
-                hop.method = "GET";
-            hop.body.clear();
-        }
+        qCDebug(lcHttp).noquote() << "following" << response.status << "to" << redacted(next->url);
+        hop = std::move(*next);
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <exception>
+#include <optional>
 #include <utility>
 
 class QNetworkAccessManager;
@@ -60,9 +61,16 @@ struct HttpRequest
     // the whole exchange); zero switches it off. Sixty seconds, as most HTTP stacks default to.
     std::chrono::milliseconds timeout = std::chrono::seconds(60);
     // Longest time the whole exchange may take, redirects included, however steadily data
-    // arrives; zero (the default) sets no such limit. Ends as TimedOut like the quiet-spell limit.
-    std::chrono::milliseconds totalTimeout {0};
+    // arrives: a peer that trickles its answer is not waited for beyond it. Ends as TimedOut like
+    // the quiet-spell limit. Five minutes unless the caller sets it; zero sets no such limit.
+    std::chrono::milliseconds totalTimeout = std::chrono::minutes(5);
+    // The largest answer body taken in, counted after any decompression: an answer whose
+    // Content-Length or received body goes past it ends the request as a Transport failure.
+    // Callers that expect more raise it.
+    qint64 maxBodyBytes = defaultMaxBodyBytes;
     CancellationToken cancellation;
+
+    static constexpr qint64 defaultMaxBodyBytes = 16 * 1024 * 1024;
 };
 
 // Any reply that carries an HTTP status, whatever the status.
@@ -90,6 +98,8 @@ public:
     };
 
     HttpError(Kind kind, QNetworkReply::NetworkError networkError, const QString &message);
+    // How a request the caller gave up on ends, wherever it was given up.
+    static HttpError cancelled();
 
     [[nodiscard]] Kind kind() const { return m_kind; }
     [[nodiscard]] QNetworkReply::NetworkError networkError() const { return m_networkError; }
@@ -109,14 +119,27 @@ public:
     // The calling thread's manager, created on first use and deleted when the thread ends (for
     // the main thread: with the QCoreApplication). Never hand it to another thread.
     static QNetworkAccessManager &manager();
+    // Deletes the calling thread's manager at once, which stops and joins the network thread Qt
+    // keeps behind it, so transfers that were aborted or timed out are wound down and freed
+    // before this returns; the next manager() makes a new one. For tests and shutdown. Does
+    // nothing, and returns false, while a request sent from this thread is in flight.
+    static bool releaseManager();
 
     // Sends `request` with the calling thread's manager and waits for its answer. Every reply
     // with an HTTP status (3xx that was not followed, 4xx and 5xx included) is returned; a
     // request that gets no complete answer throws HttpError. Only http and https are sent.
-    // Redirects are followed up to 20 times, never from https to http, and to another server
-    // (host and port) only when the request has no headers of the caller's: they may hold
-    // credentials for the server the caller chose. Must be awaited on the thread that calls it.
+    // Redirects are followed up to 20 times, as redirected() decides. Must be awaited on the
+    // thread that calls it.
     static QCoro::Task<HttpResponse> send(HttpRequest request);
+
+    // The request to send after `sent` got `response`, or nothing when `response` is the
+    // caller's answer (not a 301, 302, 303, 307 or 308 with a usable Location). A redirect goes
+    // to http or https only and never from https down to http. 303, and 301/302 after a POST,
+    // turn the request into a GET without a body. To another server (host and port; http on 80
+    // to https on 443 of the same host is the same server) only a GET or HEAD without a body and
+    // without headers of the caller's is sent on.
+    static std::optional<HttpRequest> redirected(const HttpRequest &sent,
+                                                 const HttpResponse &response);
 };
 
 } // namespace kivora::platform

@@ -1,4 +1,5 @@
 #include "backend/AnalyticsClient.h"
+#include "platform/Http.h"
 #include "support/FakeBackend.h"
 #include "support/RunTask.h"
 #include "support/ScriptedTokenSource.h"
@@ -7,6 +8,7 @@
 
 using namespace kivora;
 using namespace kivora::test;
+using namespace std::chrono_literals;
 using namespace Qt::Literals::StringLiterals;
 
 using AnalyticsError = AnalyticsClient::AnalyticsError;
@@ -25,6 +27,10 @@ class TestAnalyticsClient : public QObject
     }
 
 private slots:
+    // Joins Qt's network thread, so the transfers these tests abort are freed before the process
+    // ends and the leak checker looks.
+    void cleanupTestCase() { QVERIFY(platform::Http::releaseManager()); }
+
     void init()
     {
         backend = std::make_unique<FakeBackend>();
@@ -143,6 +149,19 @@ private slots:
             decoded = false;
         }
         QCOMPARE(decoded, decodes);
+    }
+
+    void trickledAnswerTimesOut()
+    {
+        backend->onData("GET", u"/api/analytics/top-clients"_s,
+                        {FakeAnswer::trickled(200, "[  ]"_ba, 150ms)});
+        const AnalyticsClient impatient(backend->baseUrl(), *tokens, 200ms);
+        try {
+            runTask(impatient.fetchTopClients());
+            QFAIL("no error");
+        } catch (const platform::HttpError &error) {
+            QCOMPARE(error.kind(), platform::HttpError::Kind::TimedOut);
+        }
     }
 
     void optionalFieldsMayBeMissing()

@@ -37,6 +37,10 @@ class TestHealthCheck : public QObject
     Q_OBJECT
 
 private slots:
+    // Joins Qt's network thread, so the transfers these tests abort are freed before the process
+    // ends and the leak checker looks.
+    void cleanupTestCase() { QVERIFY(platform::Http::releaseManager()); }
+
     void answers_data()
     {
         QTest::addColumn<int>("status");
@@ -162,7 +166,12 @@ private slots:
                              << u"[WARNING] Service health check failed: serverStatus(503)"_s;
         QTest::newRow("silent server") << FakeBackend::stalled(5s) << HealthCheck {Kind::TimedOut}
                                        << u"[WARNING] Service health check failed: The request "
-                                          u"timed out after 200 ms without progress"_s;
+                                          u"did not finish within 200 ms"_s;
+        // Never quiet for long, never done in time.
+        QTest::newRow("trickling server")
+            << FakeAnswer::trickled(200, R"({"status":"ok"})"_ba, 50ms)
+            << HealthCheck {Kind::TimedOut}
+            << u"[WARNING] Service health check failed: The request did not finish within 200 ms"_s;
     }
 
     void checkLogsWhatWentWrong()

@@ -1,4 +1,5 @@
 #include "backend/NetworkMonitor.h"
+#include "platform/Http.h"
 #include "support/FakeHttpServer.h"
 #include "support/LogWatch.h"
 #include "support/RunTask.h"
@@ -41,6 +42,11 @@ class TestNetworkMonitor : public QObject
     }
 
 private slots:
+    // Qt's network thread winds an aborted transfer down after the request has ended: a process
+    // that ends at once can leave its objects behind for the leak checker. Releasing the manager
+    // joins that thread.
+    void cleanupTestCase() { QVERIFY(platform::Http::releaseManager()); }
+
     void init()
     {
         auto source = std::make_unique<platform::ManualNetworkPathSource>();
@@ -159,9 +165,17 @@ private slots:
         FakeHttpServer server;
         server.on("HEAD", u"/ping"_s).reply(200).delay(5s);
         QVERIFY(!runTask(monitor->isServerReachable(server.url(u"/ping"_s))));
-        // Qt's network thread winds the aborted transfer down after the answer: a process that
-        // ends at once (this test run alone) can leave its objects behind for the leak checker.
-        QTest::qWait(200);
+    }
+
+    // The time-out bounds the whole check: two answers that each come well within it still
+    // take too long together.
+    void slowRedirectChainTimesOut()
+    {
+        FakeHttpServer server;
+        server.on("HEAD", u"/ping"_s).reply(302, {}, {{"Location", "/pong"}}).delay(200ms);
+        server.on("HEAD", u"/pong"_s).reply(200).delay(200ms);
+
+        QVERIFY(!runTask(monitor->isServerReachable(server.url(u"/ping"_s))));
     }
 
     void offlineSendsNothing()

@@ -78,12 +78,12 @@ private slots:
     {
         CleanupFixture f;
         f.defaults.set(ProxyConfiguration::baseURLKey.toString(), u"https://backend.test/"_s);
-        f.defaults.set(ProxyConfiguration::proxyKeyKey.toString(), u"proxy-from-setting"_s);
+        f.defaults.set(ProxyConfiguration::analyticsSigningKeyKey.toString(), u"signing"_s);
         ProxyConfiguration::reload(&f.defaults);
         QCOMPARE(ProxyConfiguration::baseURLString(), u"https://backend.test"_s);
         QCOMPARE(ProxyConfiguration::healthURLString(), u"https://backend.test/health"_s);
         QCOMPARE(ProxyConfiguration::dashboardURLString(), u"https://backend.test/dashboard"_s);
-        QCOMPARE(ProxyConfiguration::proxyKey(), u"proxy-from-setting"_s);
+        QCOMPARE(ProxyConfiguration::analyticsSigningKey(), u"signing"_s);
 
         // A setting that is not an acceptable address leaves the built-in one.
         f.defaults.set(ProxyConfiguration::baseURLKey.toString(), u"http://backend.test"_s);
@@ -91,6 +91,35 @@ private slots:
         QVERIFY(ProxyConfiguration::baseURL().scheme() == u"https"_s);
         QVERIFY(ProxyConfiguration::baseURL().host() != u"backend.test"_s);
         QVERIFY(!ProxyConfiguration::healthURLString().contains(u"//health"_s));
+    }
+
+    // The proxy key opens the token exchange: its override lives in the secret store, and one
+    // an earlier build read from the defaults file is moved there.
+    void proxyKeyOverrideComesFromTheSecretStore()
+    {
+        CleanupFixture f;
+        const QString service = ProxyConfiguration::proxyKeyService.toString();
+        const QString account = ProxyConfiguration::proxyKeyAccount.toString();
+        const QString retired = ProxyConfiguration::retiredProxyKeyKey.toString();
+        ProxyConfiguration::reload(&f.defaults);
+        runTask(ProxyConfiguration::loadProxyKeyOverride(&f.defaults, &f.secrets));
+        const QString builtIn = ProxyConfiguration::proxyKey();
+
+        f.defaults.set(retired, u"proxy-from-setting"_s);
+        ProxyConfiguration::reload(&f.defaults);
+        QCOMPARE(ProxyConfiguration::proxyKey(), builtIn);
+        runTask(ProxyConfiguration::loadProxyKeyOverride(&f.defaults, &f.secrets));
+        QCOMPARE(ProxyConfiguration::proxyKey(), u"proxy-from-setting"_s);
+        QVERIFY(!f.defaults.contains(retired));
+        QCOMPARE(runTask(f.secrets.read(service, account)).secret, "proxy-from-setting"_ba);
+
+        runTask(f.secrets.save(service, account, "proxy-from-store"));
+        runTask(ProxyConfiguration::loadProxyKeyOverride(&f.defaults, &f.secrets));
+        QCOMPARE(ProxyConfiguration::proxyKey(), u"proxy-from-store"_s);
+
+        runTask(f.secrets.remove(service, account));
+        runTask(ProxyConfiguration::loadProxyKeyOverride(&f.defaults, &f.secrets));
+        QCOMPARE(ProxyConfiguration::proxyKey(), builtIn);
     }
 
     void decodeMaskedText_data()
@@ -176,9 +205,12 @@ private slots:
         f.addSecret(u"com.kivora.proxy"_s, u"proxySharedSecret"_s);
         f.addSecret(u"com.kivo.trakt"_s, u"accessToken-abc"_s);
         f.defaults.set(u"traktConnection"_s, QByteArray(R"({"id":"abc"})"));
+        f.defaults.set(ProxyConfiguration::retiredProxyKeyKey.toString(), u"proxy"_s);
         runTask(ProxyConfiguration::runKeychainCleanupOnce(&f.defaults, &f.secrets));
         runTask(ProxyConfiguration::removeRetiredDataOnce(&f.defaults, &f.secrets));
+        runTask(ProxyConfiguration::loadProxyKeyOverride(&f.defaults, &f.secrets));
         QCOMPARE(f.secrets.itemCount(), 2);
+        QVERIFY(f.defaults.contains(ProxyConfiguration::retiredProxyKeyKey.toString()));
         QCOMPARE(f.defaults.boolValue(u"com.kivora.keychainCleanupV1Done"_s), true);
         QCOMPARE(f.defaults.boolValue(u"com.kivora.traktDataRemovedV1Done"_s), true);
     }

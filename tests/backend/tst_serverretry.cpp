@@ -1,14 +1,18 @@
 #include "TokenFixture.h"
 #include "backend/NetworkMonitor.h"
+#include "backend/ProxyConfiguration.h"
 #include "backend/ServerRetry.h"
 #include "platform/ManualClock.h"
 #include "platform/Random.h"
 #include "platform/TestHost.h"
+#include "platform/UserDefaults.h"
 #include "support/FakeBackend.h"
 #include "support/LogWatch.h"
 #include "support/RefusingPort.h"
 #include "support/RunTask.h"
 #include "support/ScriptedTokenSource.h"
+#include "support/TaskProbe.h"
+#include "support/TempFolder.h"
 
 #include <QTest>
 
@@ -27,49 +31,6 @@ using RetryError = ServerRetry::RetryError;
 Q_DECLARE_METATYPE(std::optional<bool>)
 
 namespace {
-
-// A task started now and watched while the test moves the clock.
-template<class T>
-struct Probe
-{
-    std::optional<T> value;
-    std::exception_ptr error;
-    bool done = false;
-};
-
-template<class T>
-QCoro::Task<> watch(QCoro::Task<T> task, std::shared_ptr<Probe<T>> probe)
-{
-    try {
-        probe->value.emplace(co_await std::move(task));
-    } catch (...) {
-        probe->error = std::current_exception();
-    }
-    probe->done = true;
-}
-
-template<class T>
-std::shared_ptr<Probe<T>> start(QCoro::Task<T> task)
-{
-    auto probe = std::make_shared<Probe<T>>();
-    watch(std::move(task), probe);
-    return probe;
-}
-
-// The error a finished probe ended with, as E; fails the test when it ended otherwise.
-template<class E, class T>
-std::optional<E> errorOf(const Probe<T> &probe)
-{
-    if (!probe.error)
-        return std::nullopt;
-    try {
-        std::rethrow_exception(probe.error);
-    } catch (const E &error) {
-        return error;
-    } catch (...) {
-        return std::nullopt;
-    }
-}
 
 HttpRequest request(const QByteArray &method, const QUrl &url, const QByteArray &token = {})
 {
@@ -127,6 +88,10 @@ class TestServerRetry : public QObject
     }
 
 private slots:
+    // Joins Qt's network thread, so the transfers these tests abort are freed before the process
+    // ends and the leak checker looks.
+    void cleanupTestCase() { QVERIFY(platform::Http::releaseManager()); }
+
     void init()
     {
         platform::clearTestHostOverride();
@@ -181,9 +146,10 @@ private slots:
         QTRY_COMPARE(clock->pendingSleepers(), 1);
         QCOMPARE(sent(), 1);
 
-        // First wait: between 1 and 1.5 s.
+        // First wait: between 1 and 1.5 s. advance() wakes every sleeper that is due before it
+        // returns, so one still pending has not been let go.
         clock->advance(999ms);
-        QTest::qWait(20);
+        QCOMPARE(clock->pendingSleepers(), 1);
         QCOMPARE(sent(), 1);
         clock->advance(501ms);
         QTRY_COMPARE(sent(), 2);
@@ -191,7 +157,7 @@ private slots:
 
         // Second wait: between 2 and 2.5 s.
         clock->advance(1999ms);
-        QTest::qWait(20);
+        QCOMPARE(clock->pendingSleepers(), 1);
         QCOMPARE(sent(), 2);
         clock->advance(501ms);
         QTRY_VERIFY(probe->done);
@@ -335,6 +301,8 @@ private slots:
         QTest::newRow("cut inside a character")
             << QByteArray(199, 'x') + "\xc3\xa9" << u"<binary>"_s;
         QTest::newRow("not text") << "\xff\xfe\x00"_ba << u"<binary>"_s;
+        // The server's text goes into the log line as it came, placeholders and all.
+        QTest::newRow("percent signs") << "50%2 done, %1 left"_ba << u"50%2 done, %1 left"_s;
     }
 
     void preview()
@@ -617,6 +585,25 @@ private slots:
         HttpResponse refusal;
         refusal.status = 401;
         QCOMPARE(runner.shouldRenewToken(candidate, refusal), expected);
+    }
+
+    // The process-wide runner asks for the configured backend whenever it looks at a request.
+    void sharedRunnerFollowsTheConfiguredBackend()
+    {
+        TempFolder folder;
+        platform::UserDefaults defaults(folder.filePath(u"defaults.json"_s));
+        const auto configure = [&defaults](const QString &address) {
+            defaults.set(ProxyConfiguration::baseURLKey.toString(), address);
+            ProxyConfiguration::reload(&defaults);
+        };
+        const HttpRequest toOld = request("GET", QUrl(u"https://old.kivora.test/v1/x"_s), "t");
+        const HttpRequest toNew = request("GET", QUrl(u"https://new.kivora.test/v1/x"_s), "t");
+
+        configure(u"https://old.kivora.test"_s);
+        QVERIFY(ServerRetry::shared().isBearerRequestToServer(toOld));
+        configure(u"https://new.kivora.test"_s);
+        QVERIFY(ServerRetry::shared().isBearerRequestToServer(toNew));
+        QVERIFY(!ServerRetry::shared().isBearerRequestToServer(toOld));
     }
 
     void renewalNeedsTheExactStaleClaimCode_data()

@@ -2,6 +2,9 @@
 // cloud-account confirmation, the account session renewal and the identity-retired signal.
 
 #include "TokenFixture.h"
+#include "backend/ProxyConfiguration.h"
+#include "platform/TestHost.h"
+#include "support/FakeBackend.h"
 
 #include <QJsonArray>
 
@@ -72,6 +75,65 @@ private slots:
         // Neither the token nor the proxy key reaches the log.
         QVERIFY(!f.log().join(u'\n').contains(u"device-1"_s));
         QVERIFY(!f.log().join(u'\n').contains(u"test-proxy-key"_s));
+    }
+
+    // The endpoint is asked for at every exchange: a backend or proxy key configured meanwhile is
+    // what the next exchange uses.
+    void changedEndpointReachesTheNextExchange()
+    {
+        TokenFixture f;
+        f.serveDeviceTokens();
+        FakeHttpServer moved;
+        moved.on("POST", kDeviceTokenPath).reply(tokenAnswer(u"moved-1"_s, 3600));
+        AuthTokenManager::Endpoint endpoint {f.server.url(), u"key-1"_s};
+        AuthTokenManager tokens(AuthTokenManager::EndpointSource([&endpoint] { return endpoint; }),
+                                {f.secrets, f.identity, f.clock, f.logger, f.notifications});
+        QCOMPARE(runTask(tokens.validToken()), u"device-1"_s);
+
+        endpoint = {moved.url(), u"key-2"_s};
+        QCOMPARE(runTask(tokens.invalidateToken()), u"moved-1"_s);
+        QCOMPARE(f.requestsTo(kDeviceTokenPath), 1);
+        QCOMPARE(moved.requests().size(), 1);
+        QCOMPARE(moved.requests().constFirst().headers.value("X-Kivo-Proxy-Key"), "key-2"_ba);
+    }
+
+    // The process-wide manager takes its endpoint from the configuration at each exchange.
+    void sharedManagerFollowsTheConfiguration()
+    {
+        TempFolder folder;
+        platform::UserDefaults defaults(folder.filePath(u"defaults.json"_s));
+        platform::MemorySecretStore secrets;
+        const auto configure = [&](const FakeBackend &backend, const QByteArray &key) {
+            defaults.set(ProxyConfiguration::baseURLKey.toString(), backend.baseUrl().toString());
+            ProxyConfiguration::reload(&defaults);
+            runTask(secrets.save(ProxyConfiguration::proxyKeyService.toString(),
+                                 ProxyConfiguration::proxyKeyAccount.toString(), key));
+            runTask(ProxyConfiguration::loadProxyKeyOverride(&defaults, &secrets));
+        };
+        // Keeps the shared manager away from the system's secret store.
+        const auto exchange = [] {
+            platform::setTestHostOverride(true);
+            const std::optional<QString> token =
+                runTask(AuthTokenManager::shared().invalidateToken());
+            platform::clearTestHostOverride();
+            return token;
+        };
+        FakeBackend first;
+        FakeBackend second;
+
+        configure(first, "key-1");
+        QVERIFY(exchange());
+        configure(second, "key-2");
+        QVERIFY(exchange());
+
+        const auto sentTo = [](const FakeBackend &backend) {
+            QList<QByteArray> keys;
+            for (const RecordedRequest &request : backend.requests("POST", kDeviceTokenPath))
+                keys.append(request.headers.value("X-Kivo-Proxy-Key"));
+            return keys;
+        };
+        QCOMPARE(sentTo(first), QList<QByteArray> {"key-1"_ba});
+        QCOMPARE(sentTo(second), QList<QByteArray> {"key-2"_ba});
     }
 
     void concurrentCallersShareOneExchange()

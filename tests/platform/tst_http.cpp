@@ -1,8 +1,11 @@
 #include "platform/Http.h"
 #include "support/FakeHttpServer.h"
 #include "support/RunTask.h"
+#include "support/TaskProbe.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QPointer>
@@ -64,6 +67,19 @@ quint16 closedPort()
     return probe.serverPort();
 }
 
+// Threads of this process that Qt runs behind a network manager (Linux names them in /proc).
+int networkThreads()
+{
+    int count = 0;
+    const QDir tasks(u"/proc/self/task"_s);
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile name(tasks.filePath(task + u"/comm"_s));
+        if (name.open(QIODevice::ReadOnly) && name.readAll().startsWith("QNetworkAccessM"))
+            ++count;
+    }
+    return count;
+}
+
 QStringList capturedLog;
 
 void captureLog(QtMsgType, const QMessageLogContext &, const QString &message)
@@ -78,6 +94,10 @@ class TestHttp : public QObject
     Q_OBJECT
 
 private slots:
+    // Joins Qt's network thread, so the transfers these tests abort are freed before the process
+    // ends and the leak checker looks.
+    void cleanupTestCase() { QVERIFY(Http::releaseManager()); }
+
     void statusesAreAnswers_data()
     {
         QTest::addColumn<int>("status");
@@ -172,6 +192,8 @@ private slots:
             << "name=x"_ba;
         QTest::newRow("a loop ends on its last 3xx")
             << "GET"_ba << u"/loop"_s << true << 302 << QByteArray() << QByteArray();
+        QTest::newRow("307 to another host with a body is the answer")
+            << "POST"_ba << u"/away307"_s << false << 307 << QByteArray() << QByteArray();
     }
 
     void redirects()
@@ -190,6 +212,8 @@ private slots:
         server.on("POST", u"/form303"_s).reply(303, {}, {{"Location", "/end"}});
         server.on("POST", u"/form307"_s).reply(307, {}, {{"Location", "/end"}});
         server.on("GET", u"/loop"_s).reply(302, {}, {{"Location", "/loop"}});
+        server.on("POST", u"/away307"_s)
+            .reply(307, {}, {{"Location", other.url(u"/end"_s).toEncoded()}});
         server.on("*", u"/end"_s).reply(200, "end"_ba);
         other.on("*", u"/end"_s).reply(200, "end"_ba);
 
@@ -211,6 +235,101 @@ private slots:
         QCOMPARE(arrived.constFirst().body, finalBody);
         QCOMPARE(arrived.constFirst().headers.value("x-api-key"),
                  withHeaders ? "k1"_ba : QByteArray());
+    }
+
+    void redirectDecision_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("withHeaders");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("location");
+        // Where the next request goes and how (empty: the redirect is the answer).
+        QTest::addColumn<QString>("nextUrl");
+        QTest::addColumn<QByteArray>("nextMethod");
+        QTest::addColumn<QByteArray>("nextBody");
+
+        const QString a = u"http://a.test/x"_s;
+        const QByteArray form = "name=x"_ba;
+        QTest::newRow("same server, relative location")
+            << "GET"_ba << QByteArray() << true << a << 301 << "/y"_ba << u"http://a.test/y"_s
+            << "GET"_ba << QByteArray();
+        QTest::newRow("same server keeps method, body and headers on 307")
+            << "POST"_ba << form << true << a << 307 << "/y"_ba << u"http://a.test/y"_s << "POST"_ba
+            << form;
+        QTest::newRow("http on 80 up to https on 443 of the same host")
+            << "PUT"_ba << form << true << a << 308 << "https://a.test/y"_ba
+            << u"https://a.test/y"_s << "PUT"_ba << form;
+        QTest::newRow("https down to http")
+            << "GET"_ba << QByteArray() << false << u"https://a.test/x"_s << 302
+            << "http://a.test/y"_ba << QString() << QByteArray() << QByteArray();
+        QTest::newRow("other port with headers")
+            << "GET"_ba << QByteArray() << true << u"http://a.test:8080/x"_s << 302
+            << "http://a.test:9090/y"_ba << QString() << QByteArray() << QByteArray();
+        QTest::newRow("other port, plain GET")
+            << "GET"_ba << QByteArray() << false << u"http://a.test:8080/x"_s << 302
+            << "http://a.test:9090/y"_ba << u"http://a.test:9090/y"_s << "GET"_ba << QByteArray();
+        QTest::newRow("other host, plain HEAD")
+            << "HEAD"_ba << QByteArray() << false << a << 301 << "http://b.test/y"_ba
+            << u"http://b.test/y"_s << "HEAD"_ba << QByteArray();
+        QTest::newRow("other host with headers")
+            << "GET"_ba << QByteArray() << true << a << 302 << "http://b.test/y"_ba << QString()
+            << QByteArray() << QByteArray();
+        QTest::newRow("other host, 307 with a body")
+            << "POST"_ba << form << false << a << 307 << "http://b.test/y"_ba << QString()
+            << QByteArray() << QByteArray();
+        QTest::newRow("other host, 308 with a body")
+            << "PUT"_ba << form << false << a << 308 << "http://b.test/y"_ba << QString()
+            << QByteArray() << QByteArray();
+        QTest::newRow("other host, DELETE without a body")
+            << "DELETE"_ba << QByteArray() << false << a << 307 << "http://b.test/y"_ba << QString()
+            << QByteArray() << QByteArray();
+        QTest::newRow("other host, 303 after a POST fetches with GET")
+            << "POST"_ba << form << false << a << 303 << "http://b.test/y"_ba
+            << u"http://b.test/y"_s << "GET"_ba << QByteArray();
+        QTest::newRow("other host, 302 after a POST fetches with GET")
+            << "POST"_ba << form << false << a << 302 << "http://b.test/y"_ba
+            << u"http://b.test/y"_s << "GET"_ba << QByteArray();
+        QTest::newRow("not a redirect") << "GET"_ba << QByteArray() << false << a << 304 << "/y"_ba
+                                        << QString() << QByteArray() << QByteArray();
+        QTest::newRow("no location") << "GET"_ba << QByteArray() << false << a << 302
+                                     << QByteArray() << QString() << QByteArray() << QByteArray();
+        QTest::newRow("not http") << "GET"_ba << QByteArray() << false << a << 302
+                                  << "ftp://a.test/y"_ba << QString() << QByteArray()
+                                  << QByteArray();
+    }
+
+    void redirectDecision()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, withHeaders);
+        QFETCH(QString, from);
+        QFETCH(int, status);
+        QFETCH(QByteArray, location);
+        QFETCH(QString, nextUrl);
+        QFETCH(QByteArray, nextMethod);
+        QFETCH(QByteArray, nextBody);
+        HttpRequest sent = get(QUrl(from));
+        sent.method = method;
+        sent.body = body;
+        if (withHeaders)
+            sent.headers.set("X-Api-Key", "k1");
+        HttpResponse response;
+        response.status = status;
+        if (!location.isEmpty())
+            response.headers.set("Location", location);
+
+        const std::optional<HttpRequest> next = Http::redirected(sent, response);
+
+        QCOMPARE(next.has_value(), !nextUrl.isEmpty());
+        if (!next)
+            return;
+        QCOMPARE(next->url, QUrl(nextUrl));
+        QCOMPARE(next->method, nextMethod);
+        QCOMPARE(next->body, nextBody);
+        QCOMPARE(next->headers, sent.headers);
     }
 
     void failuresWithoutAnswer_data()
@@ -247,6 +366,9 @@ private slots:
         QTest::newRow("whole exchange past its total time-out")
             << late << 0 << 150 << -1 << HttpError::Kind::TimedOut
             << QNetworkReply::OperationCanceledError;
+        QTest::newRow("trickled body past its total time-out")
+            << FakeAnswer::trickled(200, QByteArray(40, 'a'), 50ms) << 150 << 400 << -1
+            << HttpError::Kind::TimedOut << QNetworkReply::OperationCanceledError;
         QTest::newRow("connection dropped mid-body is no answer")
             << cut << 5000 << 0 << -1 << HttpError::Kind::Transport
             << QNetworkReply::RemoteHostClosedError;
@@ -283,6 +405,102 @@ private slots:
         QVERIFY2(clock.elapsed() < 1000, qPrintable(u"took %1 ms"_s.arg(clock.elapsed())));
         QCOMPARE(server.requests().size(), cancelAfterMs == 0 ? 0 : 1);
     }
+
+    void bodyCap_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<FakeAnswer>("answer");
+        QTest::addColumn<qint64>("cap"); // 0: the default
+        QTest::addColumn<bool>("answered");
+
+        const FakeAnswer announced {200, "x"_ba, {{"Content-Length", "2000000000"}}};
+        QTest::newRow("endless body stops at the default cap")
+            << "GET"_ba << FakeAnswer::endlessBody() << qint64(0) << false;
+        QTest::newRow("announced length past the default cap")
+            << "GET"_ba << announced << qint64(0) << false;
+        QTest::newRow("HEAD announcing a large body")
+            << "HEAD"_ba << announced << qint64(0) << true;
+        QTest::newRow("body at the cap")
+            << "GET"_ba << FakeAnswer {200, QByteArray(1000, 'a')} << qint64(1000) << true;
+        QTest::newRow("body one byte past the cap")
+            << "GET"_ba << FakeAnswer {200, QByteArray(1001, 'a')} << qint64(1000) << false;
+        QTest::newRow("error answer past the cap")
+            << "GET"_ba << FakeAnswer {500, QByteArray(1001, 'a')} << qint64(1000) << false;
+        QTest::newRow("cap raised above the default")
+            << "GET"_ba << FakeAnswer {200, QByteArray(17 * 1024 * 1024, 'a')}
+            << qint64(32 * 1024 * 1024) << true;
+    }
+
+    void bodyCap()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(FakeAnswer, answer);
+        QFETCH(qint64, cap);
+        QFETCH(bool, answered);
+        FakeHttpServer server;
+        server.on(method, u"/big"_s).reply(answer);
+        HttpRequest request = get(server.url(u"/big"_s));
+        request.method = method;
+        if (cap > 0)
+            request.maxBodyBytes = cap;
+
+        QElapsedTimer clock;
+        clock.start();
+        const std::optional<HttpError> error = failureOf(request);
+
+        QCOMPARE(!error.has_value(), answered);
+        if (error) {
+            QCOMPARE(error->kind(), HttpError::Kind::Transport);
+            QVERIFY2(error->message().contains(QString::number(request.maxBodyBytes)),
+                     qPrintable(error->message()));
+            QVERIFY2(clock.elapsed() < 2000, qPrintable(u"took %1 ms"_s.arg(clock.elapsed())));
+        }
+    }
+
+    void brokenContentEncodingIsNoAnswer_data()
+    {
+        QTest::addColumn<FakeAnswer>("answer");
+        QTest::addColumn<bool>("answered");
+
+        const auto encoded = [](const QByteArray &encoding, const QByteArray &body) {
+            return FakeAnswer {200, body, {{"Content-Encoding", encoding}}};
+        };
+        // qCompress() writes a zlib stream behind four bytes of length: "deflate" on the wire.
+        const auto deflated = [](const QByteArray &plain) {
+            return qCompress(plain).mid(4);
+        };
+
+        QTest::newRow("deflate body") << encoded("deflate", deflated("hello")) << true;
+        QTest::newRow("corrupt gzip body") << encoded("gzip", "not gzip at all"_ba) << false;
+        QTest::newRow("deflate bomb")
+            << encoded("deflate", deflated(QByteArray(64 * 1024 * 1024, '\0'))) << false;
+    }
+
+    void brokenContentEncodingIsNoAnswer()
+    {
+        QFETCH(FakeAnswer, answer);
+        QFETCH(bool, answered);
+        FakeHttpServer server;
+        server.on("GET", u"/packed"_s).reply(answer);
+
+        std::optional<HttpResponse> response;
+        std::optional<HttpError> error;
+        try {
+            response = runTask(Http::send(get(server.url(u"/packed"_s))));
+        } catch (const HttpError &failure) {
+            error = failure;
+        }
+
+        QCOMPARE(response.has_value(), answered);
+        if (response)
+            QCOMPARE(response->body, "hello"_ba);
+        else
+            QCOMPARE(error->kind(), HttpError::Kind::Transport);
+    }
+
+    // A peer that trickles its answer never lets the quiet-spell limit fire; only a limit on the
+    // whole exchange ends it, so a request has one even when its caller sets none.
+    void requestsHaveAWholeExchangeLimitByDefault() { QVERIFY(HttpRequest().totalTimeout > 0ms); }
 
     void transportFailures_data()
     {
@@ -338,6 +556,31 @@ private slots:
         // The worker's manager went with its thread; the main one is still there.
         QVERIFY(workerManager.isNull());
         QCOMPARE(&Http::manager(), mainManager);
+    }
+
+    void releasingTheManagerJoinsItsNetworkThread()
+    {
+        FakeHttpServer server;
+        server.on("GET", u"/slow"_s).reply(200).delay(5s);
+        server.on("GET", u"/fast"_s).reply(200, "done"_ba);
+        const QPointer<QNetworkAccessManager> first = &Http::manager();
+
+        CancellationSource source;
+        HttpRequest slow = get(server.url(u"/slow"_s));
+        slow.cancellation = source.token();
+        const auto probe = start(Http::send(slow));
+        QTRY_COMPARE(server.requests().size(), 1);
+        QVERIFY(networkThreads() > 0);
+        // Releasing it now would take the reply away from the request waiting on it.
+        QVERIFY(!Http::releaseManager());
+        source.cancel();
+        QTRY_VERIFY(probe->done);
+
+        QVERIFY(Http::releaseManager());
+        QVERIFY(first.isNull());
+        QTRY_COMPARE(networkThreads(), 0);
+        // The next request makes a new manager.
+        QCOMPARE(runTask(Http::send(get(server.url(u"/fast"_s)))).body, "done"_ba);
     }
 
     void logsNoSecrets()

@@ -52,6 +52,64 @@ QByteArray reasonPhrase(int status)
     return "Status"_ba;
 }
 
+constexpr qsizetype kFillerChunk = 64 * 1024;
+
+// Feeds a body to its socket piece by piece; a child of the socket, so it goes when the client
+// hangs up.
+class BodyStream : public QObject
+{
+public:
+    BodyStream(QTcpSocket &socket, const FakeAnswer &answer)
+        : QObject(&socket)
+        , m_socket(socket)
+        , m_body(answer.body)
+        , m_chunkSize(answer.chunkSize > 0 ? answer.chunkSize : kFillerChunk)
+        , m_endless(answer.endless)
+        , m_dropConnection(answer.dropConnection)
+    {
+        if (answer.chunkInterval > std::chrono::milliseconds::zero()) {
+            auto *timer = new QTimer(this);
+            // A coarse timer may fire a little early, and tests measure the pace.
+            timer->setTimerType(Qt::PreciseTimer);
+            connect(timer, &QTimer::timeout, this, &BodyStream::writeNext);
+            timer->start(answer.chunkInterval);
+        } else {
+            // Only as much as the connection takes: an endless body must not pile up in memory.
+            connect(&socket, &QTcpSocket::bytesWritten, this, [this] {
+                if (m_socket.bytesToWrite() < m_chunkSize)
+                    writeNext();
+            });
+            writeNext();
+        }
+    }
+
+private:
+    void writeNext()
+    {
+        if (m_socket.state() != QAbstractSocket::ConnectedState)
+            return;
+        if (m_offset < m_body.size()) {
+            const QByteArray piece = m_body.mid(m_offset, m_chunkSize);
+            m_offset += piece.size();
+            m_socket.write(piece);
+        } else if (m_endless) {
+            m_socket.write(QByteArray(m_chunkSize, 'x'));
+        }
+        if (m_offset >= m_body.size() && !m_endless) {
+            if (m_dropConnection)
+                m_socket.disconnectFromHost();
+            deleteLater();
+        }
+    }
+
+    QTcpSocket &m_socket;
+    QByteArray m_body;
+    qsizetype m_offset = 0;
+    qsizetype m_chunkSize;
+    bool m_endless;
+    bool m_dropConnection;
+};
+
 // Written by hand rather than through QHttpServerResponder, whose status line differs between Qt
 // releases (HTTP/1.0 in some) and which rejects statuses it has no name for.
 void write(QTcpSocket &socket, const QByteArray &method, const FakeAnswer &answer)
@@ -63,13 +121,18 @@ void write(QTcpSocket &socket, const QByteArray &method, const FakeAnswer &answe
         + reasonPhrase(answer.status) + "\r\n";
     for (const auto &[name, value] : answer.headers.fields())
         out += name + ": " + value + "\r\n";
-    if (!answer.headers.contains("Content-Length") && answer.status != 204 && !informational)
+    // An endless body has no length: it ends, if ever, with the connection.
+    if (!answer.headers.contains("Content-Length") && answer.status != 204 && !informational
+        && !answer.endless)
         out += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
     out += "\r\n";
-    if (!bodyless)
+    const bool streamed = !bodyless && (answer.chunkSize > 0 || answer.endless);
+    if (!bodyless && !streamed)
         out += answer.body;
     socket.write(out);
-    if (answer.dropConnection)
+    if (streamed)
+        new BodyStream(socket, answer);
+    else if (answer.dropConnection)
         socket.disconnectFromHost();
 }
 
@@ -119,6 +182,22 @@ FakeAnswer FakeAnswer::json(int status, const QJsonArray &json)
     return {status,
             QJsonDocument(json).toJson(QJsonDocument::Compact),
             {{"Content-Type"_ba, "application/json"_ba}}};
+}
+
+FakeAnswer FakeAnswer::trickled(int status, QByteArray body, std::chrono::milliseconds interval,
+                                qsizetype chunkSize)
+{
+    FakeAnswer answer(status, std::move(body));
+    answer.chunkSize = std::max<qsizetype>(chunkSize, 1);
+    answer.chunkInterval = interval;
+    return answer;
+}
+
+FakeAnswer FakeAnswer::endlessBody(int status)
+{
+    FakeAnswer answer(status);
+    answer.endless = true;
+    return answer;
 }
 
 FakeHttpServer::Route::Route(QByteArray method, const QString &pattern)

@@ -39,10 +39,23 @@ struct FakeAnswer
     // Closes the connection right after the answer is written. With a Content-Length header
     // larger than the body, the client sees a body cut short.
     bool dropConnection = false;
+    // Above zero, the body goes out in pieces of this many bytes, each `chunkInterval` after the
+    // one before (with a zero interval, as soon as the connection has taken the one before).
+    qsizetype chunkSize = 0;
+    std::chrono::milliseconds chunkInterval {0};
+    // After `body`, filler bytes without end and without a Content-Length: the answer stops only
+    // when the client hangs up.
+    bool endless = false;
 
     // An answer whose body is `json` in compact form, sent as application/json.
     static FakeAnswer json(int status, const QJsonObject &json);
     static FakeAnswer json(int status, const QJsonArray &json);
+    // `body` sent `chunkSize` bytes at a time, one piece every `interval`: a peer that keeps the
+    // transfer alive without ever finishing it in good time.
+    static FakeAnswer trickled(int status, QByteArray body, std::chrono::milliseconds interval,
+                               qsizetype chunkSize = 1);
+    // A 200 whose body never ends, streamed as fast as the client reads it.
+    static FakeAnswer endlessBody(int status = 200);
 };
 
 // A request as the server received it.

@@ -1,17 +1,14 @@
 #pragma once
 
+#include "support/TaskProbe.h"
+
 #include <QCoroTask>
 #include <QEventLoop>
 #include <QTimer>
 
 #include <chrono>
-#include <exception>
-#include <memory>
-#include <optional>
 #include <stdexcept>
 #include <string>
-#include <type_traits>
-#include <variant>
 
 namespace kivora::test {
 
@@ -24,35 +21,6 @@ public:
     { }
 };
 
-namespace detail {
-
-template<typename T>
-struct TaskState
-{
-    std::conditional_t<std::is_void_v<T>, std::monostate, std::optional<T>> value;
-    std::exception_ptr error;
-    bool done = false;
-    QEventLoop *loop = nullptr;
-};
-
-template<typename T>
-QCoro::Task<> watch(QCoro::Task<T> task, std::shared_ptr<TaskState<T>> state)
-{
-    try {
-        if constexpr (std::is_void_v<T>)
-            co_await std::move(task);
-        else
-            state->value.emplace(co_await std::move(task));
-    } catch (...) {
-        state->error = std::current_exception();
-    }
-    state->done = true;
-    if (state->loop)
-        state->loop->quit();
-}
-
-} // namespace detail
-
 // Runs `task` in a nested event loop until it finishes, then returns its value or rethrows its
 // exception, so QVERIFY_THROWS_EXCEPTION and try/catch work on it. Unlike QCoro::waitFor, which
 // waits forever on a task that throws or never ends, this gives up after `limit` and throws
@@ -61,21 +29,22 @@ template<typename T>
 T runTask(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono::seconds(5))
 {
     // Shared with the watcher, which outlives this call when the limit is hit.
-    auto state = std::make_shared<detail::TaskState<T>>();
-    detail::watch(std::move(task), state);
-    if (!state->done) {
+    const auto probe = test::start(std::move(task));
+    if (!probe->done) {
         QEventLoop loop;
-        state->loop = &loop;
+        probe->onDone = [&loop] {
+            loop.quit();
+        };
         QTimer::singleShot(limit, &loop, &QEventLoop::quit);
         loop.exec();
-        state->loop = nullptr;
+        probe->onDone = nullptr;
     }
-    if (!state->done)
+    if (!probe->done)
         throw TaskTimedOut(limit);
-    if (state->error)
-        std::rethrow_exception(state->error);
+    if (probe->error)
+        std::rethrow_exception(probe->error);
     if constexpr (!std::is_void_v<T>)
-        return std::move(*state->value);
+        return std::move(*probe->value);
 }
 
 } // namespace kivora::test

@@ -141,6 +141,21 @@ private slots:
         QVERIFY(clock.elapsed() >= 400);
     }
 
+    void trickledBodyArrivesWholeInItsOwnTime()
+    {
+        FakeHttpServer server;
+        server.on("GET", u"/slow"_s).reply(FakeAnswer::trickled(200, "abcdef"_ba, 60ms, 2));
+
+        QElapsedTimer clock;
+        clock.start();
+        const HttpResponse response = send("GET", server.url(u"/slow"_s));
+
+        QCOMPARE(response.body, "abcdef"_ba);
+        QCOMPARE(response.headers.value("Content-Length"), "6"_ba);
+        // Three pieces, each after its own interval.
+        QVERIFY2(clock.elapsed() >= 170, qPrintable(QString::number(clock.elapsed())));
+    }
+
     void handlerComputesAnswers()
     {
         FakeHttpServer server;
