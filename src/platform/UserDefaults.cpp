@@ -349,8 +349,8 @@ bool UserDefaults::writeNow()
     }
     qCWarning(lcDefaults).noquote()
         << u"Could not write the defaults file %1 (%2); the previous file is kept and the write "
-           u"will be tried again in %3 s"_s.arg(m_filePath, error)
-               .arg(retryDelay(failures).count() / 1000);
+           u"will be tried again in %3 s"_s.arg(
+               m_filePath, error, QString::number(retryDelay(failures).count() / 1000));
     scheduleRetry();
     return false;
 }

@@ -422,7 +422,8 @@ private slots:
     void failedWriteKeepsTheOldFileAndIsRetried()
     {
         kivora::test::TempFolder folder;
-        const QString path = folder.filePath(u"defaults.json"_s);
+        // A "%3" in the path must come out as written, not as the retry delay.
+        const QString path = folder.filePath(u"defaults %3.json"_s);
         ManualClock clock;
         UserDefaults store(path, clock);
         store.set(u"small"_s, 1);
@@ -430,11 +431,13 @@ private slots:
         const QByteArray before = readAll(path);
 
         kivora::test::FileSizeLimit fullDisk(4096);
-        QTest::ignoreMessage(QtWarningMsg, writeFailed);
+        QTest::ignoreMessage(
+            QtWarningMsg,
+            QRegularExpression(QRegularExpression::escape(path) + u" \\(.*\\); .* again in 1 s$"_s));
         store.set(u"big"_s, QByteArray(64 * 1024, 'x'));
         QVERIFY(!store.sync());
         QCOMPARE(readAll(path), before);
-        QCOMPARE(filesIn(folder), QStringList {u"defaults.json"_s});
+        QCOMPARE(filesIn(folder), QStringList {u"defaults %3.json"_s});
 
         // Retried by itself a second later, and again two seconds after that failure.
         QTest::ignoreMessage(QtWarningMsg, writeFailed);
