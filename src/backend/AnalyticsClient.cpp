@@ -14,7 +14,7 @@ namespace kivora {
 
 namespace {
 
-const json::DecodeOptions kDecoding {.keys = json::KeyDecoding::ConvertFromSnakeCase};
+const json::DecodeOptions kDecoding {.keys = json::KeyDecoding::convertFromSnakeCase};
 
 } // namespace
 
@@ -116,12 +116,12 @@ AnalyticsClient::AnalyticsError::AnalyticsError(Kind kind, const QString &descri
 
 AnalyticsClient::AnalyticsError AnalyticsClient::AnalyticsError::requestFailed()
 {
-    return AnalyticsError(Kind::RequestFailed, u"Analytics request failed"_s);
+    return AnalyticsError(Kind::requestFailed, u"Analytics request failed"_s);
 }
 
 AnalyticsClient::AnalyticsError AnalyticsClient::AnalyticsError::invalidUrl()
 {
-    return AnalyticsError(Kind::InvalidUrl, u"Invalid URL for analytics request"_s);
+    return AnalyticsError(Kind::invalidURL, u"Invalid URL for analytics request"_s);
 }
 
 void fromJson(const json::Value &value, AnalyticsClient::OverviewStats &out)

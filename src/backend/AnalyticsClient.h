@@ -157,8 +157,8 @@ class AnalyticsClient::AnalyticsError : public BackendError
 {
 public:
     enum class Kind {
-        RequestFailed, // "Analytics request failed": no answer with status 200, or no token
-        InvalidUrl, // "Invalid URL for analytics request"
+        requestFailed, // "Analytics request failed": no answer with status 200, or no token
+        invalidURL, // "Invalid URL for analytics request"
     };
 
     static AnalyticsError requestFailed();

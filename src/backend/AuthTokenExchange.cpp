@@ -169,7 +169,7 @@ AuthTokenManager::sendTokenRequest(platform::HttpRequest request, QString errorL
         co_return response;
     } catch (const platform::HttpError &error) {
         // A cancellation only comes from our own destruction: nothing to tell anyone.
-        if (self && error.kind() != platform::HttpError::Kind::Cancelled)
+        if (self && error.kind() != platform::HttpError::Kind::cancelled)
             m_services.logger.warning(errorLine + error.message());
         co_return std::nullopt;
     }

@@ -353,9 +353,9 @@ QCoro::Task<> AuthTokenManager::drainSecretOperations()
             // update once more.
             platform::SecretStore::Result result =
                 co_await secrets.update(service, operation.account, *operation.value);
-            if (self && result.status == Status::ItemNotFound) {
+            if (self && result.status == Status::itemNotFound) {
                 result = co_await secrets.add(service, operation.account, *operation.value);
-                if (self && result.status == Status::Duplicate)
+                if (self && result.status == Status::duplicate)
                     result = co_await secrets.update(service, operation.account, *operation.value);
             }
             if (!self)
@@ -363,7 +363,7 @@ QCoro::Task<> AuthTokenManager::drainSecretOperations()
             if (!result.succeeded()) {
                 m_services.logger.logIfChanged(
                     u"keychain-write-"_s + operation.account,
-                    QString::number(qint32(result.status)), LogLevel::Warning,
+                    QString::number(qint32(result.status)), LogLevel::warning,
                     u"Keychain write failed for %1 (OSStatus: %2) — token cached in memory only"_s
                         .arg(operation.account, QString::number(qint32(result.status))));
             }
@@ -372,7 +372,7 @@ QCoro::Task<> AuthTokenManager::drainSecretOperations()
                 co_await secrets.remove(service, operation.account);
             if (!self)
                 co_return;
-            if (result.status != Status::Success && result.status != Status::ItemNotFound) {
+            if (result.status != Status::success && result.status != Status::itemNotFound) {
                 m_services.logger.debug(u"Keychain delete returned %1 for %2"_s.arg(
                     QString::number(qint32(result.status)), operation.account));
             }

@@ -144,7 +144,7 @@ QCoro::Task<std::optional<QString>> ClientIDManager::resolveICloudIdentity()
 {
     QPointer<ClientIDManager> self(this);
     CloudLookup answer;
-    answer.outcome = CloudLookup::Outcome::NotAvailable;
+    answer.outcome = CloudLookup::Outcome::notAvailable;
     if (m_cloudLookup) {
         answer = co_await m_cloudLookup();
         if (!self)
@@ -152,13 +152,13 @@ QCoro::Task<std::optional<QString>> ClientIDManager::resolveICloudIdentity()
     }
 
     switch (answer.outcome) {
-    case CloudLookup::Outcome::Failed:
+    case CloudLookup::Outcome::failed:
         m_logger.error(u"Failed to resolve iCloud identity: "_s + answer.text);
         co_return std::nullopt;
-    case CloudLookup::Outcome::NotAvailable:
+    case CloudLookup::Outcome::notAvailable:
         m_logger.info(u"iCloud account not available — using device ID for identity"_s);
         co_return std::nullopt;
-    case CloudLookup::Outcome::Found:
+    case CloudLookup::Outcome::found:
         break;
     }
 

@@ -60,11 +60,11 @@ public:
     struct CloudLookup
     {
         enum class Outcome {
-            Failed, // the request failed; `text` is the error's description
-            NotAvailable, // no usable account (none, restricted, undeterminable, ...)
-            Found, // `text` is the user record's name
+            failed, // the request failed; `text` is the error's description
+            notAvailable, // no usable account (none, restricted, undeterminable, ...)
+            found, // `text` is the user record's name
         };
-        Outcome outcome = Outcome::NotAvailable;
+        Outcome outcome = Outcome::notAvailable;
         QString text;
     };
     using CloudIdentityLookup = std::function<QCoro::Task<CloudLookup>()>;

@@ -14,11 +14,11 @@ namespace kivora {
 QString ConnectivityResult::title() const
 {
     switch (kind) {
-    case Kind::Connected:
+    case Kind::connected:
         return u"Connected"_s;
-    case Kind::NoInternet:
+    case Kind::noInternet:
         return u"No Internet Connection"_s;
-    case Kind::ServerUnreachable:
+    case Kind::serverUnreachable:
         return u"Server Unavailable"_s;
     }
     return {};
@@ -27,12 +27,12 @@ QString ConnectivityResult::title() const
 QString ConnectivityResult::message() const
 {
     switch (kind) {
-    case Kind::Connected:
+    case Kind::connected:
         return u"Connected to the internet and server."_s;
-    case Kind::NoInternet:
+    case Kind::noInternet:
         return u"No internet connection detected. Please check your network settings and try "
                u"again."_s;
-    case Kind::ServerUnreachable:
+    case Kind::serverUnreachable:
         return u"The server is currently unreachable. This could be due to maintenance or a "
                u"temporary outage. Please try again later."_s;
     }
@@ -132,10 +132,10 @@ QCoro::Task<bool> NetworkMonitor::isServerReachable(QUrl url) const
 QCoro::Task<ConnectivityResult> NetworkMonitor::checkConnectivity(QUrl url) const
 {
     if (!m_isConnected)
-        co_return ConnectivityResult {ConnectivityResult::Kind::NoInternet};
+        co_return ConnectivityResult {ConnectivityResult::Kind::noInternet};
     const bool reachable = co_await isServerReachable(std::move(url));
-    co_return ConnectivityResult {reachable ? ConnectivityResult::Kind::Connected
-                                            : ConnectivityResult::Kind::ServerUnreachable};
+    co_return ConnectivityResult {reachable ? ConnectivityResult::Kind::connected
+                                            : ConnectivityResult::Kind::serverUnreachable};
 }
 
 } // namespace kivora

@@ -17,12 +17,12 @@ namespace kivora {
 // The outcome of NetworkMonitor::checkConnectivity(), with the texts shown for it.
 struct ConnectivityResult
 {
-    enum class Kind { Connected, NoInternet, ServerUnreachable };
-    Kind kind = Kind::Connected;
+    enum class Kind { connected, noInternet, serverUnreachable };
+    Kind kind = Kind::connected;
 
     [[nodiscard]] QString title() const;
     [[nodiscard]] QString message() const;
-    [[nodiscard]] bool isProblem() const { return kind != Kind::Connected; }
+    [[nodiscard]] bool isProblem() const { return kind != Kind::connected; }
 
     bool operator==(const ConnectivityResult &) const = default;
 };
@@ -70,7 +70,7 @@ public:
     // Whether `url` answers a HEAD request with a status from 200 to 499. False at once while
     // offline; a failed request is logged and counts as unreachable. Never throws.
     QCoro::Task<bool> isServerReachable(QUrl url) const;
-    // NoInternet while offline (nothing is sent), else Connected or ServerUnreachable.
+    // noInternet while offline (nothing is sent), else connected or serverUnreachable.
     QCoro::Task<ConnectivityResult> checkConnectivity(QUrl url) const;
 
 signals:

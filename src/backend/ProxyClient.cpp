@@ -13,17 +13,17 @@ using platform::HttpError;
 QString HealthCheck::userMessage() const
 {
     switch (kind) {
-    case Kind::Ok:
+    case Kind::ok:
         return {};
-    case Kind::Offline:
+    case Kind::offline:
         return u"This Mac is offline. Check your internet connection."_s;
-    case Kind::TimedOut:
+    case Kind::timedOut:
         return u"The server took too long to answer."_s;
-    case Kind::Unreachable:
+    case Kind::unreachable:
         return u"Couldn't reach the server. Check your network or VPN."_s;
-    case Kind::Unhealthy:
+    case Kind::unhealthy:
         return u"The server is up but reported a problem."_s;
-    case Kind::ServerStatus:
+    case Kind::serverStatus:
         return u"The server answered with an error (HTTP %1)."_s.arg(status);
     }
     return {};
@@ -32,17 +32,17 @@ QString HealthCheck::userMessage() const
 QString HealthCheck::description() const
 {
     switch (kind) {
-    case Kind::Ok:
+    case Kind::ok:
         return u"ok"_s;
-    case Kind::Offline:
+    case Kind::offline:
         return u"offline"_s;
-    case Kind::TimedOut:
+    case Kind::timedOut:
         return u"timedOut"_s;
-    case Kind::Unreachable:
+    case Kind::unreachable:
         return u"unreachable"_s;
-    case Kind::Unhealthy:
+    case Kind::unhealthy:
         return u"unhealthy"_s;
-    case Kind::ServerStatus:
+    case Kind::serverStatus:
         return u"serverStatus(%1)"_s.arg(status);
     }
     return {};
@@ -119,7 +119,7 @@ QCoro::Task<HealthCheck> ProxyClient::checkHealth() const
         co_return classifyHealth(*failure, !network || network->isConnected());
     }
     const HealthCheck result = classifyHealth(*response);
-    if (result.kind != HealthCheck::Kind::Ok)
+    if (result.kind != HealthCheck::Kind::ok)
         AppLogger::shared().warning(u"Service health check failed: %1"_s.arg(result.description()));
     co_return result;
 }
@@ -130,31 +130,31 @@ HealthCheck ProxyClient::classifyHealth(const platform::HttpResponse &response)
         return HealthCheck::serverStatus(response.status);
     try {
         const auto health = json::decode<HealthResponse>(
-            response.body, {.keys = json::KeyDecoding::ConvertFromSnakeCase});
-        return {health.status == u"ok"_s ? HealthCheck::Kind::Ok : HealthCheck::Kind::Unhealthy};
+            response.body, {.keys = json::KeyDecoding::convertFromSnakeCase});
+        return {health.status == u"ok"_s ? HealthCheck::Kind::ok : HealthCheck::Kind::unhealthy};
     } catch (const json::DecodingError &) {
         // The server answered, so it is up; what it said cannot be read.
-        return {HealthCheck::Kind::Unhealthy};
+        return {HealthCheck::Kind::unhealthy};
     }
 }
 
 HealthCheck ProxyClient::classifyHealth(const HttpError &error, bool machineOnline)
 {
-    if (error.kind() == HttpError::Kind::TimedOut)
-        return {HealthCheck::Kind::TimedOut};
+    if (error.kind() == HttpError::Kind::timedOut)
+        return {HealthCheck::Kind::timedOut};
     // Qt on Linux rarely names a missing network as such (a lost route shows up as a refused or
     // unresolvable connection), so the network monitor's verdict counts as well.
     switch (error.networkError()) {
     case QNetworkReply::NetworkSessionFailedError:
     case QNetworkReply::TemporaryNetworkFailureError:
     case QNetworkReply::BackgroundRequestNotAllowedError:
-        return {HealthCheck::Kind::Offline};
+        return {HealthCheck::Kind::offline};
     default:
         break;
     }
-    if (!machineOnline && error.kind() == HttpError::Kind::Transport)
-        return {HealthCheck::Kind::Offline};
-    return {HealthCheck::Kind::Unreachable};
+    if (!machineOnline && error.kind() == HttpError::Kind::transport)
+        return {HealthCheck::Kind::offline};
+    return {HealthCheck::Kind::unreachable};
 }
 
 } // namespace kivora

@@ -18,17 +18,17 @@ namespace kivora {
 struct HealthCheck
 {
     enum class Kind {
-        Ok, // 200 with {"status": "ok"}
-        Offline, // the machine has no usable connection
-        TimedOut, // no answer within the time-out
-        Unreachable, // any other transport failure
-        Unhealthy, // 200, but the body is unreadable or its status is not "ok"
-        ServerStatus, // any status other than 200: see status
+        ok, // 200 with {"status": "ok"}
+        offline, // the machine has no usable connection
+        timedOut, // no answer within the time-out
+        unreachable, // any other transport failure
+        unhealthy, // 200, but the body is unreadable or its status is not "ok"
+        serverStatus, // any status other than 200: see status
     };
-    Kind kind = Kind::Ok;
-    int status = 0; // the HTTP status, for ServerStatus only
+    Kind kind = Kind::ok;
+    int status = 0; // the HTTP status, for serverStatus only
 
-    static HealthCheck serverStatus(int status) { return {Kind::ServerStatus, status}; }
+    static HealthCheck serverStatus(int status) { return {Kind::serverStatus, status}; }
 
     // Empty for Ok.
     [[nodiscard]] QString userMessage() const;

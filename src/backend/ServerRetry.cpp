@@ -137,7 +137,7 @@ QCoro::Task<HttpResponse> ServerRetry::perform(HttpRequest request, int maxAttem
         try {
             answer = co_await platform::Http::send(request);
         } catch (const HttpError &error) {
-            if (error.kind() == HttpError::Kind::Cancelled)
+            if (error.kind() == HttpError::Kind::cancelled)
                 throw;
             // A transfer time-out lands here too: it is a failure like any other and retried.
             warn(u"[%1] Request failed %2: %3"_s.arg(label, tally, error.message()));
@@ -151,7 +151,7 @@ QCoro::Task<HttpResponse> ServerRetry::perform(HttpRequest request, int maxAttem
             try {
                 co_return co_await retryWithRenewedToken(request, *answer, label);
             } catch (const HttpError &error) {
-                if (error.kind() == HttpError::Kind::Cancelled)
+                if (error.kind() == HttpError::Kind::cancelled)
                     throw;
                 warn(u"[%1] Request failed %2: %3"_s.arg(label, tally, error.message()));
                 renewalFailed = true;
@@ -232,7 +232,7 @@ bool ServerRetry::shouldRenewToken(const HttpRequest &request, const HttpRespons
 bool ServerRetry::isCancellation(const std::exception &error)
 {
     const auto *httpError = dynamic_cast<const HttpError *>(&error);
-    return httpError && httpError->kind() == HttpError::Kind::Cancelled;
+    return httpError && httpError->kind() == HttpError::Kind::cancelled;
 }
 
 bool ServerRetry::isCancellation(const std::exception_ptr &error)
@@ -255,7 +255,7 @@ ServerRetry::RetryError::RetryError(Kind kind, const QString &description)
 
 ServerRetry::RetryError ServerRetry::RetryError::serverError(int statusCode, const QString &body)
 {
-    RetryError error(Kind::ServerError,
+    RetryError error(Kind::serverError,
                      u"Server error (HTTP %1): %2"_s.arg(QString::number(statusCode), body));
     error.m_statusCode = statusCode;
     error.m_body = body;
@@ -265,7 +265,7 @@ ServerRetry::RetryError ServerRetry::RetryError::serverError(int statusCode, con
 ServerRetry::RetryError ServerRetry::RetryError::testHostBlocked(const QString &label)
 {
     const QString shown = label.isEmpty() ? u"unlabelled request"_s : label;
-    RetryError error(Kind::TestHostBlocked,
+    RetryError error(Kind::testHostBlocked,
                      u"Request refused: this is a test host, not the app (%1)"_s.arg(shown));
     error.m_label = label;
     return error;
@@ -273,7 +273,7 @@ ServerRetry::RetryError ServerRetry::RetryError::testHostBlocked(const QString &
 
 ServerRetry::RetryError ServerRetry::RetryError::networkUnavailable()
 {
-    return RetryError(Kind::NetworkUnavailable, u"Network unavailable — request skipped"_s);
+    return RetryError(Kind::networkUnavailable, u"Network unavailable — request skipped"_s);
 }
 
 } // namespace kivora

@@ -56,7 +56,7 @@ public:
     // first answer with a status from 200 to 499 (a 429 only on the last attempt). `label` names
     // the feature in the log lines. `retryable` forces whether transport failures and 5xx answers
     // are retried; left empty, GET, HEAD, PUT and DELETE are retried and other methods are not.
-    // Throws RetryError, platform::HttpError (a transport failure, or Cancelled when the request's
+    // Throws RetryError, platform::HttpError (a transport failure, or cancelled when the request's
     // cancellation token fires, also during a back-off wait).
     QCoro::Task<platform::HttpResponse> perform(platform::HttpRequest request, int maxAttempts,
                                                 QString label,
@@ -92,9 +92,9 @@ class ServerRetry::RetryError : public BackendError
 {
 public:
     enum class Kind {
-        ServerError, // statusCode() and body(): the answer that ended the call
-        TestHostBlocked, // label(): a test host sends nothing
-        NetworkUnavailable, // the machine was offline
+        serverError, // statusCode() and body(): the answer that ended the call
+        testHostBlocked, // label(): a test host sends nothing
+        networkUnavailable, // the machine was offline
     };
 
     // "Server error (HTTP <statusCode>): <body>"

@@ -32,7 +32,7 @@ namespace kivora {
 
 std::optional<LogLevel> logLevelFromRawValue(int rawValue)
 {
-    if (rawValue < int(LogLevel::Debug) || rawValue > int(LogLevel::Error))
+    if (rawValue < int(LogLevel::debug) || rawValue > int(LogLevel::error))
         return std::nullopt;
     return LogLevel(rawValue);
 }
@@ -40,13 +40,13 @@ std::optional<LogLevel> logLevelFromRawValue(int rawValue)
 QString logLevelLabel(LogLevel level)
 {
     switch (level) {
-    case LogLevel::Debug:
+    case LogLevel::debug:
         return u"DEBUG"_s;
-    case LogLevel::Info:
+    case LogLevel::info:
         return u"INFO"_s;
-    case LogLevel::Warning:
+    case LogLevel::warning:
         return u"WARNING"_s;
-    case LogLevel::Error:
+    case LogLevel::error:
         return u"ERROR"_s;
     }
     return {};
@@ -61,7 +61,7 @@ const QString kLogFileName = u"Kivora.log"_s;
 struct Job
 {
     std::function<void()> call;
-    LogLevel level = LogLevel::Info;
+    LogLevel level = LogLevel::info;
     qint64 secsSinceEpoch = 0;
     QString message;
     QString category;
@@ -141,7 +141,7 @@ struct AppLogger::Private
     bool fileEnabled = true; // false when there is no data folder: lines reach the store only
     std::shared_ptr<StoreHandoff> handoff; // none: lines go to the file only
     LogFilePolicy policy;
-    LogLevel minimumLevel = LogLevel::Info;
+    LogLevel minimumLevel = LogLevel::info;
 
     // The writer thread's own.
     QFile file;
@@ -371,22 +371,22 @@ AppLogger::~AppLogger()
 
 void AppLogger::debug(const QString &message, const QString &category)
 {
-    log(LogLevel::Debug, message, category);
+    log(LogLevel::debug, message, category);
 }
 
 void AppLogger::info(const QString &message, const QString &category)
 {
-    log(LogLevel::Info, message, category);
+    log(LogLevel::info, message, category);
 }
 
 void AppLogger::warning(const QString &message, const QString &category)
 {
-    log(LogLevel::Warning, message, category);
+    log(LogLevel::warning, message, category);
 }
 
 void AppLogger::error(const QString &message, const QString &category)
 {
-    log(LogLevel::Error, message, category);
+    log(LogLevel::error, message, category);
 }
 
 void AppLogger::log(LogLevel level, const QString &message, const QString &category)
@@ -410,12 +410,12 @@ void AppLogger::logIfChanged(const QString &key, const QString &state, LogLevel 
 
 void AppLogger::infoIfChanged(const QString &key, const QString &message, const QString &category)
 {
-    logIfChanged(key, message, LogLevel::Info, message, category);
+    logIfChanged(key, message, LogLevel::info, message, category);
 }
 
 void AppLogger::debugIfChanged(const QString &key, const QString &message, const QString &category)
 {
-    logIfChanged(key, message, LogLevel::Debug, message, category);
+    logIfChanged(key, message, LogLevel::debug, message, category);
 }
 
 void AppLogger::forgetLastLogged(const QString &key)
@@ -529,16 +529,16 @@ LogLevel logLevel(QtMsgType type)
 {
     switch (type) {
     case QtDebugMsg:
-        return LogLevel::Debug;
+        return LogLevel::debug;
     case QtInfoMsg:
-        return LogLevel::Info;
+        return LogLevel::info;
     case QtWarningMsg:
-        return LogLevel::Warning;
+        return LogLevel::warning;
     case QtCriticalMsg:
     case QtFatalMsg:
-        return LogLevel::Error;
+        return LogLevel::error;
     }
-    return LogLevel::Error;
+    return LogLevel::error;
 }
 
 void routeQtMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)

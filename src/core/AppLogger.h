@@ -12,7 +12,7 @@ namespace kivora {
 class LogStore;
 
 // Ordered by severity; the values are fixed because they are compared and may be persisted.
-enum class LogLevel { Debug = 0, Info = 1, Warning = 2, Error = 3 };
+enum class LogLevel { debug = 0, info = 1, warning = 2, error = 3 };
 
 // The level for a raw value, or none outside 0..3.
 std::optional<LogLevel> logLevelFromRawValue(int rawValue);

@@ -45,7 +45,7 @@ namespace {
 // thread has ended, so nothing is posted to an object that no longer exists.
 void resume(const std::shared_ptr<SleepWaiter> &waiter, bool granted)
 {
-    waiter->wake(granted, SleepWaiter::Delivery::Queued);
+    waiter->wake(granted, SleepWaiter::Delivery::queued);
 }
 
 } // namespace
@@ -70,21 +70,21 @@ QCoro::Task<bool> AsyncSemaphore::wait(platform::CancellationToken token)
     // The frame holds the state, so a semaphore destroyed meanwhile leaves nothing dangling.
     const std::shared_ptr<State> state = m_state;
     const auto waiter = std::make_shared<SleepWaiter>();
-    enum class Outcome { Granted, Refused, Queued };
-    Outcome outcome = Outcome::Queued;
+    enum class Outcome { granted, refused, queued };
+    Outcome outcome = Outcome::queued;
     {
         const std::lock_guard lock(state->mutex);
         if (state->count > 0) {
             --state->count;
-            outcome = Outcome::Granted;
+            outcome = Outcome::granted;
         } else if (token.isCancelled()) {
-            outcome = Outcome::Refused;
+            outcome = Outcome::refused;
         } else {
             state->waiters.push_back(waiter);
         }
     }
-    if (outcome != Outcome::Queued)
-        co_return outcome == Outcome::Granted;
+    if (outcome != Outcome::queued)
+        co_return outcome == Outcome::granted;
 
     // Subscribed after queueing, outside the lock: a cancellation that comes in between runs the
     // callback at once, which finds the waiter queued and takes it out. A wake that comes before

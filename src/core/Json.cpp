@@ -165,13 +165,13 @@ DecodingError::DecodingError(Kind kind, CodingPath codingPath, QString debugDesc
 QString DecodingError::kindName(Kind kind)
 {
     switch (kind) {
-    case Kind::KeyNotFound:
+    case Kind::keyNotFound:
         return u"Key not found"_s;
-    case Kind::TypeMismatch:
+    case Kind::typeMismatch:
         return u"Type mismatch"_s;
-    case Kind::ValueNotFound:
+    case Kind::valueNotFound:
         return u"Value not found"_s;
-    case Kind::DataCorrupted:
+    case Kind::dataCorrupted:
         break;
     }
     return u"Data corrupted"_s;
@@ -361,7 +361,7 @@ Value::Value(QJsonValue raw, const DecodeOptions &options,
     if (!m_raw.isObject())
         return;
     const QJsonObject object = m_raw.toObject();
-    if (m_options.keys == KeyDecoding::UseDefaultKeys) {
+    if (m_options.keys == KeyDecoding::useDefaultKeys) {
         m_fields = object;
         return;
     }
@@ -415,14 +415,14 @@ Value Value::at(QStringView key) const
     if (std::optional<Value> found = find(key))
         return *std::move(found);
     QString description = u"No value associated with key \"%1\""_s.arg(key);
-    if (m_options.keys == KeyDecoding::ConvertFromSnakeCase) {
+    if (m_options.keys == KeyDecoding::convertFromSnakeCase) {
         const QString snake = convertToSnakeCase(key);
         if (snake != key)
             description += u" (\"%1\")"_s.arg(snake);
     }
     CodingPath path = codingPath();
     path.append(CodingKey::key(key.toString()));
-    throw DecodingError(DecodingError::Kind::KeyNotFound, std::move(path), description + u'.');
+    throw DecodingError(DecodingError::Kind::keyNotFound, std::move(path), description + u'.');
 }
 
 QStringList Value::keys() const
@@ -454,26 +454,26 @@ QList<Value> Value::elements() const
 
 DecodingError Value::dataCorrupted(const QString &description) const
 {
-    return DecodingError(DecodingError::Kind::DataCorrupted, codingPath(), description);
+    return DecodingError(DecodingError::Kind::dataCorrupted, codingPath(), description);
 }
 
 DecodingError Value::dataCorrupted(QStringView key, const QString &description) const
 {
     CodingPath path = codingPath();
     path.append(CodingKey::key(key.toString()));
-    return DecodingError(DecodingError::Kind::DataCorrupted, std::move(path), description);
+    return DecodingError(DecodingError::Kind::dataCorrupted, std::move(path), description);
 }
 
 DecodingError Value::typeMismatch(const QString &expectedType) const
 {
     return DecodingError(
-        DecodingError::Kind::TypeMismatch, codingPath(),
+        DecodingError::Kind::typeMismatch, codingPath(),
         u"Expected to decode %1 but found %2 instead."_s.arg(expectedType, describe(m_raw)));
 }
 
 DecodingError Value::valueNotFound(const QString &expectedType) const
 {
-    return DecodingError(DecodingError::Kind::ValueNotFound, codingPath(),
+    return DecodingError(DecodingError::Kind::valueNotFound, codingPath(),
                          u"Expected %1 value but found null instead."_s.arg(expectedType));
 }
 
@@ -481,7 +481,7 @@ DecodingError Value::valueNotFound(const QString &expectedType) const
 
 ObjectBuilder &ObjectBuilder::addRaw(QStringView key, const QJsonValue &value)
 {
-    if (m_options.keys == KeyEncoding::ConvertToSnakeCase)
+    if (m_options.keys == KeyEncoding::convertToSnakeCase)
         m_object.insert(convertToSnakeCase(key), value);
     else
         m_object.insert(key, value);
@@ -530,11 +530,11 @@ void fromJson(const Value &value, QUrl &out)
 void fromJson(const Value &value, QDateTime &out)
 {
     const DateStrategy strategy = value.options().dates;
-    if (strategy == DateStrategy::Iso8601
-        || strategy == DateStrategy::Iso8601WithFractionalSeconds) {
+    if (strategy == DateStrategy::iso8601
+        || strategy == DateStrategy::iso8601WithFractionalSeconds) {
         const QString text = readString(value, u"date"_s);
         std::optional<QDateTime> date =
-            parseIso8601(text, strategy == DateStrategy::Iso8601WithFractionalSeconds);
+            parseIso8601(text, strategy == DateStrategy::iso8601WithFractionalSeconds);
         if (!date)
             throw value.dataCorrupted(u"Expected date string to be ISO8601-formatted."_s);
         out = *std::move(date);
@@ -546,7 +546,7 @@ void fromJson(const Value &value, QDateTime &out)
         throw value.dataCorrupted(u"Date is out of range."_s);
     // Rounding to whole milliseconds (QDateTime's resolution) makes a written date read back
     // exactly.
-    const qint64 offset = strategy == DateStrategy::SecondsSince2001 ? referenceDateMSecs : 0;
+    const qint64 offset = strategy == DateStrategy::secondsSince2001 ? referenceDateMSecs : 0;
     out = QDateTime::fromMSecsSinceEpoch(std::llround(msecs) + offset, Qt::UTC);
 }
 
@@ -628,13 +628,13 @@ QJsonValue toJson(const QDateTime &value, const EncodeOptions &options)
     if (!value.isValid())
         throw EncodingError("Cannot write an invalid date as JSON");
     switch (options.dates) {
-    case DateStrategy::SecondsSince2001:
+    case DateStrategy::secondsSince2001:
         return double(value.toMSecsSinceEpoch() - referenceDateMSecs) / 1000.0;
-    case DateStrategy::SecondsSince1970:
+    case DateStrategy::secondsSince1970:
         return double(value.toMSecsSinceEpoch()) / 1000.0;
-    case DateStrategy::Iso8601:
+    case DateStrategy::iso8601:
         return formatIso8601(value, false);
-    case DateStrategy::Iso8601WithFractionalSeconds:
+    case DateStrategy::iso8601WithFractionalSeconds:
         break;
     }
     return formatIso8601(value, true);
@@ -685,7 +685,7 @@ Value parse(const QByteArray &data, const DecodeOptions &options)
         if (wrappedError.error == QJsonParseError::NoError && wrapped.array().size() == 1)
             return Value(wrapped.array().first(), options);
     }
-    throw DecodingError(DecodingError::Kind::DataCorrupted, {},
+    throw DecodingError(DecodingError::Kind::dataCorrupted, {},
                         u"The given data was not valid JSON (%1 at offset %2)."_s.arg(
                             error.errorString(), QString::number(error.offset)));
 }

@@ -42,7 +42,7 @@
 //             .object();
 //     }
 //
-//     const auto job = json::decode<Job>(body, {.keys = json::KeyDecoding::ConvertFromSnakeCase});
+//     const auto job = json::decode<Job>(body, {.keys = json::KeyDecoding::convertFromSnakeCase});
 //     const QByteArray bytes = json::encode(job);
 //
 // An enumeration with raw values declares its table next to it; it is then coded as its raw
@@ -88,36 +88,36 @@ namespace kivora::json {
 
 // How object keys in the JSON map to a record's field names when reading.
 enum class KeyDecoding {
-    UseDefaultKeys,
+    useDefaultKeys,
     // Every key of an object is converted before it is matched ("job_id" -> "jobId"); a key
     // without an inner underscore passes unchanged, so "jobId" fills `jobId` as well.
-    ConvertFromSnakeCase,
+    convertFromSnakeCase,
 };
 
 // How field names become object keys when writing.
 enum class KeyEncoding {
-    UseDefaultKeys,
-    ConvertToSnakeCase, // "myURLProperty" -> "my_url_property"
+    useDefaultKeys,
+    convertToSnakeCase, // "myURLProperty" -> "my_url_property"
 };
 
 // How a QDateTime is coded. The same strategy applies to reading and writing.
 enum class DateStrategy {
-    SecondsSince2001, // a number with fraction: seconds since 2001-01-01T00:00:00Z
-    SecondsSince1970, // a number with fraction: seconds since 1970-01-01T00:00:00Z
-    Iso8601, // "2024-03-01T09:30:00Z": whole seconds; any zone offset is read
-    Iso8601WithFractionalSeconds, // "2024-03-01T09:30:00.250Z": a fraction is required
+    secondsSince2001, // a number with fraction: seconds since 2001-01-01T00:00:00Z
+    secondsSince1970, // a number with fraction: seconds since 1970-01-01T00:00:00Z
+    iso8601, // "2024-03-01T09:30:00Z": whole seconds; any zone offset is read
+    iso8601WithFractionalSeconds, // "2024-03-01T09:30:00.250Z": a fraction is required
 };
 
 struct DecodeOptions
 {
-    KeyDecoding keys = KeyDecoding::UseDefaultKeys;
-    DateStrategy dates = DateStrategy::SecondsSince2001;
+    KeyDecoding keys = KeyDecoding::useDefaultKeys;
+    DateStrategy dates = DateStrategy::secondsSince2001;
 };
 
 struct EncodeOptions
 {
-    KeyEncoding keys = KeyEncoding::UseDefaultKeys;
-    DateStrategy dates = DateStrategy::SecondsSince2001;
+    KeyEncoding keys = KeyEncoding::useDefaultKeys;
+    DateStrategy dates = DateStrategy::secondsSince2001;
 };
 
 // One step of a coding path: an object key, or an array index.
@@ -140,17 +140,17 @@ class DecodingError : public std::exception
 {
 public:
     enum class Kind {
-        KeyNotFound, // a required key is missing
-        TypeMismatch, // the value has another JSON type than the field needs
-        ValueNotFound, // null where a value is required
-        DataCorrupted, // the right JSON type, but not a valid value (1.5 for an integer,
+        keyNotFound, // a required key is missing
+        typeMismatch, // the value has another JSON type than the field needs
+        valueNotFound, // null where a value is required
+        dataCorrupted, // the right JSON type, but not a valid value (1.5 for an integer,
                        // an unknown raw value, an invalid UUID, text that is not JSON ...)
     };
 
     DecodingError(Kind kind, CodingPath codingPath, QString debugDescription);
 
     Kind kind() const { return m_kind; }
-    // Points at the offending value, the missing key included for KeyNotFound.
+    // Points at the offending value, the missing key included for keyNotFound.
     const CodingPath &codingPath() const { return m_codingPath; }
     QString path() const { return formatPath(m_codingPath); }
     const QString &debugDescription() const { return m_debugDescription; }

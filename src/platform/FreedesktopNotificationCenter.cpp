@@ -67,7 +67,7 @@ QCoro::Task<UserNotificationCenter::AuthorizationStatus>
 FreedesktopNotificationCenter::authorizationStatus()
 {
     const auto daemon = co_await capabilities(m_connectionName);
-    co_return daemon ? AuthorizationStatus::Authorized : AuthorizationStatus::Denied;
+    co_return daemon ? AuthorizationStatus::authorized : AuthorizationStatus::denied;
 }
 
 QCoro::Task<UserNotificationCenter::AuthorizationResult>
@@ -75,7 +75,7 @@ FreedesktopNotificationCenter::requestAuthorization()
 {
     // Nothing to ask the user: a running daemon is the permission.
     const auto status = co_await authorizationStatus();
-    co_return AuthorizationResult {status == AuthorizationStatus::Authorized, std::nullopt};
+    co_return AuthorizationResult {status == AuthorizationStatus::authorized, std::nullopt};
 }
 
 QCoro::Task<UserNotificationCenter::AddResult> FreedesktopNotificationCenter::add(Request request)

@@ -60,11 +60,11 @@ QNetworkReply *dispatch(QNetworkAccessManager &manager, const QNetworkRequest &r
 QString kindName(HttpError::Kind kind)
 {
     switch (kind) {
-    case HttpError::Kind::TimedOut:
+    case HttpError::Kind::timedOut:
         return u"timed out"_s;
-    case HttpError::Kind::Cancelled:
+    case HttpError::Kind::cancelled:
         return u"cancelled"_s;
-    case HttpError::Kind::Transport:
+    case HttpError::Kind::transport:
         return u"transport failure"_s;
     }
     return u"unknown"_s;
@@ -174,14 +174,14 @@ QCoro::Task<HttpResponse> exchange(HttpRequest request)
         qCDebug(lcHttp).noquote() << request.method << where << "passed its total time-out after"
                                   << clock.elapsed() << "ms";
         throw HttpError(
-            HttpError::Kind::TimedOut, QNetworkReply::OperationCanceledError,
+            HttpError::Kind::timedOut, QNetworkReply::OperationCanceledError,
             u"The request did not finish within %1 ms"_s.arg(request.totalTimeout.count()));
     }
     if (tooLarge || reply->bytesAvailable() > request.maxBodyBytes) {
         qCDebug(lcHttp).noquote() << request.method << where << "refused a body past"
                                   << request.maxBodyBytes << "bytes";
         throw HttpError(
-            HttpError::Kind::Transport, QNetworkReply::UnknownContentError,
+            HttpError::Kind::transport, QNetworkReply::UnknownContentError,
             u"The answer's body is larger than the limit of %1 bytes"_s.arg(request.maxBodyBytes));
     }
     // Qt ends a transfer time-out exactly like an abort. The only other aborts are the caller's,
@@ -190,7 +190,7 @@ QCoro::Task<HttpResponse> exchange(HttpRequest request)
         qCDebug(lcHttp).noquote() << request.method << where << "timed out after" << clock.elapsed()
                                   << "ms";
         throw HttpError(
-            HttpError::Kind::TimedOut, error,
+            HttpError::Kind::timedOut, error,
             u"The request timed out after %1 ms without progress"_s.arg(request.timeout.count()));
     }
     // A 4xx or 5xx comes with the error Qt derives from its status; a 2xx or 3xx should come
@@ -200,7 +200,7 @@ QCoro::Task<HttpResponse> exchange(HttpRequest request)
         && error != QNetworkReply::NoError;
     if (!statusAttribute.isValid() || isIncompleteTransfer(error) || errorOnSuccess) {
         qCDebug(lcHttp).noquote() << request.method << where << "failed:" << error;
-        throw HttpError(HttpError::Kind::Transport, error, reply->errorString());
+        throw HttpError(HttpError::Kind::transport, error, reply->errorString());
     }
 
     HttpResponse response;
@@ -278,7 +278,7 @@ HttpError::HttpError(Kind kind, QNetworkReply::NetworkError networkError, const 
 
 HttpError HttpError::cancelled()
 {
-    return HttpError(Kind::Cancelled, QNetworkReply::OperationCanceledError,
+    return HttpError(Kind::cancelled, QNetworkReply::OperationCanceledError,
                      u"The request was cancelled"_s);
 }
 
@@ -353,7 +353,7 @@ QCoro::Task<HttpResponse> Http::send(HttpRequest request)
     if (!request.url.isValid() || (scheme != u"http"_s && scheme != u"https"_s)) {
         // QNetworkAccessManager would also read file: and data: URLs; an address that comes from
         // a setting must never turn a request into a read of a local file.
-        throw HttpError(HttpError::Kind::Transport, QNetworkReply::ProtocolUnknownError,
+        throw HttpError(HttpError::Kind::transport, QNetworkReply::ProtocolUnknownError,
                         u"Not an http or https address: %1"_s.arg(redacted(request.url)));
     }
 

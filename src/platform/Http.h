@@ -61,11 +61,11 @@ struct HttpRequest
     // the whole exchange); zero switches it off. Sixty seconds, as most HTTP stacks default to.
     std::chrono::milliseconds timeout = std::chrono::seconds(60);
     // Longest time the whole exchange may take, redirects included, however steadily data
-    // arrives: a peer that trickles its answer is not waited for beyond it. Ends as TimedOut like
+    // arrives: a peer that trickles its answer is not waited for beyond it. Ends as timedOut like
     // the quiet-spell limit. Five minutes unless the caller sets it; zero sets no such limit.
     std::chrono::milliseconds totalTimeout = std::chrono::minutes(5);
     // The largest answer body taken in, counted after any decompression: an answer whose
-    // Content-Length or received body goes past it ends the request as a Transport failure.
+    // Content-Length or received body goes past it ends the request as a transport failure.
     // Callers that expect more raise it.
     qint64 maxBodyBytes = defaultMaxBodyBytes;
     CancellationToken cancellation;
@@ -92,9 +92,9 @@ class HttpError : public std::exception
 {
 public:
     enum class Kind {
-        TimedOut, // the transfer stalled for longer than the request's time-out
-        Cancelled, // the caller's token was cancelled
-        Transport, // no usable answer: see networkError() (host not found, refused, ...)
+        timedOut, // the transfer stalled for longer than the request's time-out
+        cancelled, // the caller's token was cancelled
+        transport, // no usable answer: see networkError() (host not found, refused, ...)
     };
 
     HttpError(Kind kind, QNetworkReply::NetworkError networkError, const QString &message);

@@ -23,19 +23,19 @@ SecretStore::Status statusOf(QKeychain::Error error)
 {
     switch (error) {
     case QKeychain::NoError:
-        return SecretStore::Status::Success;
+        return SecretStore::Status::success;
     case QKeychain::EntryNotFound:
-        return SecretStore::Status::ItemNotFound;
+        return SecretStore::Status::itemNotFound;
     case QKeychain::NoBackendAvailable:
     case QKeychain::NotImplemented:
-        return SecretStore::Status::Unavailable;
+        return SecretStore::Status::unavailable;
     case QKeychain::CouldNotDeleteEntry:
     case QKeychain::AccessDeniedByUser:
     case QKeychain::AccessDenied:
     case QKeychain::OtherError:
         break;
     }
-    return SecretStore::Status::Other;
+    return SecretStore::Status::other;
 }
 
 template<typename Job>
@@ -78,20 +78,20 @@ QCoro::Task<SecretStore::Result> run(Job *job, QString action)
     QTimer::singleShot(0, job, [job] { job->start(); });
     co_await qCoro(job, &QKeychain::Job::finished);
     SecretStore::Result result {statusOf(job->error()), job->errorString()};
-    if (result.status == SecretStore::Status::Other) {
+    if (result.status == SecretStore::Status::other) {
         const bool reachable = co_await secretServiceReachable();
         if (!reachable)
-            result = {SecretStore::Status::Unavailable, u"No secret service is running"_s};
+            result = {SecretStore::Status::unavailable, u"No secret service is running"_s};
     }
     switch (result.status) {
-    case SecretStore::Status::Success:
+    case SecretStore::Status::success:
         result.message.clear();
         break;
-    case SecretStore::Status::ItemNotFound:
-    case SecretStore::Status::Unavailable:
+    case SecretStore::Status::itemNotFound:
+    case SecretStore::Status::unavailable:
         break;
-    case SecretStore::Status::Duplicate:
-    case SecretStore::Status::Other:
+    case SecretStore::Status::duplicate:
+    case SecretStore::Status::other:
         qCWarning(lcSecrets).noquote() << u"%1 the secret %2 / %3 failed: %4 %5"_s.arg(
             action, job->service(), job->key(), SecretStore::toString(result.status),
             result.message);
@@ -124,8 +124,8 @@ QCoro::Task<SecretStore::Result> KeychainSecretStore::add(QString service, QStri
 {
     const ReadResult existing = co_await read(service, account);
     if (existing.succeeded())
-        co_return Result {Status::Duplicate, u"The item already exists"_s};
-    if (existing.status != Status::ItemNotFound)
+        co_return Result {Status::duplicate, u"The item already exists"_s};
+    if (existing.status != Status::itemNotFound)
         co_return Result {existing.status, existing.message};
     co_return co_await write(std::move(service), std::move(account), std::move(secret));
 }
@@ -142,7 +142,7 @@ QCoro::Task<SecretStore::Result> KeychainSecretStore::update(QString service, QS
 QCoro::Task<SecretStore::Result> KeychainSecretStore::remove(QString service, QString account)
 {
     // Backends differ in whether deleting a missing item is an error; ask first so the answer is
-    // always ItemNotFound.
+    // always itemNotFound.
     const ReadResult existing = co_await read(service, account);
     if (!existing.succeeded())
         co_return Result {existing.status, existing.message};

@@ -39,7 +39,7 @@ ManualClock::~ManualClock()
         if (sleepers.empty())
             break;
         for (const auto &[key, waiter] : sleepers)
-            waiter->wake(false, SleepWaiter::Delivery::DirectOnSameThread);
+            waiter->wake(false, SleepWaiter::Delivery::directOnSameThread);
     }
 }
 
@@ -72,7 +72,7 @@ void ManualClock::advance(std::chrono::nanoseconds by)
     // Wake one sleeper at a time without holding the lock: the woken coroutine runs right here and
     // may read the clock or sleep again (a deadline that still falls within this step wakes too).
     while (const auto waiter = takeDueSleeper(target))
-        waiter->wake(true, SleepWaiter::Delivery::DirectOnSameThread);
+        waiter->wake(true, SleepWaiter::Delivery::directOnSameThread);
 
     const QMutexLocker lock(&m_mutex);
     m_monotonic = std::max(m_monotonic, target);

@@ -14,8 +14,8 @@ QCoro::Task<SecretStore::ReadResult> MemorySecretStore::read(QString service, QS
     const QMutexLocker lock(&m_mutex);
     const auto it = m_items.constFind(Key(service, account));
     if (it == m_items.constEnd())
-        co_return ReadResult {Status::ItemNotFound, kNoSuchItem, {}};
-    co_return ReadResult {Status::Success, {}, *it};
+        co_return ReadResult {Status::itemNotFound, kNoSuchItem, {}};
+    co_return ReadResult {Status::success, {}, *it};
 }
 
 QCoro::Task<SecretStore::Result> MemorySecretStore::add(QString service, QString account,
@@ -24,7 +24,7 @@ QCoro::Task<SecretStore::Result> MemorySecretStore::add(QString service, QString
     const QMutexLocker lock(&m_mutex);
     const Key key(std::move(service), std::move(account));
     if (m_items.contains(key))
-        co_return Result {Status::Duplicate, kAlreadyExists};
+        co_return Result {Status::duplicate, kAlreadyExists};
     m_items.insert(key, std::move(secret));
     co_return Result {};
 }
@@ -35,7 +35,7 @@ QCoro::Task<SecretStore::Result> MemorySecretStore::update(QString service, QStr
     const QMutexLocker lock(&m_mutex);
     const auto it = m_items.find(Key(std::move(service), std::move(account)));
     if (it == m_items.end())
-        co_return Result {Status::ItemNotFound, kNoSuchItem};
+        co_return Result {Status::itemNotFound, kNoSuchItem};
     *it = std::move(secret);
     co_return Result {};
 }
@@ -44,7 +44,7 @@ QCoro::Task<SecretStore::Result> MemorySecretStore::remove(QString service, QStr
 {
     const QMutexLocker lock(&m_mutex);
     if (m_items.remove(Key(std::move(service), std::move(account))) == 0)
-        co_return Result {Status::ItemNotFound, kNoSuchItem};
+        co_return Result {Status::itemNotFound, kNoSuchItem};
     co_return Result {};
 }
 

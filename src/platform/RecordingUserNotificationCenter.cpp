@@ -15,8 +15,8 @@ RecordingUserNotificationCenter::requestAuthorization()
     const QMutexLocker lock(&m_mutex);
     ++m_authorizationRequests;
     if (!m_authorizationAnswer.error)
-        m_status = m_authorizationAnswer.granted ? AuthorizationStatus::Authorized
-                                                 : AuthorizationStatus::Denied;
+        m_status = m_authorizationAnswer.granted ? AuthorizationStatus::authorized
+                                                 : AuthorizationStatus::denied;
     co_return m_authorizationAnswer;
 }
 

@@ -27,7 +27,7 @@ public:
 
 private:
     mutable QMutex m_mutex;
-    AuthorizationStatus m_status = AuthorizationStatus::Authorized;
+    AuthorizationStatus m_status = AuthorizationStatus::authorized;
     AuthorizationResult m_authorizationAnswer {true, std::nullopt};
     AddResult m_addAnswer;
     QList<Request> m_requests;

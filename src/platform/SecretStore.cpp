@@ -8,7 +8,7 @@ QCoro::Task<SecretStore::Result> SecretStore::save(QString service, QString acco
                                                    QByteArray secret)
 {
     Result result = co_await update(service, account, secret);
-    if (result.status == Status::ItemNotFound)
+    if (result.status == Status::itemNotFound)
         result = co_await add(std::move(service), std::move(account), std::move(secret));
     co_return result;
 }
@@ -17,19 +17,19 @@ QString SecretStore::toString(Status status)
 {
     QString name;
     switch (status) {
-    case SecretStore::Status::Success:
+    case SecretStore::Status::success:
         name = u"success"_s;
         break;
-    case SecretStore::Status::ItemNotFound:
+    case SecretStore::Status::itemNotFound:
         name = u"itemNotFound"_s;
         break;
-    case SecretStore::Status::Duplicate:
+    case SecretStore::Status::duplicate:
         name = u"duplicate"_s;
         break;
-    case SecretStore::Status::Unavailable:
+    case SecretStore::Status::unavailable:
         name = u"unavailable"_s;
         break;
-    case SecretStore::Status::Other:
+    case SecretStore::Status::other:
         name = u"other"_s;
         break;
     }

@@ -17,31 +17,31 @@ public:
     // The values are the Keychain status codes that the rest of the program logs and compares,
     // so they stay the same on every platform. Other has no such code of its own.
     enum class Status : qint32 {
-        Success = 0,
-        ItemNotFound = -25300,
-        Duplicate = -25299,
+        success = 0,
+        itemNotFound = -25300,
+        duplicate = -25299,
         // No secret service to talk to (none installed or running, no session bus).
-        Unavailable = -25291,
-        Other = -1,
+        unavailable = -25291,
+        other = -1,
     };
 
     struct Result
     {
-        Status status = Status::Success;
+        Status status = Status::success;
         // For the log when the call failed; never holds the secret.
         QString message;
 
-        [[nodiscard]] bool succeeded() const { return status == Status::Success; }
+        [[nodiscard]] bool succeeded() const { return status == Status::success; }
         bool operator==(const Result &) const = default;
     };
 
     struct ReadResult
     {
-        Status status = Status::Success;
+        Status status = Status::success;
         QString message;
         QByteArray secret;
 
-        [[nodiscard]] bool succeeded() const { return status == Status::Success; }
+        [[nodiscard]] bool succeeded() const { return status == Status::success; }
         bool operator==(const ReadResult &) const = default;
     };
 
@@ -50,13 +50,13 @@ public:
     SecretStore &operator=(const SecretStore &) = delete;
     virtual ~SecretStore() = default;
 
-    // ItemNotFound when there is no such item.
+    // itemNotFound when there is no such item.
     virtual QCoro::Task<ReadResult> read(QString service, QString account) = 0;
-    // Duplicate when the item exists already; it is left unchanged.
+    // duplicate when the item exists already; it is left unchanged.
     virtual QCoro::Task<Result> add(QString service, QString account, QByteArray secret) = 0;
-    // ItemNotFound when there is no such item; nothing is created.
+    // itemNotFound when there is no such item; nothing is created.
     virtual QCoro::Task<Result> update(QString service, QString account, QByteArray secret) = 0;
-    // ItemNotFound when there is no such item.
+    // itemNotFound when there is no such item.
     virtual QCoro::Task<Result> remove(QString service, QString account) = 0;
 
     // Updates the item, or adds it when it is missing.

@@ -35,7 +35,7 @@ void SleepWaiter::wake(bool completed, Delivery delivery)
     // Not suspended yet: await_suspend() sees the outcome and does not suspend at all.
     if (!handle)
         return;
-    if (delivery == Delivery::DirectOnSameThread && QThread::currentThread() == m_thread) {
+    if (delivery == Delivery::directOnSameThread && QThread::currentThread() == m_thread) {
         handle.resume();
         return;
     }
@@ -48,7 +48,7 @@ void SleepWaiter::wake(bool completed, Delivery delivery)
 CancellationSubscription SleepWaiter::endWhenCancelled(const std::shared_ptr<SleepWaiter> &waiter,
                                                        const CancellationToken &token)
 {
-    return token.onCancelled([waiter] { waiter->wake(false, Delivery::Queued); });
+    return token.onCancelled([waiter] { waiter->wake(false, Delivery::queued); });
 }
 
 bool SleepWaiter::isWoken() const

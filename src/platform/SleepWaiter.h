@@ -23,10 +23,10 @@ class SleepWaiter
 public:
     enum class Delivery {
         // Resume inside wake() when called on the sleeper's thread (ManualClock, timers).
-        DirectOnSameThread,
+        directOnSameThread,
         // Always resume from the event loop. Cancellation uses this: resuming inside cancel() would
         // let the coroutine finish and destroy the very callback that is still running.
-        Queued,
+        queued,
     };
 
     // Must be created on the thread of the coroutine that will await it.

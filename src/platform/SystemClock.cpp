@@ -34,7 +34,7 @@ QCoro::Task<bool> SystemClock::sleepFor(std::chrono::milliseconds duration, Canc
     timer.setSingleShot(true);
     timer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timer, &QTimer::timeout, &timer,
-                     [waiter] { waiter->wake(true, SleepWaiter::Delivery::DirectOnSameThread); });
+                     [waiter] { waiter->wake(true, SleepWaiter::Delivery::directOnSameThread); });
     const auto subscription = SleepWaiter::endWhenCancelled(waiter, token);
     timer.start(duration);
     co_return co_await SleepWaiter::Awaiter(waiter);

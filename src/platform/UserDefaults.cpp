@@ -117,10 +117,10 @@ void UserDefaults::load()
     file.close();
     const UserDefaultsFormat::Contents contents = UserDefaultsFormat::read(bytes);
     switch (contents.kind) {
-    case UserDefaultsFormat::Contents::Kind::Damaged:
+    case UserDefaultsFormat::Contents::Kind::damaged:
         moveAside(contents.error, startedEmpty);
         return;
-    case UserDefaultsFormat::Contents::Kind::Newer:
+    case UserDefaultsFormat::Contents::Kind::newer:
         // A later version may still need every byte of it: read it, never write it.
         m_writesBlocked = true;
         qCWarning(lcDefaults).noquote()
@@ -128,7 +128,7 @@ void UserDefaults::load()
                u"version can, and changes will not be saved so that it is not overwritten"_s.arg(
                    m_filePath);
         break;
-    case UserDefaultsFormat::Contents::Kind::Readable:
+    case UserDefaultsFormat::Contents::Kind::readable:
         for (const auto &[key, problem] : contents.unreadable) {
             qCWarning(lcDefaults).noquote()
                 << u"Left out the defaults key %1 of %2 because it cannot be read (%3); it stays "
@@ -384,17 +384,17 @@ bool UserDefaults::writeChanges(const QVariantMap &changes, const QVariantMap &e
         current.close();
         UserDefaultsFormat::Contents contents = UserDefaultsFormat::read(bytes);
         switch (contents.kind) {
-        case UserDefaultsFormat::Contents::Kind::Readable:
+        case UserDefaultsFormat::Contents::Kind::readable:
             stored = std::move(contents.stored);
             break;
-        case UserDefaultsFormat::Contents::Kind::Newer:
+        case UserDefaultsFormat::Contents::Kind::newer:
             blockWrites();
             qCWarning(lcDefaults).noquote()
                 << u"The defaults file %1 has been replaced by one of a newer version; changes "
                    u"will not be saved so that it is not overwritten"_s.arg(m_filePath);
             *error = u"it is of a newer version"_s;
             return false;
-        case UserDefaultsFormat::Contents::Kind::Damaged:
+        case UserDefaultsFormat::Contents::Kind::damaged:
             // Nothing of it can be kept: set it aside and write all this store knows.
             if (!moveAside(contents.error, u"wrote the defaults held here in its place"_s)) {
                 *error = u"it is damaged and cannot be moved aside"_s;

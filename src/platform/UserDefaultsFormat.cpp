@@ -265,7 +265,7 @@ Contents read(const QByteArray &json)
 {
     Contents contents;
     const auto damaged = [&contents](const QString &why) {
-        contents.kind = Contents::Kind::Damaged;
+        contents.kind = Contents::Kind::damaged;
         contents.error = why;
         return contents;
     };
@@ -278,7 +278,7 @@ Contents read(const QByteArray &json)
     const QJsonObject root = document.object();
     const qint64 format = root.value(u"format"_s).toInteger(-1);
     if (document.isObject() && format > kFormat) {
-        contents.kind = Contents::Kind::Newer;
+        contents.kind = Contents::Kind::newer;
     } else if (!document.isObject() || format != kFormat || !root.value(u"values"_s).isObject()) {
         return damaged(u"not a defaults file of format "_s + QString::number(kFormat));
     }

@@ -28,11 +28,11 @@ bool sameValue(const QVariant &a, const QVariant &b);
 struct Contents
 {
     enum class Kind {
-        Readable, // a file of this format
-        Newer, // a file of a later format: read as far as its values look like ours
-        Damaged, // nothing in it can be read; `error` says why
+        readable, // a file of this format
+        newer, // a file of a later format: read as far as its values look like ours
+        damaged, // nothing in it can be read; `error` says why
     };
-    Kind kind = Kind::Readable;
+    Kind kind = Kind::readable;
     QString error;
     // Every stored value as it is in the file, tagged, the unreadable ones included: a write
     // replaces only the keys it changes and keeps the rest exactly as they were.

@@ -8,15 +8,15 @@ QString UserNotificationCenter::toString(AuthorizationStatus status)
 {
     using Status = AuthorizationStatus;
     switch (status) {
-    case Status::NotDetermined:
+    case Status::notDetermined:
         return u"notDetermined"_s;
-    case Status::Denied:
+    case Status::denied:
         return u"denied"_s;
-    case Status::Authorized:
+    case Status::authorized:
         return u"authorized"_s;
-    case Status::Provisional:
+    case Status::provisional:
         return u"provisional"_s;
-    case Status::Ephemeral:
+    case Status::ephemeral:
         return u"ephemeral"_s;
     }
     return u"unknown"_s;

@@ -15,11 +15,11 @@ class UserNotificationCenter
 public:
     // Persisted and logged as numbers: the values are fixed.
     enum class AuthorizationStatus {
-        NotDetermined = 0,
-        Denied = 1,
-        Authorized = 2,
-        Provisional = 3,
-        Ephemeral = 4,
+        notDetermined = 0,
+        denied = 1,
+        authorized = 2,
+        provisional = 3,
+        ephemeral = 4,
     };
 
     struct Request

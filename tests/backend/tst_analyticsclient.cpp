@@ -94,7 +94,7 @@ private slots:
             runTask(client->fetchTopClients());
             QFAIL("no error");
         } catch (const AnalyticsError &error) {
-            QCOMPARE(error.kind(), AnalyticsError::Kind::RequestFailed);
+            QCOMPARE(error.kind(), AnalyticsError::Kind::requestFailed);
         }
         QVERIFY(backend->requests().isEmpty());
     }
@@ -115,7 +115,7 @@ private slots:
             runTask(client->fetchRequestsChart());
             QFAIL("no error");
         } catch (const AnalyticsError &error) {
-            QCOMPARE(error.kind(), AnalyticsError::Kind::RequestFailed);
+            QCOMPARE(error.kind(), AnalyticsError::Kind::requestFailed);
             QCOMPARE(error.userMessage(), u"Analytics request failed"_s);
         }
     }
@@ -160,7 +160,7 @@ private slots:
             runTask(impatient.fetchTopClients());
             QFAIL("no error");
         } catch (const platform::HttpError &error) {
-            QCOMPARE(error.kind(), platform::HttpError::Kind::TimedOut);
+            QCOMPARE(error.kind(), platform::HttpError::Kind::timedOut);
         }
     }
 
@@ -184,7 +184,7 @@ private slots:
             QFAIL("decoded without match_status");
 
         } catch (const json::DecodingError &error) {
-            QCOMPARE(error.kind(), json::DecodingError::Kind::KeyNotFound);
+            QCOMPARE(error.kind(), json::DecodingError::Kind::keyNotFound);
             QCOMPARE(error.path(), u"[0].matchStatus"_s);
         }
     }

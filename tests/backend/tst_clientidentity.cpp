@@ -187,19 +187,19 @@ private slots:
         QTest::addColumn<QString>("expectedLine");
 
         QTest::newRow("no cloud account on this platform")
-            << false << Outcome::NotAvailable << QString() << QString() << false << u"device"_s
+            << false << Outcome::notAvailable << QString() << QString() << false << u"device"_s
             << u"iCloud account not available — using device ID for identity"_s;
         QTest::newRow("lookup failed")
-            << true << Outcome::Failed << QString() << QString() << false << u"device"_s
+            << true << Outcome::failed << QString() << QString() << false << u"device"_s
             << u"Failed to resolve iCloud identity: offline"_s;
         QTest::newRow("first resolution hands back the device id")
-            << true << Outcome::Found << QString() << QString() << true << u"_record"_s
+            << true << Outcome::found << QString() << QString() << true << u"_record"_s
             << u"✅ iCloud identity resolved (changed): "_s;
         QTest::newRow("same record again")
-            << true << Outcome::Found << u"_record"_s << QString() << false << u"_record"_s
+            << true << Outcome::found << u"_record"_s << QString() << false << u"_record"_s
             << u"✅ iCloud identity resolved: _record..."_s;
         QTest::newRow("account signed in: stored, not handed back")
-            << true << Outcome::Found << u"_older"_s << u"acct-1"_s << false << u"acct-1"_s
+            << true << Outcome::found << u"_older"_s << u"acct-1"_s << false << u"acct-1"_s
             << u"✅ iCloud identity resolved: _record..."_s;
     }
 
@@ -221,14 +221,14 @@ private slots:
         const auto identity = f.start();
         if (lookupInstalled)
             identity->setCloudIdentityLookup(
-                answering(outcome, outcome == Outcome::Failed ? u"offline"_s : u"_record"_s));
+                answering(outcome, outcome == Outcome::failed ? u"offline"_s : u"_record"_s));
         const QString deviceID = identity->deviceID();
 
         const std::optional<QString> previous = runTask(identity->resolveICloudIdentity());
         QCOMPARE(previous, returnsPrevious ? std::optional(deviceID) : std::nullopt);
         QCOMPARE(identity->userID(), expectedUserID == u"device"_s ? deviceID : expectedUserID);
         QVERIFY2(f.log().constLast().contains(expectedLine), qPrintable(f.log().constLast()));
-        if (outcome == Outcome::Found && lookupInstalled) {
+        if (outcome == Outcome::found && lookupInstalled) {
             QCOMPARE(f.defaults->stringValue(u"KivoraiCloudUserID"_s), u"_record"_s);
             QVERIFY(identity->iCloudIdentityResolved());
         } else {

@@ -47,8 +47,8 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<HealthCheck>("expected");
 
-        const HealthCheck ok {Kind::Ok};
-        const HealthCheck unhealthy {Kind::Unhealthy};
+        const HealthCheck ok {Kind::ok};
+        const HealthCheck unhealthy {Kind::unhealthy};
         QTest::newRow("ok") << 200 << R"({"status":"ok","version":"1.4.0"})"_ba << ok;
         QTest::newRow("ok with every field")
             << 200
@@ -87,18 +87,18 @@ private slots:
         QTest::addColumn<bool>("machineOnline");
         QTest::addColumn<HealthCheck::Kind>("expected");
 
-        QTest::newRow("time-out") << HttpError::Kind::TimedOut
+        QTest::newRow("time-out") << HttpError::Kind::timedOut
                                   << QNetworkReply::OperationCanceledError << true
-                                  << Kind::TimedOut;
+                                  << Kind::timedOut;
         QTest::newRow("unknown host")
-            << HttpError::Kind::Transport << QNetworkReply::HostNotFoundError << true
-            << Kind::Unreachable;
+            << HttpError::Kind::transport << QNetworkReply::HostNotFoundError << true
+            << Kind::unreachable;
         QTest::newRow("refused while offline")
-            << HttpError::Kind::Transport << QNetworkReply::ConnectionRefusedError << false
-            << Kind::Offline;
+            << HttpError::Kind::transport << QNetworkReply::ConnectionRefusedError << false
+            << Kind::offline;
         QTest::newRow("network session failed")
-            << HttpError::Kind::Transport << QNetworkReply::NetworkSessionFailedError << true
-            << Kind::Offline;
+            << HttpError::Kind::transport << QNetworkReply::NetworkSessionFailedError << true
+            << Kind::offline;
     }
 
     void failures()
@@ -116,15 +116,15 @@ private slots:
         QTest::addColumn<HealthCheck>("check");
         QTest::addColumn<QString>("message");
 
-        QTest::newRow("ok") << HealthCheck {Kind::Ok} << QString();
-        QTest::newRow("offline") << HealthCheck {Kind::Offline}
+        QTest::newRow("ok") << HealthCheck {Kind::ok} << QString();
+        QTest::newRow("offline") << HealthCheck {Kind::offline}
                                  << u"This Mac is offline. Check your internet connection."_s;
         QTest::newRow("timed out")
-            << HealthCheck {Kind::TimedOut} << u"The server took too long to answer."_s;
-        QTest::newRow("unreachable") << HealthCheck {Kind::Unreachable}
+            << HealthCheck {Kind::timedOut} << u"The server took too long to answer."_s;
+        QTest::newRow("unreachable") << HealthCheck {Kind::unreachable}
                                      << u"Couldn't reach the server. Check your network or VPN."_s;
         QTest::newRow("unhealthy")
-            << HealthCheck {Kind::Unhealthy} << u"The server is up but reported a problem."_s;
+            << HealthCheck {Kind::unhealthy} << u"The server is up but reported a problem."_s;
         QTest::newRow("204") << HealthCheck::serverStatus(204)
                              << u"The server answered with an error (HTTP 204)."_s;
     }
@@ -143,7 +143,7 @@ private slots:
 
         const HealthCheck result = runTask(ProxyClient(backend.baseUrl()).checkHealth());
 
-        QCOMPARE(result.kind, Kind::Ok);
+        QCOMPARE(result.kind, Kind::ok);
         QVERIFY(log.lines().isEmpty());
         const auto sent = backend.requests();
         QCOMPARE(sent.size(), 1);
@@ -160,17 +160,17 @@ private slots:
 
         QTest::newRow("degraded") << FakeAnswer::json(200,
                                                       QJsonObject {{u"status"_s, u"degraded"_s}})
-                                  << HealthCheck {Kind::Unhealthy}
+                                  << HealthCheck {Kind::unhealthy}
                                   << u"[WARNING] Service health check failed: unhealthy"_s;
         QTest::newRow("503") << FakeAnswer {503} << HealthCheck::serverStatus(503)
                              << u"[WARNING] Service health check failed: serverStatus(503)"_s;
-        QTest::newRow("silent server") << FakeBackend::stalled(5s) << HealthCheck {Kind::TimedOut}
+        QTest::newRow("silent server") << FakeBackend::stalled(5s) << HealthCheck {Kind::timedOut}
                                        << u"[WARNING] Service health check failed: The request "
                                           u"did not finish within 200 ms"_s;
         // Never quiet for long, never done in time.
         QTest::newRow("trickling server")
             << FakeAnswer::trickled(200, R"({"status":"ok"})"_ba, 50ms)
-            << HealthCheck {Kind::TimedOut}
+            << HealthCheck {Kind::timedOut}
             << u"[WARNING] Service health check failed: The request did not finish within 200 ms"_s;
     }
 
@@ -198,10 +198,10 @@ private slots:
         platform::ManualNetworkPathSource *path = source.get();
         NetworkMonitor network(std::move(source));
 
-        QCOMPARE(runTask(ProxyClient(nowhere, &network).checkHealth()).kind, Kind::Unreachable);
+        QCOMPARE(runTask(ProxyClient(nowhere, &network).checkHealth()).kind, Kind::unreachable);
         path->report({.satisfied = false});
         QTRY_VERIFY(!network.isConnected());
-        QCOMPARE(runTask(ProxyClient(nowhere, &network).checkHealth()).kind, Kind::Offline);
+        QCOMPARE(runTask(ProxyClient(nowhere, &network).checkHealth()).kind, Kind::offline);
     }
 };
 

@@ -132,8 +132,8 @@ private slots:
         const ConnectivityResult result =
             runTask(monitor->checkConnectivity(server.url(u"/ping"_s)));
         QCOMPARE(result.kind,
-                 reachable ? ConnectivityResult::Kind::Connected
-                           : ConnectivityResult::Kind::ServerUnreachable);
+                 reachable ? ConnectivityResult::Kind::connected
+                           : ConnectivityResult::Kind::serverUnreachable);
         QCOMPARE(result.isProblem(), !reachable);
     }
 
@@ -185,7 +185,7 @@ private slots:
 
         QVERIFY(!runTask(monitor->isServerReachable(server.url(u"/ping"_s))));
         const ConnectivityResult result = runTask(monitor->checkConnectivity(server.url(u"/"_s)));
-        QCOMPARE(result.kind, ConnectivityResult::Kind::NoInternet);
+        QCOMPARE(result.kind, ConnectivityResult::Kind::noInternet);
         QCOMPARE(result.title(), u"No Internet Connection"_s);
         QVERIFY(server.requests().isEmpty());
     }

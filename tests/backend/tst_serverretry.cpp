@@ -124,7 +124,7 @@ private slots:
 
         const auto error = errorOf<RetryError>(*probe);
         QVERIFY(error);
-        QCOMPARE(error->kind(), RetryError::Kind::ServerError);
+        QCOMPARE(error->kind(), RetryError::Kind::serverError);
         QCOMPARE(error->statusCode(), 503);
         QCOMPARE(error->body(), u"maintenance"_s);
         QCOMPARE(error->errorDescription(), u"Server error (HTTP 503): maintenance"_s);
@@ -205,7 +205,7 @@ private slots:
 
         const auto error = errorOf<HttpError>(*probe);
         QVERIFY(error);
-        QCOMPARE(error->kind(), HttpError::Kind::Transport);
+        QCOMPARE(error->kind(), HttpError::Kind::transport);
         const QStringList lines = log.lines();
         QCOMPARE(lines.size(), attempts);
         for (int i = 0; i < attempts; ++i) {
@@ -350,7 +350,7 @@ private slots:
 
         const auto error = errorOf<RetryError>(*probe);
         QVERIFY(error);
-        QCOMPARE(error->kind(), RetryError::Kind::TestHostBlocked);
+        QCOMPARE(error->kind(), RetryError::Kind::testHostBlocked);
         QCOMPARE(error->label(), label);
         QCOMPARE(error->errorDescription(), text);
         QVERIFY(backend->requests().isEmpty());
@@ -376,7 +376,7 @@ private slots:
 
         const auto error = errorOf<RetryError>(*probe);
         QVERIFY(error);
-        QCOMPARE(error->kind(), RetryError::Kind::NetworkUnavailable);
+        QCOMPARE(error->kind(), RetryError::Kind::networkUnavailable);
         QCOMPARE(error->errorDescription(), u"Network unavailable — request skipped"_s);
         QVERIFY(backend->requests().isEmpty());
         QCOMPARE(log.lines(),
@@ -396,7 +396,7 @@ private slots:
 
         const auto error = errorOf<RetryError>(*probe);
         QVERIFY(error);
-        QCOMPARE(error->kind(), RetryError::Kind::NetworkUnavailable);
+        QCOMPARE(error->kind(), RetryError::Kind::networkUnavailable);
         QCOMPARE(backend->requests().size(), 1);
     }
 

@@ -17,14 +17,14 @@ class UnavailableSecretStore final : public platform::SecretStore
 public:
     QCoro::Task<ReadResult> read(QString, QString) override
     {
-        co_return ReadResult {Status::Unavailable, u"no secret service"_s, {}};
+        co_return ReadResult {Status::unavailable, u"no secret service"_s, {}};
     }
     QCoro::Task<Result> add(QString, QString, QByteArray) override { co_return unavailable(); }
     QCoro::Task<Result> update(QString, QString, QByteArray) override { co_return unavailable(); }
     QCoro::Task<Result> remove(QString, QString) override { co_return unavailable(); }
 
 private:
-    static Result unavailable() { return {Status::Unavailable, u"no secret service"_s}; }
+    static Result unavailable() { return {Status::unavailable, u"no secret service"_s}; }
 };
 
 } // namespace
@@ -178,7 +178,7 @@ private slots:
         f.serveDeviceTokens(3600);
         QCOMPARE(f.validToken(), u"device-1"_s);
         f.identity.setCloudIdentityLookup([]() -> QCoro::Task<ClientIDManager::CloudLookup> {
-            co_return ClientIDManager::CloudLookup {ClientIDManager::CloudLookup::Outcome::Found,
+            co_return ClientIDManager::CloudLookup {ClientIDManager::CloudLookup::Outcome::found,
                                                     u"_cloud-record"_s};
         });
         runTask(f.identity.resolveICloudIdentity());

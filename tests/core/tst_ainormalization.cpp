@@ -10,7 +10,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 // How the AI client reads its answers.
-const json::DecodeOptions kAIDecoding {.keys = json::KeyDecoding::ConvertFromSnakeCase};
+const json::DecodeOptions kAIDecoding {.keys = json::KeyDecoding::convertFromSnakeCase};
 
 AINormalizationBatchResponse batch(const QByteArray &body)
 {

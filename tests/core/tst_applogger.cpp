@@ -24,7 +24,7 @@ namespace {
 template<typename Logger>
 concept TakesMessageAsState = requires(Logger &logger)
 {
-    logger.logIfChanged(QString(), QString(), LogLevel::Warning);
+    logger.logIfChanged(QString(), QString(), LogLevel::warning);
 };
 static_assert(!TakesMessageAsState<AppLogger>);
 
@@ -66,17 +66,17 @@ private slots:
         QTest::addColumn<QString>("category");
         QTest::addColumn<QString>("expectedAfterTime");
 
-        QTest::newRow("warning without category") << LogLevel::Warning << u"Queue stalled"_s
+        QTest::newRow("warning without category") << LogLevel::warning << u"Queue stalled"_s
                                                   << QString() << u" [WARNING] Queue stalled"_s;
-        QTest::newRow("info with category") << LogLevel::Info << u"Added to watchlist"_s
+        QTest::newRow("info with category") << LogLevel::info << u"Added to watchlist"_s
                                             << u"WL.8"_s << u" [INFO] [WL.8] Added to watchlist"_s;
         QTest::newRow("empty category keeps its brackets")
-            << LogLevel::Error << u"Failed"_s << u""_s << u" [ERROR] [] Failed"_s;
+            << LogLevel::error << u"Failed"_s << u""_s << u" [ERROR] [] Failed"_s;
         QTest::newRow("message is redacted, category is not")
-            << LogLevel::Info << u"Connected to 192.168.1.20:8989"_s << u"ER.12"_s
+            << LogLevel::info << u"Connected to 192.168.1.20:8989"_s << u"ER.12"_s
             << u" [INFO] [ER.12] Connected to [REDACTED-IP]"_s;
         QTest::newRow("text beyond ASCII is written as UTF-8")
-            << LogLevel::Info << u"✅ Created invite: Amélie"_s << QString()
+            << LogLevel::info << u"✅ Created invite: Amélie"_s << QString()
             << u" [INFO] ✅ Created invite: Amélie"_s;
     }
 
@@ -112,7 +112,7 @@ private slots:
         LoggerFixture f;
         f.logger.debug(u"debug line"_s);
         f.logger.debugIfChanged(u"probe"_s, u"up"_s);
-        f.logger.logIfChanged(u"probe"_s, u"up"_s, LogLevel::Debug, u"up"_s);
+        f.logger.logIfChanged(u"probe"_s, u"up"_s, LogLevel::debug, u"up"_s);
         // The debug calls above stored no state, so this first admitted call is written.
         f.logger.infoIfChanged(u"probe"_s, u"up"_s);
         f.logger.flush();
@@ -133,11 +133,11 @@ private slots:
         f.logger.infoIfChanged(u"sonarr-client-probe"_s, u"unreachable"_s); // changed: at once
 
         // With a separate state, a new wording of the same state stays quiet.
-        f.logger.logIfChanged(u"radarr-queue-wide-stall"_s, u"stalled"_s, LogLevel::Warning,
+        f.logger.logIfChanged(u"radarr-queue-wide-stall"_s, u"stalled"_s, LogLevel::warning,
                               u"All 4 downloads stalled"_s);
-        f.logger.logIfChanged(u"radarr-queue-wide-stall"_s, u"stalled"_s, LogLevel::Warning,
+        f.logger.logIfChanged(u"radarr-queue-wide-stall"_s, u"stalled"_s, LogLevel::warning,
                               u"All 5 downloads stalled"_s);
-        f.logger.logIfChanged(u"radarr-queue-wide-stall"_s, u"moving"_s, LogLevel::Warning,
+        f.logger.logIfChanged(u"radarr-queue-wide-stall"_s, u"moving"_s, LogLevel::warning,
                               u"Downloads moving again"_s, u"AR.3"_s);
         f.logger.flush();
 

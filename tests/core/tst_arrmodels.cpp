@@ -256,7 +256,7 @@ private slots:
                 R"({"page":1,"pageSize":10,"records":[]})"_ba);
             QFAIL("a page without totalRecords decoded");
         } catch (const json::DecodingError &error) {
-            QCOMPARE(error.kind(), json::DecodingError::Kind::KeyNotFound);
+            QCOMPARE(error.kind(), json::DecodingError::Kind::keyNotFound);
             QCOMPARE(error.path(), u"totalRecords"_s);
         }
     }
@@ -285,7 +285,7 @@ private slots:
 
     void tmdbExternalIds()
     {
-        const json::DecodeOptions tmdb {.keys = json::KeyDecoding::ConvertFromSnakeCase};
+        const json::DecodeOptions tmdb {.keys = json::KeyDecoding::convertFromSnakeCase};
         const auto snake = json::decode<TMDBExternalIds>(
             R"({"imdb_id":"tt2560140","tvdb_id":267440,"facebook_id":null,"wikidata_id":"Q1"})"_ba,
             tmdb);

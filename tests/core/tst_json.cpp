@@ -203,44 +203,44 @@ private slots:
         QTest::addColumn<QString>("path");
 
         QTest::newRow("missing top-level key")
-            << QByteArray("{}") << Kind::KeyNotFound << u"results"_s;
+            << QByteArray("{}") << Kind::keyNotFound << u"results"_s;
         QTest::newRow("missing key in second row") << QByteArray(
             R"({"results":[{"id":1,"title":"A","kind":"movie"},{"id":2,"kind":"movie"}]})")
-                                                   << Kind::KeyNotFound << u"results[1].title"_s;
+                                                   << Kind::keyNotFound << u"results[1].title"_s;
         QTest::newRow("string where integer")
             << QByteArray(R"({"results":[{"id":"12","title":"A","kind":"movie"}]})")
-            << Kind::TypeMismatch << u"results[0].id"_s;
+            << Kind::typeMismatch << u"results[0].id"_s;
         QTest::newRow("object where array")
-            << QByteArray(R"({"results":{}})") << Kind::TypeMismatch << u"results"_s;
+            << QByteArray(R"({"results":{}})") << Kind::typeMismatch << u"results"_s;
         QTest::newRow("array where record")
-            << QByteArray(R"({"results":[[]]})") << Kind::TypeMismatch << u"results[0]"_s;
+            << QByteArray(R"({"results":[[]]})") << Kind::typeMismatch << u"results[0]"_s;
         QTest::newRow("optional of the wrong type")
             << QByteArray(R"({"results":[{"id":1,"title":"A","kind":"movie","releaseDate":5}]})")
-            << Kind::TypeMismatch << u"results[0].releaseDate"_s;
+            << Kind::typeMismatch << u"results[0].releaseDate"_s;
         QTest::newRow("optional page count of the wrong type")
-            << QByteArray(R"({"results":[],"totalPages":"3"})") << Kind::TypeMismatch
+            << QByteArray(R"({"results":[],"totalPages":"3"})") << Kind::typeMismatch
             << u"totalPages"_s;
         QTest::newRow("null required field")
             << QByteArray(R"({"results":[{"id":1,"title":null,"kind":"movie"}]})")
-            << Kind::ValueNotFound << u"results[0].title"_s;
-        QTest::newRow("null row") << QByteArray(R"({"results":[null]})") << Kind::ValueNotFound
+            << Kind::valueNotFound << u"results[0].title"_s;
+        QTest::newRow("null row") << QByteArray(R"({"results":[null]})") << Kind::valueNotFound
                                   << u"results[0]"_s;
         QTest::newRow("null list")
-            << QByteArray(R"({"results":null})") << Kind::ValueNotFound << u"results"_s;
+            << QByteArray(R"({"results":null})") << Kind::valueNotFound << u"results"_s;
         QTest::newRow("fraction into integer")
             << QByteArray(R"({"results":[{"id":1.5,"title":"A","kind":"movie"}]})")
-            << Kind::DataCorrupted << u"results[0].id"_s;
+            << Kind::dataCorrupted << u"results[0].id"_s;
         QTest::newRow("unknown raw value")
             << QByteArray(R"({"results":[{"id":1,"title":"A","kind":"Movie"}]})")
-            << Kind::DataCorrupted << u"results[0].kind"_s;
+            << Kind::dataCorrupted << u"results[0].kind"_s;
         QTest::newRow("record's own rule")
             << QByteArray(R"({"results":[{"id":1,"title":"","kind":"movie"}]})")
-            << Kind::DataCorrupted << u"results[0].title"_s;
-        QTest::newRow("not JSON") << QByteArray(R"({"results":[)") << Kind::DataCorrupted
+            << Kind::dataCorrupted << u"results[0].title"_s;
+        QTest::newRow("not JSON") << QByteArray(R"({"results":[)") << Kind::dataCorrupted
                                   << QString();
-        QTest::newRow("empty body") << QByteArray() << Kind::DataCorrupted << QString();
+        QTest::newRow("empty body") << QByteArray() << Kind::dataCorrupted << QString();
         QTest::newRow("top level is an array")
-            << QByteArray("[]") << Kind::TypeMismatch << QString();
+            << QByteArray("[]") << Kind::typeMismatch << QString();
     }
 
     void errorKindsAndPaths()
@@ -283,54 +283,54 @@ private slots:
         QTest::addColumn<QByteArray>("fragment");
         QTest::addColumn<Kind>("kind");
 
-        QTest::newRow("fraction into int") << u"int"_s << QByteArray("1.5") << Kind::DataCorrupted;
+        QTest::newRow("fraction into int") << u"int"_s << QByteArray("1.5") << Kind::dataCorrupted;
         QTest::newRow("int beyond 32 bits")
-            << u"int"_s << QByteArray("2147483648") << Kind::DataCorrupted;
+            << u"int"_s << QByteArray("2147483648") << Kind::dataCorrupted;
         QTest::newRow("qint64 beyond 64 bits")
-            << u"qint64"_s << QByteArray("9223372036854775808") << Kind::DataCorrupted;
+            << u"qint64"_s << QByteArray("9223372036854775808") << Kind::dataCorrupted;
         QTest::newRow("huge exponent into qint64")
-            << u"qint64"_s << QByteArray("1e300") << Kind::DataCorrupted;
+            << u"qint64"_s << QByteArray("1e300") << Kind::dataCorrupted;
         QTest::newRow("string into int")
-            << u"int"_s << QByteArray("\"2019\"") << Kind::TypeMismatch;
-        QTest::newRow("bool into int") << u"int"_s << QByteArray("true") << Kind::TypeMismatch;
-        QTest::newRow("number into bool") << u"bool"_s << QByteArray("1") << Kind::TypeMismatch;
+            << u"int"_s << QByteArray("\"2019\"") << Kind::typeMismatch;
+        QTest::newRow("bool into int") << u"int"_s << QByteArray("true") << Kind::typeMismatch;
+        QTest::newRow("number into bool") << u"bool"_s << QByteArray("1") << Kind::typeMismatch;
         QTest::newRow("string into bool")
-            << u"bool"_s << QByteArray("\"true\"") << Kind::TypeMismatch;
+            << u"bool"_s << QByteArray("\"true\"") << Kind::typeMismatch;
         QTest::newRow("string into double")
-            << u"double"_s << QByteArray("\"1.5\"") << Kind::TypeMismatch;
+            << u"double"_s << QByteArray("\"1.5\"") << Kind::typeMismatch;
         QTest::newRow("number into string")
-            << u"QString"_s << QByteArray("5") << Kind::TypeMismatch;
+            << u"QString"_s << QByteArray("5") << Kind::typeMismatch;
         QTest::newRow("null into string")
-            << u"QString"_s << QByteArray("null") << Kind::ValueNotFound;
+            << u"QString"_s << QByteArray("null") << Kind::valueNotFound;
         QTest::newRow("object into string list")
-            << u"QStringList"_s << QByteArray("{}") << Kind::TypeMismatch;
+            << u"QStringList"_s << QByteArray("{}") << Kind::typeMismatch;
         QTest::newRow("number inside string list")
-            << u"QStringList"_s << QByteArray("[\"a\",1]") << Kind::TypeMismatch;
+            << u"QStringList"_s << QByteArray("[\"a\",1]") << Kind::typeMismatch;
         QTest::newRow("wrong type behind an optional")
-            << u"optional<int>"_s << QByteArray("\"1\"") << Kind::TypeMismatch;
+            << u"optional<int>"_s << QByteArray("\"1\"") << Kind::typeMismatch;
         QTest::newRow("uuid with braces")
             << u"QUuid"_s << QByteArray("\"{E621E1F8-C36C-495A-93FC-0C247A3E6E5F}\"")
-            << Kind::DataCorrupted;
+            << Kind::dataCorrupted;
         QTest::newRow("uuid without dashes")
             << u"QUuid"_s << QByteArray("\"E621E1F8C36C495A93FC0C247A3E6E5F\"")
-            << Kind::DataCorrupted;
+            << Kind::dataCorrupted;
         QTest::newRow("uuid not hex")
             << u"QUuid"_s << QByteArray("\"G621E1F8-C36C-495A-93FC-0C247A3E6E5F\"")
-            << Kind::DataCorrupted;
-        QTest::newRow("uuid as number") << u"QUuid"_s << QByteArray("7") << Kind::TypeMismatch;
+            << Kind::dataCorrupted;
+        QTest::newRow("uuid as number") << u"QUuid"_s << QByteArray("7") << Kind::typeMismatch;
         QTest::newRow("url with a space")
-            << u"QUrl"_s << QByteArray("\"http://a b/\"") << Kind::DataCorrupted;
-        QTest::newRow("empty url") << u"QUrl"_s << QByteArray("\"\"") << Kind::DataCorrupted;
+            << u"QUrl"_s << QByteArray("\"http://a b/\"") << Kind::dataCorrupted;
+        QTest::newRow("empty url") << u"QUrl"_s << QByteArray("\"\"") << Kind::dataCorrupted;
         QTest::newRow("base64 with a bad character")
-            << u"QByteArray"_s << QByteArray("\"aGV*bG8=\"") << Kind::DataCorrupted;
+            << u"QByteArray"_s << QByteArray("\"aGV*bG8=\"") << Kind::dataCorrupted;
         QTest::newRow("base64 without padding")
-            << u"QByteArray"_s << QByteArray("\"aGVsbG8\"") << Kind::DataCorrupted;
+            << u"QByteArray"_s << QByteArray("\"aGVsbG8\"") << Kind::dataCorrupted;
         QTest::newRow("string raw value in other case")
-            << u"MediaKind"_s << QByteArray("\"Series\"") << Kind::DataCorrupted;
+            << u"MediaKind"_s << QByteArray("\"Series\"") << Kind::dataCorrupted;
         QTest::newRow("integer raw value unknown")
-            << u"Priority"_s << QByteArray("30") << Kind::DataCorrupted;
+            << u"Priority"_s << QByteArray("30") << Kind::dataCorrupted;
         QTest::newRow("integer raw value given as string")
-            << u"Priority"_s << QByteArray("\"10\"") << Kind::TypeMismatch;
+            << u"Priority"_s << QByteArray("\"10\"") << Kind::typeMismatch;
     }
 
     void strictTypes()
@@ -397,8 +397,8 @@ private slots:
         original.priority = sample::Priority::High;
 
         for (const auto strategy :
-             {json::DateStrategy::SecondsSince2001, json::DateStrategy::SecondsSince1970,
-              json::DateStrategy::Iso8601WithFractionalSeconds}) {
+             {json::DateStrategy::secondsSince2001, json::DateStrategy::secondsSince1970,
+              json::DateStrategy::iso8601WithFractionalSeconds}) {
             const QByteArray bytes = json::encode(original, {.dates = strategy});
             const auto decoded = json::decode<sample::Everything>(bytes, {.dates = strategy});
             QCOMPARE(decoded.addedAt, original.addedAt);
@@ -499,7 +499,7 @@ private slots:
 
     void snakeCaseDecoding()
     {
-        const json::DecodeOptions snake {.keys = json::KeyDecoding::ConvertFromSnakeCase};
+        const json::DecodeOptions snake {.keys = json::KeyDecoding::convertFromSnakeCase};
         // Keys are converted before matching: both forms fill the field.
         QCOMPARE(json::parse(R"({"total_pages": 3})", snake).get<qint64>(u"totalPages"), 3);
         QCOMPARE(json::parse(R"({"totalPages": 4})", snake).get<qint64>(u"totalPages"), 4);
@@ -526,7 +526,7 @@ private slots:
             json::decode<sample::Page>(R"({"results":[{"id":1,"kind":"movie"}]})", snake);
             QFAIL("decoding succeeded");
         } catch (const json::DecodingError &error) {
-            QCOMPARE(error.kind(), Kind::KeyNotFound);
+            QCOMPARE(error.kind(), Kind::keyNotFound);
             QCOMPARE(error.path(), u"results[0].title"_s);
         }
         try {
@@ -541,7 +541,7 @@ private slots:
     {
         const sample::Page page {{sample::Row {1, u"A"_s, u"2019"_s, sample::MediaKind::Movie}}, 7};
         const QJsonObject snake =
-            objectOf(json::encode(page, {.keys = json::KeyEncoding::ConvertToSnakeCase}));
+            objectOf(json::encode(page, {.keys = json::KeyEncoding::convertToSnakeCase}));
         QCOMPARE(snake.value(u"total_pages").toInteger(), 7);
         QCOMPARE(
             snake.value(u"results").toArray().first().toObject().value(u"release_date").toString(),
@@ -552,7 +552,7 @@ private slots:
 
         // Map keys are data: never converted.
         const QMap<QString, int> counts {{u"camelKey"_s, 1}};
-        QCOMPARE(json::encode(counts, {.keys = json::KeyEncoding::ConvertToSnakeCase}),
+        QCOMPARE(json::encode(counts, {.keys = json::KeyEncoding::convertToSnakeCase}),
                  QByteArray(R"({"camelKey":1})"));
     }
 
@@ -563,23 +563,23 @@ private slots:
         QTest::addColumn<QDateTime>("expected");
         using S = json::DateStrategy;
         QTest::newRow("2001 reference itself")
-            << S::SecondsSince2001 << QByteArray("0") << utc("2001-01-01T00:00:00Z");
+            << S::secondsSince2001 << QByteArray("0") << utc("2001-01-01T00:00:00Z");
         QTest::newRow("2001 with fraction")
-            << S::SecondsSince2001 << QByteArray("757382400.5") << utc("2025-01-01T00:00:00.500Z");
+            << S::secondsSince2001 << QByteArray("757382400.5") << utc("2025-01-01T00:00:00.500Z");
         QTest::newRow("2001 before the reference")
-            << S::SecondsSince2001 << QByteArray("-978307200") << utc("1970-01-01T00:00:00Z");
-        QTest::newRow("1970 with fraction") << S::SecondsSince1970 << QByteArray("1735689600.25")
+            << S::secondsSince2001 << QByteArray("-978307200") << utc("1970-01-01T00:00:00Z");
+        QTest::newRow("1970 with fraction") << S::secondsSince1970 << QByteArray("1735689600.25")
                                             << utc("2025-01-01T00:00:00.250Z");
         QTest::newRow("iso whole seconds")
-            << S::Iso8601 << QByteArray("\"2024-03-01T09:30:00Z\"") << utc("2024-03-01T09:30:00Z");
+            << S::iso8601 << QByteArray("\"2024-03-01T09:30:00Z\"") << utc("2024-03-01T09:30:00Z");
         QTest::newRow("iso with offset")
-            << S::Iso8601 << QByteArray("\"2024-03-01T10:30:00+01:00\"")
+            << S::iso8601 << QByteArray("\"2024-03-01T10:30:00+01:00\"")
             << utc("2024-03-01T09:30:00Z");
         QTest::newRow("iso fraction of seven digits")
-            << S::Iso8601WithFractionalSeconds << QByteArray("\"2024-03-01T09:30:00.1234567Z\"")
+            << S::iso8601WithFractionalSeconds << QByteArray("\"2024-03-01T09:30:00.1234567Z\"")
             << utc("2024-03-01T09:30:00.123Z");
         QTest::newRow("iso fraction of one digit")
-            << S::Iso8601WithFractionalSeconds << QByteArray("\"2024-03-01T09:30:00.5-02:00\"")
+            << S::iso8601WithFractionalSeconds << QByteArray("\"2024-03-01T09:30:00.5-02:00\"")
             << utc("2024-03-01T11:30:00.500Z");
     }
 
@@ -596,11 +596,11 @@ private slots:
         QTest::addColumn<json::DateStrategy>("strategy");
         QTest::addColumn<QByteArray>("expected");
         using S = json::DateStrategy;
-        QTest::newRow("2001") << S::SecondsSince2001 << QByteArray("757382400.5");
-        QTest::newRow("1970") << S::SecondsSince1970 << QByteArray("1735689600.5");
-        QTest::newRow("iso") << S::Iso8601 << QByteArray("\"2025-01-01T00:00:00Z\"");
+        QTest::newRow("2001") << S::secondsSince2001 << QByteArray("757382400.5");
+        QTest::newRow("1970") << S::secondsSince1970 << QByteArray("1735689600.5");
+        QTest::newRow("iso") << S::iso8601 << QByteArray("\"2025-01-01T00:00:00Z\"");
         QTest::newRow("iso with fraction")
-            << S::Iso8601WithFractionalSeconds << QByteArray("\"2025-01-01T00:00:00.500Z\"");
+            << S::iso8601WithFractionalSeconds << QByteArray("\"2025-01-01T00:00:00.500Z\"");
     }
 
     void writingDates()
@@ -619,23 +619,23 @@ private slots:
         QTest::addColumn<Kind>("kind");
         using S = json::DateStrategy;
         QTest::newRow("text under 2001")
-            << S::SecondsSince2001 << QByteArray("\"0\"") << Kind::TypeMismatch;
+            << S::secondsSince2001 << QByteArray("\"0\"") << Kind::typeMismatch;
         QTest::newRow("far beyond any calendar")
-            << S::SecondsSince2001 << QByteArray("1e300") << Kind::DataCorrupted;
-        QTest::newRow("number under iso") << S::Iso8601 << QByteArray("0") << Kind::TypeMismatch;
+            << S::secondsSince2001 << QByteArray("1e300") << Kind::dataCorrupted;
+        QTest::newRow("number under iso") << S::iso8601 << QByteArray("0") << Kind::typeMismatch;
         QTest::newRow("iso fraction not expected")
-            << S::Iso8601 << QByteArray("\"2024-03-01T09:30:00.5Z\"") << Kind::DataCorrupted;
+            << S::iso8601 << QByteArray("\"2024-03-01T09:30:00.5Z\"") << Kind::dataCorrupted;
         QTest::newRow("iso fraction missing")
-            << S::Iso8601WithFractionalSeconds << QByteArray("\"2024-03-01T09:30:00Z\"")
-            << Kind::DataCorrupted;
+            << S::iso8601WithFractionalSeconds << QByteArray("\"2024-03-01T09:30:00Z\"")
+            << Kind::dataCorrupted;
         QTest::newRow("iso without zone")
-            << S::Iso8601 << QByteArray("\"2024-03-01T09:30:00\"") << Kind::DataCorrupted;
+            << S::iso8601 << QByteArray("\"2024-03-01T09:30:00\"") << Kind::dataCorrupted;
         QTest::newRow("iso date only")
-            << S::Iso8601 << QByteArray("\"2024-03-01\"") << Kind::DataCorrupted;
+            << S::iso8601 << QByteArray("\"2024-03-01\"") << Kind::dataCorrupted;
         QTest::newRow("iso day that does not exist")
-            << S::Iso8601 << QByteArray("\"2023-02-29T09:30:00Z\"") << Kind::DataCorrupted;
+            << S::iso8601 << QByteArray("\"2023-02-29T09:30:00Z\"") << Kind::dataCorrupted;
         QTest::newRow("iso trailing text")
-            << S::Iso8601 << QByteArray("\"2024-03-01T09:30:00Zx\"") << Kind::DataCorrupted;
+            << S::iso8601 << QByteArray("\"2024-03-01T09:30:00Zx\"") << Kind::dataCorrupted;
     }
 
     void rejectedDates()

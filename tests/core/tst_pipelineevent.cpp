@@ -119,15 +119,15 @@ private slots:
         QTest::addColumn<QJsonValue>("value");
         QTest::addColumn<Kind>("kind");
         QTest::newRow("type with a letter missing")
-            << u"type"_s << QJsonValue(u"statusChange"_s) << Kind::DataCorrupted;
+            << u"type"_s << QJsonValue(u"statusChange"_s) << Kind::dataCorrupted;
         QTest::newRow("no timestamp")
-            << u"timestamp"_s << QJsonValue(QJsonValue::Undefined) << Kind::KeyNotFound;
+            << u"timestamp"_s << QJsonValue(QJsonValue::Undefined) << Kind::keyNotFound;
         QTest::newRow("unknown source")
-            << u"source"_s << QJsonValue(u"ios "_s) << Kind::DataCorrupted;
-        QTest::newRow("null severity") << u"severity"_s << QJsonValue() << Kind::ValueNotFound;
+            << u"source"_s << QJsonValue(u"ios "_s) << Kind::dataCorrupted;
+        QTest::newRow("null severity") << u"severity"_s << QJsonValue() << Kind::valueNotFound;
         QTest::newRow("old status of another form")
-            << u"oldStatus"_s << QJsonValue(u"pending"_s) << Kind::DataCorrupted;
-        QTest::newRow("tmdbId as text") << u"tmdbId"_s << QJsonValue(u"5"_s) << Kind::TypeMismatch;
+            << u"oldStatus"_s << QJsonValue(u"pending"_s) << Kind::dataCorrupted;
+        QTest::newRow("tmdbId as text") << u"tmdbId"_s << QJsonValue(u"5"_s) << Kind::typeMismatch;
     }
 
     void outboxDecodeFailures()

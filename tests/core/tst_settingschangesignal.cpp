@@ -170,9 +170,9 @@ private slots:
     void notificationStatusIsAskedAtStart()
     {
         SettingsStoreFixture fixture;
-        fixture.userNotifications.setAuthorizationStatus(AuthorizationStatus::Denied);
+        fixture.userNotifications.setAuthorizationStatus(AuthorizationStatus::denied);
         KivoSettingsStore &store = fixture.start();
-        QTRY_COMPARE(store.notificationAuthStatus(), AuthorizationStatus::Denied);
+        QTRY_COMPARE(store.notificationAuthStatus(), AuthorizationStatus::denied);
     }
 };
 

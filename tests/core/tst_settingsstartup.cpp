@@ -98,7 +98,7 @@ private slots:
         QTest::newRow("plex naming, not stored") << QByteArray("usePlexNaming") << QVariant(true);
         QTest::newRow("notification status")
             << QByteArray("notificationAuthStatus")
-            << QVariant::fromValue(AuthorizationStatus::NotDetermined);
+            << QVariant::fromValue(AuthorizationStatus::notDetermined);
     }
     void catalogueDefaults()
     {

@@ -44,7 +44,7 @@ private slots:
 
         AppLogger &logger = AppLogger::shared();
         QCOMPARE(logger.logFilePath(), dataHome + u"/Kivora/Kivora.log"_s);
-        QCOMPARE(logger.minimumLevel(), LogLevel::Info);
+        QCOMPARE(logger.minimumLevel(), LogLevel::info);
         QCOMPARE(logger.policy(), LogFilePolicy {});
         logger.flush();
         QVERIFY(QFile::exists(logger.logFilePath())); // created even before the first line

@@ -251,7 +251,7 @@ private slots:
             const TMDBError error = TMDBError::decodingFailed(decodingError);
             QCOMPARE(error.errorDescription(), generic);
             QCOMPARE(error.decodingError()->path(), u"genres[0].id"_s);
-            QCOMPARE(error.decodingError()->kind(), json::DecodingError::Kind::TypeMismatch);
+            QCOMPARE(error.decodingError()->kind(), json::DecodingError::Kind::typeMismatch);
         }
     }
 

@@ -285,24 +285,24 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QJsonValue>("value");
         QTest::addColumn<Kind>("kind");
-        QTest::newRow("no id") << u"id"_s << absent << Kind::KeyNotFound;
-        QTest::newRow("id no uuid") << u"id"_s << QJsonValue(u"6F1C2B7E"_s) << Kind::DataCorrupted;
-        QTest::newRow("no tmdbId") << u"tmdbId"_s << absent << Kind::KeyNotFound;
-        QTest::newRow("fractional tmdbId") << u"tmdbId"_s << QJsonValue(1.5) << Kind::DataCorrupted;
-        QTest::newRow("no title") << u"title"_s << absent << Kind::KeyNotFound;
-        QTest::newRow("null title") << u"title"_s << QJsonValue() << Kind::ValueNotFound;
+        QTest::newRow("no id") << u"id"_s << absent << Kind::keyNotFound;
+        QTest::newRow("id no uuid") << u"id"_s << QJsonValue(u"6F1C2B7E"_s) << Kind::dataCorrupted;
+        QTest::newRow("no tmdbId") << u"tmdbId"_s << absent << Kind::keyNotFound;
+        QTest::newRow("fractional tmdbId") << u"tmdbId"_s << QJsonValue(1.5) << Kind::dataCorrupted;
+        QTest::newRow("no title") << u"title"_s << absent << Kind::keyNotFound;
+        QTest::newRow("null title") << u"title"_s << QJsonValue() << Kind::valueNotFound;
         QTest::newRow("capitalised mediaType")
-            << u"mediaType"_s << QJsonValue(u"Series"_s) << Kind::DataCorrupted;
+            << u"mediaType"_s << QJsonValue(u"Series"_s) << Kind::dataCorrupted;
         QTest::newRow("mediaType show")
-            << u"mediaType"_s << QJsonValue(u"show"_s) << Kind::DataCorrupted;
-        QTest::newRow("no mediaType") << u"mediaType"_s << absent << Kind::KeyNotFound;
-        QTest::newRow("no status") << u"status"_s << absent << Kind::KeyNotFound;
-        QTest::newRow("status a number") << u"status"_s << QJsonValue(3) << Kind::TypeMismatch;
+            << u"mediaType"_s << QJsonValue(u"show"_s) << Kind::dataCorrupted;
+        QTest::newRow("no mediaType") << u"mediaType"_s << absent << Kind::keyNotFound;
+        QTest::newRow("no status") << u"status"_s << absent << Kind::keyNotFound;
+        QTest::newRow("status a number") << u"status"_s << QJsonValue(3) << Kind::typeMismatch;
         QTest::newRow("radarrId as text")
-            << u"radarrId"_s << QJsonValue(u"7"_s) << Kind::TypeMismatch;
-        QTest::newRow("imdbId a number") << u"imdbId"_s << QJsonValue(5) << Kind::TypeMismatch;
+            << u"radarrId"_s << QJsonValue(u"7"_s) << Kind::typeMismatch;
+        QTest::newRow("imdbId a number") << u"imdbId"_s << QJsonValue(5) << Kind::typeMismatch;
         QTest::newRow("errorMessage a bool")
-            << u"errorMessage"_s << QJsonValue(true) << Kind::TypeMismatch;
+            << u"errorMessage"_s << QJsonValue(true) << Kind::typeMismatch;
     }
 
     void decodeFailures()

@@ -28,12 +28,12 @@ namespace kivora::platform {
 char *toString(HttpError::Kind kind)
 {
     switch (kind) {
-    case HttpError::Kind::TimedOut:
-        return qstrdup("TimedOut");
-    case HttpError::Kind::Cancelled:
-        return qstrdup("Cancelled");
-    case HttpError::Kind::Transport:
-        return qstrdup("Transport");
+    case HttpError::Kind::timedOut:
+        return qstrdup("timedOut");
+    case HttpError::Kind::cancelled:
+        return qstrdup("cancelled");
+    case HttpError::Kind::transport:
+        return qstrdup("transport");
     }
     return qstrdup("?");
 }
@@ -349,28 +349,28 @@ private slots:
         cut.dropConnection = true;
 
         QTest::newRow("slow answer times out")
-            << late << 150 << 0 << -1 << HttpError::Kind::TimedOut
+            << late << 150 << 0 << -1 << HttpError::Kind::timedOut
             << QNetworkReply::OperationCanceledError;
         QTest::newRow("body stalling after the status times out")
-            << stalled << 150 << 0 << -1 << HttpError::Kind::TimedOut
+            << stalled << 150 << 0 << -1 << HttpError::Kind::timedOut
             << QNetworkReply::OperationCanceledError;
         QTest::newRow("cancelled while waiting")
-            << late << 5000 << 0 << 50 << HttpError::Kind::Cancelled
+            << late << 5000 << 0 << 50 << HttpError::Kind::cancelled
             << QNetworkReply::OperationCanceledError;
         QTest::newRow("cancelled before sending")
-            << late << 5000 << 0 << 0 << HttpError::Kind::Cancelled
+            << late << 5000 << 0 << 0 << HttpError::Kind::cancelled
             << QNetworkReply::OperationCanceledError;
         QTest::newRow("cancel wins over a pending time-out")
-            << late << 400 << 0 << 50 << HttpError::Kind::Cancelled
+            << late << 400 << 0 << 50 << HttpError::Kind::cancelled
             << QNetworkReply::OperationCanceledError;
         QTest::newRow("whole exchange past its total time-out")
-            << late << 0 << 150 << -1 << HttpError::Kind::TimedOut
+            << late << 0 << 150 << -1 << HttpError::Kind::timedOut
             << QNetworkReply::OperationCanceledError;
         QTest::newRow("trickled body past its total time-out")
             << FakeAnswer::trickled(200, QByteArray(40, 'a'), 50ms) << 150 << 400 << -1
-            << HttpError::Kind::TimedOut << QNetworkReply::OperationCanceledError;
+            << HttpError::Kind::timedOut << QNetworkReply::OperationCanceledError;
         QTest::newRow("connection dropped mid-body is no answer")
-            << cut << 5000 << 0 << -1 << HttpError::Kind::Transport
+            << cut << 5000 << 0 << -1 << HttpError::Kind::transport
             << QNetworkReply::RemoteHostClosedError;
     }
 
@@ -450,7 +450,7 @@ private slots:
 
         QCOMPARE(!error.has_value(), answered);
         if (error) {
-            QCOMPARE(error->kind(), HttpError::Kind::Transport);
+            QCOMPARE(error->kind(), HttpError::Kind::transport);
             QVERIFY2(error->message().contains(QString::number(request.maxBodyBytes)),
                      qPrintable(error->message()));
             QVERIFY2(clock.elapsed() < 2000, qPrintable(u"took %1 ms"_s.arg(clock.elapsed())));
@@ -495,7 +495,7 @@ private slots:
         if (response)
             QCOMPARE(response->body, "hello"_ba);
         else
-            QCOMPARE(error->kind(), HttpError::Kind::Transport);
+            QCOMPARE(error->kind(), HttpError::Kind::transport);
     }
 
     // A peer that trickles its answer never lets the quiet-spell limit fire; only a limit on the
@@ -522,7 +522,7 @@ private slots:
         const std::optional<HttpError> error = failureOf(get(url));
 
         QVERIFY(error.has_value());
-        QCOMPARE(error->kind(), HttpError::Kind::Transport);
+        QCOMPARE(error->kind(), HttpError::Kind::transport);
         QCOMPARE(error->networkError(), networkError);
         QVERIFY(!error->message().isEmpty());
     }

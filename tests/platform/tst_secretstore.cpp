@@ -19,20 +19,20 @@ private slots:
         MemorySecretStore store;
         const QString service = u"com.kivo.sonarr"_s;
 
-        QCOMPARE(QCoro::waitFor(store.read(service, u"a"_s)).status, Status::ItemNotFound);
-        QCOMPARE(QCoro::waitFor(store.update(service, u"a"_s, "k1")).status, Status::ItemNotFound);
-        QCOMPARE(QCoro::waitFor(store.remove(service, u"a"_s)).status, Status::ItemNotFound);
+        QCOMPARE(QCoro::waitFor(store.read(service, u"a"_s)).status, Status::itemNotFound);
+        QCOMPARE(QCoro::waitFor(store.update(service, u"a"_s, "k1")).status, Status::itemNotFound);
+        QCOMPARE(QCoro::waitFor(store.remove(service, u"a"_s)).status, Status::itemNotFound);
         QCOMPARE(store.itemCount(), 0);
 
         QVERIFY(QCoro::waitFor(store.add(service, u"a"_s, "k1")).succeeded());
         const auto duplicate = QCoro::waitFor(store.add(service, u"a"_s, "other"));
-        QCOMPARE(duplicate.status, Status::Duplicate);
+        QCOMPARE(duplicate.status, Status::duplicate);
         QCOMPARE(QCoro::waitFor(store.read(service, u"a"_s)).secret, QByteArray("k1"));
 
         // Items are keyed by service and account together.
         QCOMPARE(QCoro::waitFor(store.read(u"com.kivo.radarr"_s, u"a"_s)).status,
-                 Status::ItemNotFound);
-        QCOMPARE(QCoro::waitFor(store.read(service, u"b"_s)).status, Status::ItemNotFound);
+                 Status::itemNotFound);
+        QCOMPARE(QCoro::waitFor(store.read(service, u"b"_s)).status, Status::itemNotFound);
 
         QVERIFY(QCoro::waitFor(store.update(service, u"a"_s, "k2")).succeeded());
         QCOMPARE(QCoro::waitFor(store.read(service, u"a"_s)).secret, QByteArray("k2"));
@@ -45,7 +45,7 @@ private slots:
         QCOMPARE(store.itemCount(), 2);
 
         QVERIFY(QCoro::waitFor(store.remove(service, u"a"_s)).succeeded());
-        QCOMPARE(QCoro::waitFor(store.read(service, u"a"_s)).status, Status::ItemNotFound);
+        QCOMPARE(QCoro::waitFor(store.read(service, u"a"_s)).status, Status::itemNotFound);
         QCOMPARE(store.itemCount(), 1);
     }
 
@@ -59,13 +59,13 @@ private slots:
         elapsed.start();
 
         const auto read = QCoro::waitFor(store.read(service, u"a"_s));
-        QCOMPARE(read.status, Status::Unavailable);
+        QCOMPARE(read.status, Status::unavailable);
         QVERIFY(read.secret.isEmpty());
-        QCOMPARE(QCoro::waitFor(store.add(service, u"a"_s, "secret")).status, Status::Unavailable);
+        QCOMPARE(QCoro::waitFor(store.add(service, u"a"_s, "secret")).status, Status::unavailable);
         QCOMPARE(QCoro::waitFor(store.update(service, u"a"_s, "secret")).status,
-                 Status::Unavailable);
-        QCOMPARE(QCoro::waitFor(store.save(service, u"a"_s, "secret")).status, Status::Unavailable);
-        QCOMPARE(QCoro::waitFor(store.remove(service, u"a"_s)).status, Status::Unavailable);
+                 Status::unavailable);
+        QCOMPARE(QCoro::waitFor(store.save(service, u"a"_s, "secret")).status, Status::unavailable);
+        QCOMPARE(QCoro::waitFor(store.remove(service, u"a"_s)).status, Status::unavailable);
         QVERIFY2(elapsed.elapsed() < 5000, "an absent secret service must answer promptly");
     }
 };

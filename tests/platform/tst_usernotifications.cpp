@@ -163,7 +163,7 @@ private slots:
         QVERIFY(serveDaemon(bus, &daemon));
         FreedesktopNotificationCenter center(bus.address());
 
-        QCOMPARE(QCoro::waitFor(center.authorizationStatus()), AuthorizationStatus::Authorized);
+        QCOMPARE(QCoro::waitFor(center.authorizationStatus()), AuthorizationStatus::authorized);
         const auto authorization = QCoro::waitFor(center.requestAuthorization());
         QVERIFY(authorization.granted);
         QVERIFY(!authorization.error);
@@ -217,7 +217,7 @@ private slots:
         PrivateBus bus;
         FreedesktopNotificationCenter center(privateBus ? bus.address() : QString());
 
-        QCOMPARE(QCoro::waitFor(center.authorizationStatus()), AuthorizationStatus::Denied);
+        QCOMPARE(QCoro::waitFor(center.authorizationStatus()), AuthorizationStatus::denied);
         const auto authorization = QCoro::waitFor(center.requestAuthorization());
         QVERIFY(!authorization.granted);
         QVERIFY(!authorization.error);

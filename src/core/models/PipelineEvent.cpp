@@ -67,7 +67,7 @@ QJsonValue toJson(const PipelineEvent &event, const json::EncodeOptions &options
 QJsonObject PipelineEvent::toBackendObject(const std::optional<QString> &fallbackUserId,
                                            bool suppressAlert) const
 {
-    json::ObjectBuilder object({.dates = json::DateStrategy::SecondsSince1970});
+    json::ObjectBuilder object({.dates = json::DateStrategy::secondsSince1970});
     object.add(u"id", id)
         .add(u"type", type)
         .add(u"timestamp", timestamp)
@@ -94,7 +94,7 @@ std::optional<PipelineEvent> PipelineEvent::fromBackendObject(const json::Value 
 {
     if (!object.raw().isObject())
         return std::nullopt;
-    const json::Value value(object.raw(), {.dates = json::DateStrategy::SecondsSince1970});
+    const json::Value value(object.raw(), {.dates = json::DateStrategy::secondsSince1970});
     const auto eventId = value.tryGet<QUuid>(u"id");
     const auto eventType = value.tryGet<EventType>(u"type");
     const auto eventSource = value.tryGet<EventSource>(u"source");

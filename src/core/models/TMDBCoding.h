@@ -12,7 +12,7 @@ namespace kivora::TMDB {
 
 inline json::DecodeOptions networkDecoding()
 {
-    return {.keys = json::KeyDecoding::ConvertFromSnakeCase};
+    return {.keys = json::KeyDecoding::convertFromSnakeCase};
 }
 
 inline json::DecodeOptions cacheDecoding()

@@ -130,7 +130,7 @@ using AuthorizationStatus = platform::UserNotificationCenter::AuthorizationStatu
     X(bool, autoScanAfterMove, setAutoScanAfterMove, true)                                         \
     X(int, unresolvedWatcherFolderCount, setUnresolvedWatcherFolderCount, 0)                       \
     X(AuthorizationStatus, notificationAuthStatus, setNotificationAuthStatus,                      \
-      AuthorizationStatus::NotDetermined)                                                          \
+      AuthorizationStatus::notDetermined)                                                          \
     X(bool, showSettingsFromMenuBar, setShowSettingsFromMenuBar, false)                            \
     /* Null for none. */                                                                           \
     X(QString, settingsInitialCategory, setSettingsInitialCategory, QString())                     \

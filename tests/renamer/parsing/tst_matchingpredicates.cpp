@@ -275,17 +275,17 @@ private slots:
         QTest::newRow("failed request without a status")
             << SharedError(tmdb(TMDBError::requestFailed(-1))) << false;
         QTest::newRow("decoding failed") << SharedError(tmdb(TMDBError::decodingFailed(
-            json::DecodingError(json::DecodingError::Kind::KeyNotFound, {}, u"no id"_s))))
+            json::DecodingError(json::DecodingError::Kind::keyNotFound, {}, u"no id"_s))))
                                          << false;
         QTest::newRow("missing API key") << SharedError(tmdb(TMDBError::missingApiKey())) << false;
         QTest::newRow("connection refused")
-            << SharedError(http(HttpError::Kind::Transport, QNetworkReply::ConnectionRefusedError))
+            << SharedError(http(HttpError::Kind::transport, QNetworkReply::ConnectionRefusedError))
             << true;
         QTest::newRow("offline: host not found")
-            << SharedError(http(HttpError::Kind::Transport, QNetworkReply::HostNotFoundError))
+            << SharedError(http(HttpError::Kind::transport, QNetworkReply::HostNotFoundError))
             << true;
         QTest::newRow("timed out")
-            << SharedError(http(HttpError::Kind::TimedOut, QNetworkReply::TimeoutError)) << true;
+            << SharedError(http(HttpError::Kind::timedOut, QNetworkReply::TimeoutError)) << true;
         QTest::newRow("request refused offline")
             << SharedError(std::make_shared<ServerRetry::RetryError>(
                    ServerRetry::RetryError::networkUnavailable()))
