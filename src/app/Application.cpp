@@ -20,8 +20,7 @@ Application::Application(const QUrl &rootView, QObject *parent)
     : QObject(parent)
     , m_rootView(rootView)
     , m_engine(std::make_unique<QQmlApplicationEngine>())
-{
-}
+{ }
 
 Application::~Application() = default;
 

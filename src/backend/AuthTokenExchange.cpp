@@ -1,7 +1,6 @@
 // The backend operations of AuthTokenManager: the shared device exchange with its back-off, the
 // account session renewal and the token refresh.
 
-#include "platform/AppEnvironment.h"
 #include "backend/AuthTokenManager.h"
 #include "backend/BackendUrl.h"
 #include "backend/ClientIDManager.h"
@@ -9,6 +8,7 @@
 #include "core/Json.h"
 #include "core/text/StrictParsing.h"
 #include "core/text/VisibleText.h"
+#include "platform/AppEnvironment.h"
 #include "platform/Clock.h"
 #include "platform/Http.h"
 

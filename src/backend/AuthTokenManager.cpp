@@ -3,11 +3,11 @@
 
 #include "backend/AuthTokenManager.h"
 
-#include "platform/AppEnvironment.h"
 #include "backend/ClientIDManager.h"
 #include "backend/ProxyConfiguration.h"
 #include "core/AppLogger.h"
 #include "core/text/StrictParsing.h"
+#include "platform/AppEnvironment.h"
 #include "platform/Clock.h"
 #include "platform/KeychainSecretStore.h"
 #include "platform/NotificationCenter.h"

@@ -1,8 +1,8 @@
 #include "backend/ClientIDManager.h"
 
-#include "platform/AppEnvironment.h"
 #include "core/AppLogger.h"
 #include "core/Json.h"
+#include "platform/AppEnvironment.h"
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"
 

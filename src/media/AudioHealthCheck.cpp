@@ -234,8 +234,8 @@ Verdict judgeDecodedSample(const AudioSample &sample, const QByteArray &pcm,
         AppLogger::shared().info(
             u"Audio check: '%1' track %2 yielded only %3s of audio where %4s was recoverable "
             u"— the stream is not decodable"_s.arg(fileName, QString::number(sample.trackNumber),
-                                                    QString::asprintf("%.1f", decoded),
-                                                    QString::asprintf("%.0f", expected)));
+                                                   QString::asprintf("%.1f", decoded),
+                                                   QString::asprintf("%.0f", expected)));
         return Verdict::undecodable();
     }
     const float peak = peakLevel(pcm);

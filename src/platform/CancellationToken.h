@@ -18,8 +18,7 @@ private:
     friend class CancellationToken;
     explicit CancellationSubscription(std::unique_ptr<std::stop_callback<std::function<void()>>> cb)
         : m_callback(std::move(cb))
-    {
-    }
+    { }
     std::unique_ptr<std::stop_callback<std::function<void()>>> m_callback;
 };
 
@@ -41,13 +40,15 @@ public:
     {
         if (!m_token.stop_possible())
             return {};
-        return CancellationSubscription(
-            std::make_unique<std::stop_callback<std::function<void()>>>(m_token, std::move(callback)));
+        return CancellationSubscription(std::make_unique<std::stop_callback<std::function<void()>>>(
+            m_token, std::move(callback)));
     }
 
 private:
     friend class CancellationSource;
-    explicit CancellationToken(std::stop_token token) : m_token(std::move(token)) { }
+    explicit CancellationToken(std::stop_token token)
+        : m_token(std::move(token))
+    { }
     std::stop_token m_token;
 };
 
@@ -56,7 +57,10 @@ class CancellationSource
 public:
     CancellationSource() = default;
 
-    [[nodiscard]] CancellationToken token() const { return CancellationToken(m_source.get_token()); }
+    [[nodiscard]] CancellationToken token() const
+    {
+        return CancellationToken(m_source.get_token());
+    }
     [[nodiscard]] bool isCancelled() const { return m_source.stop_requested(); }
     void cancel() { m_source.request_stop(); }
 

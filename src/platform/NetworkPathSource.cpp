@@ -4,7 +4,6 @@
 #include <QNetworkInformation>
 #include <QTimer>
 
-
 namespace kivora::platform {
 
 namespace {
@@ -27,7 +26,8 @@ void SystemNetworkPathSource::start()
     m_started = true;
 
     if (!QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
-        qCInfo(lcNetwork) << "No network information backend available — assuming the network is up";
+        qCInfo(lcNetwork)
+            << "No network information backend available — assuming the network is up";
         // Queued, as a real first report would be: a caller that queues work right after start()
         // sees it run on this report.
         QTimer::singleShot(0, this, [this] { emit pathUpdated({.satisfied = true}); });

@@ -8,7 +8,7 @@ namespace kivora::platform {
 
 namespace {
 // -1: no override, 0: not a test host, 1: test host.
-std::atomic<int> g_override{-1};
+std::atomic<int> g_override {-1};
 } // namespace
 
 bool isTestHost()

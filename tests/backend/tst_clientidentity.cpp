@@ -1,10 +1,10 @@
 // The install's identity towards the backend: what is stored at first start, which id backend
 // calls carry, what analytics may see, and the cloud identity's resolution.
 
-#include "platform/AppEnvironment.h"
 #include "backend/ClientIDManager.h"
 #include "core/AppLogger.h"
 #include "core/LogStore.h"
+#include "platform/AppEnvironment.h"
 #include "platform/ManualClock.h"
 #include "platform/UserDefaults.h"
 #include "support/RunTask.h"

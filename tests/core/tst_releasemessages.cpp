@@ -1,7 +1,7 @@
 #include "OptionalPrinting.h"
-#include "core/text/VisibleText.h"
 #include "core/models/ErrorNotice.h"
 #include "core/models/ReleaseDiscardPath.h"
+#include "core/text/VisibleText.h"
 
 #include <QTest>
 

@@ -431,9 +431,9 @@ private slots:
         const QByteArray before = readAll(path);
 
         kivora::test::FileSizeLimit fullDisk(4096);
-        QTest::ignoreMessage(
-            QtWarningMsg,
-            QRegularExpression(QRegularExpression::escape(path) + u" \\(.*\\); .* again in 1 s$"_s));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QRegularExpression::escape(path)
+                                                + u" \\(.*\\); .* again in 1 s$"_s));
         store.set(u"big"_s, QByteArray(64 * 1024, 'x'));
         QVERIFY(!store.sync());
         QCOMPARE(readAll(path), before);

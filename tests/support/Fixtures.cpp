@@ -29,7 +29,7 @@ QByteArray loadFixture(const QString &relativePath)
 
 QJsonValue loadJsonFixture(const QString &relativePath)
 {
-    QJsonParseError error{};
+    QJsonParseError error {};
     const QJsonDocument doc = QJsonDocument::fromJson(loadFixture(relativePath), &error);
     if (error.error != QJsonParseError::NoError) {
         QTest::qFail(qPrintable(relativePath + u": "_s + error.errorString()), __FILE__, __LINE__);

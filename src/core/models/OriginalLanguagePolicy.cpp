@@ -1,7 +1,7 @@
 #include "core/models/OriginalLanguagePolicy.h"
 
-#include "core/text/LanguageCodes.h"
 #include "core/models/WatchlistItem.h"
+#include "core/text/LanguageCodes.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "core/models/ReleaseCountReason.h"
 
-#include "core/text/StrictParsing.h"
 #include "core/models/ReleaseDiscardWait.h"
+#include "core/text/StrictParsing.h"
 
 #include <QRegularExpression>
 

@@ -1,7 +1,7 @@
 #include "core/models/ReleaseDiscardWait.h"
 
-#include "core/text/StrictParsing.h"
 #include "core/models/ReleaseCountReason.h"
+#include "core/text/StrictParsing.h"
 
 #include <QStringList>
 #include <QTimeZone>
@@ -51,7 +51,8 @@ std::optional<Marker> parse(const QString &line)
     const qsizetype atIndex = rest.indexOf(atSeparator);
     if (atIndex < 0)
         return std::nullopt;
-    const std::optional<ReleaseDiscardPath> path = json::fromRawValue<ReleaseDiscardPath>(rest.left(atIndex));
+    const std::optional<ReleaseDiscardPath> path =
+        json::fromRawValue<ReleaseDiscardPath>(rest.left(atIndex));
     if (!path)
         return std::nullopt;
     const QStringView afterAt = rest.mid(atIndex + atSeparator.size());

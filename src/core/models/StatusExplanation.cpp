@@ -1,10 +1,10 @@
 #include "core/models/StatusExplanation.h"
 
-#include "core/text/StrictParsing.h"
 #include "core/models/CalendarDay.h"
 #include "core/models/ReleaseCountReason.h"
 #include "core/models/ReleaseDiscardWait.h"
 #include "core/models/WatchlistItem.h"
+#include "core/text/StrictParsing.h"
 
 #include <QRegularExpression>
 

@@ -1,8 +1,8 @@
 #include "core/models/WatchlistItem.h"
 
-#include "core/text/StrictParsing.h"
 #include "core/models/EpisodeLabel.h"
 #include "core/models/ReleaseCountReason.h"
+#include "core/text/StrictParsing.h"
 
 #include <limits>
 #include <tuple>

@@ -16,8 +16,7 @@ void warnUnreadableSetting(AppLogger &logger, const QString &key)
 void warnUnreadableElements(AppLogger &logger, const QString &key, qsizetype count,
                             QStringView elements)
 {
-    logger.logIfChanged(u"settings-unreadable-"_s + key, QString::number(count),
-                        LogLevel::warning,
+    logger.logIfChanged(u"settings-unreadable-"_s + key, QString::number(count), LogLevel::warning,
                         u"[Settings] %1: %2 %3 written by another version are not readable "
                         "here; kept as stored"_s.arg(key, QString::number(count), elements));
 }

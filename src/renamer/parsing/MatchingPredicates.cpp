@@ -1,8 +1,8 @@
 #include "renamer/parsing/MatchingPredicates.h"
 
 #include "backend/ServerRetry.h"
-#include "core/text/StrictParsing.h"
 #include "core/models/TMDBError.h"
+#include "core/text/StrictParsing.h"
 #include "platform/Http.h"
 #include "renamer/parsing/RegexTools.h"
 

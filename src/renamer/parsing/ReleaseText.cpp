@@ -1,9 +1,9 @@
 #include "renamer/parsing/ReleaseText.h"
 
-#include "core/text/VisibleText.h"
 #include "core/models/TMDBDetails.h"
-#include "renamer/parsing/RegexTools.h"
+#include "core/text/VisibleText.h"
 #include "renamer/RenamerError.h"
+#include "renamer/parsing/RegexTools.h"
 #include "renamer/parsing/TitleComparison.h"
 
 #include <QHash>

@@ -78,8 +78,8 @@ QString describe(const ParsedInfo &info)
     };
     return u"'%1' S%2E%3-%4 '%5' %6 date %7 explicit %8 sxxexx %9 group %10"_s.arg(
         info.title, number(info.season), number(info.episode), number(info.endEpisode),
-        info.episodeTitle.value_or(u"-"_s), json::rawValue(info.mediaType), info.airDate.value_or(u"-"_s),
-        QString::number(info.seasonExplicitInFilename),
+        info.episodeTitle.value_or(u"-"_s), json::rawValue(info.mediaType),
+        info.airDate.value_or(u"-"_s), QString::number(info.seasonExplicitInFilename),
         QString::number(info.seasonFromSxxExxPattern), info.releaseGroup.value_or(u"-"_s));
 }
 

@@ -1,8 +1,8 @@
 #include "backend/ServerRetry.h"
 #include "core/models/TMDBError.h"
 #include "platform/Http.h"
-#include "renamer/parsing/MatchingPredicates.h"
 #include "renamer/RenamerError.h"
+#include "renamer/parsing/MatchingPredicates.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 #include "core/models/TMDBDetails.h"
-#include "renamer/parsing/ReleaseText.h"
 #include "renamer/RenamerError.h"
+#include "renamer/parsing/ReleaseText.h"
 
 #include <QTest>
 
