@@ -228,17 +228,30 @@ AuthTokenManager::handleDeviceExchangeAnswer(const platform::HttpResponse &respo
         m_services.logger.warning(u"Token exchange failed (HTTP %1)"_s.arg(response.status));
         return std::nullopt;
     }
+    const TokenResult token = adoptIssuedToken(response, userID, u"Token exchange error: "_s, {});
+    if (token)
+        m_services.logger.info(u"JWT token obtained from server"_s);
+    return token;
+}
+
+AuthTokenManager::TokenResult
+AuthTokenManager::adoptIssuedToken(const platform::HttpResponse &response,
+                                   const std::optional<QString> &subject, const QString &errorLine,
+                                   const QString &missingLine)
+{
     try {
         const json::Value answer = parseAnswer(response);
         const std::optional<TokenAnswer> issued = tokenAnswer(answer);
-        if (!issued)
+        if (!issued) {
+            if (!missingLine.isEmpty())
+                m_services.logger.warning(missingLine);
             return std::nullopt;
-        storeToken(issued->token, issued->expiresIn, userID);
+        }
+        storeToken(issued->token, issued->expiresIn, subject);
         handleIdentityRetired(answer.raw().toObject());
-        m_services.logger.info(u"JWT token obtained from server"_s);
         return issued->token;
     } catch (const json::DecodingError &error) {
-        m_services.logger.warning(u"Token exchange error: "_s + describe(error));
+        m_services.logger.warning(errorLine + describe(error));
         return std::nullopt;
     }
 }
@@ -309,23 +322,13 @@ QCoro::Task<std::optional<QString>> AuthTokenManager::refreshToken(QString curre
                 response.status));
         co_return std::nullopt;
     }
-    try {
-        const json::Value answer = parseAnswer(response);
-        const std::optional<TokenAnswer> issued = tokenAnswer(answer);
-        if (!issued) {
-            m_services.logger.warning(
-                u"JWT refresh returned 200 but response body is missing token/expires_in"_s);
-            co_return std::nullopt;
-        }
-        // The subject stays: a refresh renews the same identity's token.
-        storeToken(issued->token, issued->expiresIn, std::nullopt);
-        handleIdentityRetired(answer.raw().toObject());
+    // The subject stays: a refresh renews the same identity's token.
+    const TokenResult token = adoptIssuedToken(
+        response, std::nullopt, u"JWT refresh error: "_s,
+        u"JWT refresh returned 200 but response body is missing token/expires_in"_s);
+    if (token)
         m_services.logger.info(u"JWT token refreshed"_s);
-        co_return issued->token;
-    } catch (const json::DecodingError &error) {
-        m_services.logger.warning(u"JWT refresh error: "_s + describe(error));
-        co_return std::nullopt;
-    }
+    co_return token;
 }
 
 void AuthTokenManager::handleIdentityRetired(const QJsonObject &answer)

@@ -198,6 +198,13 @@ private:
     QCoro::Task<TokenResult> refreshToken(QString currentToken);
     TokenResult handleDeviceExchangeAnswer(const platform::HttpResponse &response,
                                            const QString &userID);
+    // Takes the token that a successful exchange or refresh answered with: stores it for
+    // `subject` (none keeps the stored one) and reports whether the identity was retired.
+    // Nothing when the body is not JSON (logged as `errorLine` followed by the failure) or lacks
+    // the token or its lifetime (logged as `missingLine` unless that is empty).
+    TokenResult adoptIssuedToken(const platform::HttpResponse &response,
+                                 const std::optional<QString> &subject, const QString &errorLine,
+                                 const QString &missingLine);
     void handleIdentityRetired(const QJsonObject &answer);
     QUrl endpoint(const QString &path) const;
 

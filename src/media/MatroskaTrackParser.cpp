@@ -31,6 +31,27 @@ std::optional<qint64> checkedAdd(qint64 a, qint64 b)
     return sum;
 }
 
+struct ElementHeader
+{
+    quint32 id = 0;
+    qint64 size = 0;
+};
+
+// The ID and data size of the element at the reader's position. Nothing once the deadline has
+// passed or a read has failed, so every walk stops there, nor for a header that cannot be read.
+std::optional<ElementHeader> readElementHeader(EBMLReader &reader)
+{
+    if (reader.checkDeadline() || reader.ioFailed())
+        return std::nullopt;
+    const auto id = reader.readElementID();
+    if (!id)
+        return std::nullopt;
+    const auto size = reader.readElementSize();
+    if (!size)
+        return std::nullopt;
+    return ElementHeader {*id, *size};
+}
+
 // Walks the children of the element whose data starts at the reader's position and is `size`
 // bytes long, handing each child that lies wholly inside it to `visit(id, childSize)`, which
 // returns false to stop. An element of unknown size has no end to walk to, so no child is read.
@@ -43,18 +64,13 @@ void walkChildren(EBMLReader &reader, qint64 size, Visit visit)
     if (!end)
         return;
     while (reader.position() < *end) {
-        if (reader.checkDeadline() || reader.ioFailed())
+        const auto child = readElementHeader(reader);
+        if (!child)
             return;
-        const auto id = reader.readElementID();
-        if (!id)
-            return;
-        const auto childSize = reader.readElementSize();
-        if (!childSize)
-            return;
-        const auto childEnd = checkedAdd(reader.position(), *childSize);
+        const auto childEnd = checkedAdd(reader.position(), child->size);
         if (!childEnd || *childEnd > *end)
             return;
-        if (!visit(*id, *childSize))
+        if (!visit(child->id, child->size))
             return;
     }
 }
@@ -230,17 +246,12 @@ auto scanTopLevel(Segment &segment, quint32 wanted, Walk walk)
     EBMLReader &reader = *segment.reader;
     const qint64 window = std::min(segment.size, kTopLevelWindow);
     while (reader.position() - segment.dataStart < window) {
-        if (reader.checkDeadline() || reader.ioFailed())
+        const auto element = readElementHeader(reader);
+        if (!element)
             return std::nullopt;
-        const auto id = reader.readElementID();
-        if (!id)
-            return std::nullopt;
-        const auto size = reader.readElementSize();
-        if (!size)
-            return std::nullopt;
-        if (*id == wanted)
-            return walk(reader, *size);
-        reader.skip(*size);
+        if (element->id == wanted)
+            return walk(reader, element->size);
+        reader.skip(element->size);
     }
     return std::nullopt;
 }
@@ -409,31 +420,27 @@ void walkCluster(EBMLReader &reader, qint64 size, qint64 trackNumber, Collector 
 void scanRegion(EBMLReader &reader, qint64 trackNumber, Collector &collected, qint64 end)
 {
     while (reader.position() < end) {
-        if (reader.checkDeadline() || reader.ioFailed())
+        const auto element = readElementHeader(reader);
+        if (!element)
             return;
-        const auto id = reader.readElementID();
-        if (!id)
-            return;
-        const auto size = reader.readElementSize();
-        if (!size)
-            return;
-        if (*id == kCluster) {
+        const auto [id, size] = *element;
+        if (id == kCluster) {
             // A Cluster of unknown size is not walked: its children simply follow in this scan.
-            if (!isUnknownSize(*size))
-                walkCluster(reader, *size, trackNumber, collected);
+            if (!isUnknownSize(size))
+                walkCluster(reader, size, trackNumber, collected);
             if (collected.full())
                 return;
-        } else if (*id == kTimestamp || *id == kSimpleBlock || *id == kBlockGroup) {
-            if (*size >= kElementLimit)
+        } else if (id == kTimestamp || id == kSimpleBlock || id == kBlockGroup) {
+            if (size >= kElementLimit)
                 return;
-            collectBlockElement(reader, *id, *size, trackNumber, collected);
+            collectBlockElement(reader, id, size, trackNumber, collected);
             if (collected.full())
                 return;
         } else {
-            if (isUnknownSize(*size) || *size >= kElementLimit)
+            if (isUnknownSize(size) || size >= kElementLimit)
                 return;
-            if (*size > 0)
-                reader.skip(*size);
+            if (size > 0)
+                reader.skip(size);
         }
     }
 }
@@ -500,15 +507,10 @@ std::optional<Segment> openSegment(std::unique_ptr<EBMLReader> reader)
     if (!reader)
         return std::nullopt;
     const auto readHeader = [&](quint32 expected) -> std::optional<qint64> {
-        if (reader->checkDeadline())
+        const auto element = readElementHeader(*reader);
+        if (!element || element->id != expected)
             return std::nullopt;
-        const auto id = reader->readElementID();
-        if (!id)
-            return std::nullopt;
-        const auto size = reader->readElementSize();
-        if (!size || *id != expected)
-            return std::nullopt;
-        return size;
+        return element->size;
     };
     const auto headerSize = readHeader(kEBMLHeader);
     if (!headerSize)
@@ -564,26 +566,22 @@ std::optional<CollectedFrames> audioFrames(EBMLReader &reader, qint64 segmentDat
         if (!scanEnd || !reader.seek(segmentDataStart))
             return std::nullopt;
         while (reader.position() < *scanEnd) {
-            if (reader.checkDeadline() || reader.ioFailed())
+            const auto element = readElementHeader(reader);
+            if (!element)
                 break;
-            const auto id = reader.readElementID();
-            if (!id)
-                break;
-            const auto size = reader.readElementSize();
-            if (!size)
-                break;
-            if (*id == kCluster) {
+            const auto [id, size] = *element;
+            if (id == kCluster) {
                 // A Cluster of unknown size runs to the end of the file, past the window.
-                if (!isUnknownSize(*size))
-                    walkCluster(reader, *size, trackNumber, collected);
+                if (!isUnknownSize(size))
+                    walkCluster(reader, size, trackNumber, collected);
                 else
                     scanRegion(reader, trackNumber, collected, end);
                 if (collected.full())
                     break;
-            } else if (isUnknownSize(*size)) {
+            } else if (isUnknownSize(size)) {
                 break;
-            } else if (*size > 0) {
-                reader.skip(*size);
+            } else if (size > 0) {
+                reader.skip(size);
             }
         }
     } else {
