@@ -170,7 +170,7 @@ public:                                                                         
 // A setting kept in the member m_<name>, which starts at `initialValue` (left empty: value-
 // initialised). The setter hands the value to `take`: assign() for a value that lives only in
 // memory, setHeld() for one that its row writes back.
-#define KIVORA_DECLARE_MEMBER_SETTING(Type, name, setter, take, initialValue)                     \
+#define KIVORA_DECLARE_MEMBER_SETTING(Type, name, setter, take, initialValue)                      \
     Q_PROPERTY(Type name READ name WRITE setter NOTIFY name##Changed)                              \
 public:                                                                                            \
     Type name() const                                                                              \

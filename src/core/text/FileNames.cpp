@@ -74,9 +74,7 @@ QString collapsedWhiteSpaceRuns(const QString &text)
 
 QString trimmedOfSpaceAndDots(const QString &text)
 {
-    return text::trimmedWhere(text, [](QChar c) {
-        return c.isSpace() || c == u'.';
-    });
+    return text::trimmedWhere(text, [](QChar c) { return c.isSpace() || c == u'.'; });
 }
 
 } // namespace

@@ -43,9 +43,8 @@ QString graphemePrefix(const QString &text, qsizetype count)
 
 QString trimmedSpacesAndTabs(const QString &text)
 {
-    return trimmedWhere(text, [](QChar c) {
-        return c == u'\t' || c.category() == QChar::Separator_Space;
-    });
+    return trimmedWhere(
+        text, [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; });
 }
 
 } // namespace kivora::text
