@@ -1,11 +1,44 @@
 #include "core/models/PipelineEvent.h"
 
+#include "core/JsonFields.h"
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace kivora {
 using EventType = PipelineEvent::EventType;
 using EventSource = PipelineEvent::EventSource;
 using Severity = PipelineEvent::Severity;
+
+namespace {
+
+using json::field;
+
+constexpr auto kPipelineEventFields = std::tuple {
+    field(u"id", &PipelineEvent::id),
+    field(u"watchlistItemId", &PipelineEvent::watchlistItemId),
+    field(u"tmdbId", &PipelineEvent::tmdbId),
+    field(u"type", &PipelineEvent::type),
+    field(u"oldStatus", &PipelineEvent::oldStatus),
+    field(u"newStatus", &PipelineEvent::newStatus),
+    field(u"message", &PipelineEvent::message),
+    field(u"timestamp", &PipelineEvent::timestamp),
+    field(u"source", &PipelineEvent::source),
+    field(u"severity", &PipelineEvent::severity),
+    field(u"episodeTag", &PipelineEvent::episodeTag),
+    field(u"episodeTitle", &PipelineEvent::episodeTitle),
+    field(u"tmdbEpisodeTag", &PipelineEvent::tmdbEpisodeTag),
+    field(u"plexRatingKey", &PipelineEvent::plexRatingKey),
+    field(u"viewCount", &PipelineEvent::viewCount),
+    field(u"addedByUserId", &PipelineEvent::addedByUserId),
+};
+
+// shouldNotify is not stored: an event read back may notify again.
+void allowNotifying(const json::Value &, PipelineEvent &event)
+{
+    event.shouldNotify = true;
+}
+
+} // namespace
 
 const QSet<WatchlistStatus> &PipelineEvent::inProgressStatuses()
 {
@@ -21,48 +54,8 @@ const QSet<WatchlistStatus> &PipelineEvent::failureStatuses()
     return statuses;
 }
 
-void fromJson(const json::Value &value, PipelineEvent &out)
-{
-    out.id = value.get<QUuid>(u"id");
-    out.watchlistItemId = value.getIfPresent<QUuid>(u"watchlistItemId");
-    out.tmdbId = value.getIfPresent<qint64>(u"tmdbId");
-    out.type = value.get<EventType>(u"type");
-    out.oldStatus = value.getIfPresent<WatchlistStatus>(u"oldStatus");
-    out.newStatus = value.getIfPresent<WatchlistStatus>(u"newStatus");
-    out.message = value.getIfPresent<QString>(u"message");
-    out.timestamp = value.get<QDateTime>(u"timestamp");
-    out.source = value.get<EventSource>(u"source");
-    out.severity = value.get<Severity>(u"severity");
-    out.episodeTag = value.getIfPresent<QString>(u"episodeTag");
-    out.episodeTitle = value.getIfPresent<QString>(u"episodeTitle");
-    out.tmdbEpisodeTag = value.getIfPresent<QString>(u"tmdbEpisodeTag");
-    out.plexRatingKey = value.getIfPresent<QString>(u"plexRatingKey");
-    out.viewCount = value.getIfPresent<qint64>(u"viewCount");
-    out.addedByUserId = value.getIfPresent<QString>(u"addedByUserId");
-    out.shouldNotify = true;
-}
-
-QJsonValue toJson(const PipelineEvent &event, const json::EncodeOptions &options)
-{
-    return json::ObjectBuilder(options)
-        .add(u"id", event.id)
-        .add(u"watchlistItemId", event.watchlistItemId)
-        .add(u"tmdbId", event.tmdbId)
-        .add(u"type", event.type)
-        .add(u"oldStatus", event.oldStatus)
-        .add(u"newStatus", event.newStatus)
-        .add(u"message", event.message)
-        .add(u"timestamp", event.timestamp)
-        .add(u"source", event.source)
-        .add(u"severity", event.severity)
-        .add(u"episodeTag", event.episodeTag)
-        .add(u"episodeTitle", event.episodeTitle)
-        .add(u"tmdbEpisodeTag", event.tmdbEpisodeTag)
-        .add(u"plexRatingKey", event.plexRatingKey)
-        .add(u"viewCount", event.viewCount)
-        .add(u"addedByUserId", event.addedByUserId)
-        .object();
-}
+KIVORA_DEFINE_JSON_DECODING_THEN(PipelineEvent, kPipelineEventFields, allowNotifying)
+KIVORA_DEFINE_JSON_ENCODING(PipelineEvent, kPipelineEventFields)
 
 QJsonObject PipelineEvent::toBackendObject(const std::optional<QString> &fallbackUserId,
                                            bool suppressAlert) const

@@ -164,6 +164,18 @@ bool ArrConnectionSettings::effectiveAnimeAllowOriginalLanguage() const
         && normalizedAnimePreference(m_sonarr) != u"dubbed"_s;
 }
 
+template<class T>
+T ArrConnectionSettings::demoConnection(const QString &name, const QString &serverURL)
+{
+    T connection;
+    connection.id = QUuid::createUuid();
+    connection.name = name;
+    connection.serverURL = serverURL;
+    connection.isConnected = true;
+    m_demoConnectionIDs.insert(connection.id);
+    return connection;
+}
+
 void ArrConnectionSettings::installDemoConnections()
 {
     // Repeated calls (a view that appears during demo mode does it again) keep the first
@@ -178,36 +190,21 @@ void ArrConnectionSettings::installDemoConnections()
         m_settings.setDemoModeFirstEnabledAtInterval(
             static_cast<double>(m_clock.now().toMSecsSinceEpoch()) / 1000.0);
 
-    RadarrConnection radarr;
-    radarr.id = QUuid::createUuid();
-    radarr.name = u"Radarr"_s;
-    radarr.serverURL = u"http://localhost:7878"_s;
-    radarr.isConnected = true;
+    auto radarr = demoConnection<RadarrConnection>(u"Radarr"_s, u"http://localhost:7878"_s);
     radarr.defaultQualityProfileId = 1;
     radarr.defaultRootPath = u"/movies"_s;
     radarr.syncMode = SyncMode::oneWay;
-    m_demoConnectionIDs.insert(radarr.id);
     setRadarrConnection(radarr);
 
-    SonarrConnection sonarr;
-    sonarr.id = QUuid::createUuid();
-    sonarr.name = u"Sonarr"_s;
-    sonarr.serverURL = u"http://localhost:8989"_s;
-    sonarr.isConnected = true;
+    auto sonarr = demoConnection<SonarrConnection>(u"Sonarr"_s, u"http://localhost:8989"_s);
     sonarr.defaultQualityProfileId = 1;
     if (!previewWithoutSeriesRootFolder())
         sonarr.defaultRootPath = u"/tv"_s;
     sonarr.syncMode = SyncMode::oneWay;
-    m_demoConnectionIDs.insert(sonarr.id);
     setSonarrConnection(sonarr);
 
-    ProwlarrConnection prowlarr;
-    prowlarr.id = QUuid::createUuid();
-    prowlarr.name = u"Prowlarr"_s;
-    prowlarr.serverURL = u"http://localhost:9696"_s;
-    prowlarr.isConnected = true;
-    m_demoConnectionIDs.insert(prowlarr.id);
-    setProwlarrConnection(prowlarr);
+    setProwlarrConnection(
+        demoConnection<ProwlarrConnection>(u"Prowlarr"_s, u"http://localhost:9696"_s));
 }
 
 void ArrConnectionSettings::restorePreDemoConnections()

@@ -90,6 +90,10 @@ private:
                 void (ArrConnectionSettings::*changed)());
     template<class T>
     void persist(const std::optional<T> &current, PreDemoSnapshot<T> &snapshot, const QString &key);
+    // A sample connection to `serverURL` that shows as connected. Its id is recorded as a
+    // sample's at once, so persist() never stores it as the user's own.
+    template<class T>
+    T demoConnection(const QString &name, const QString &serverURL);
 
     KivoSettingsStore &m_settings;
     platform::UserDefaults &m_defaults;

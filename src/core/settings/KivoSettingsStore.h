@@ -167,7 +167,10 @@ public:                                                                         
     void setter(const Type &value);                                                                \
     Q_SIGNAL void name##Changed();
 
-#define KIVORA_DECLARE_TRANSIENT_SETTING(Type, name, setter, defaultValue)                         \
+// A setting kept in the member m_<name>, which starts at `initialValue` (left empty: value-
+// initialised). The setter hands the value to `take`: assign() for a value that lives only in
+// memory, setHeld() for one that its row writes back.
+#define KIVORA_DECLARE_MEMBER_SETTING(Type, name, setter, take, initialValue)                      \
     Q_PROPERTY(Type name READ name WRITE setter NOTIFY name##Changed)                              \
 public:                                                                                            \
     Type name() const                                                                              \
@@ -176,31 +179,18 @@ public:                                                                         
     }                                                                                              \
     void setter(const Type &value)                                                                 \
     {                                                                                              \
-        if (m_##name == value)                                                                     \
-            return;                                                                                \
-        m_##name = value;                                                                          \
-        emit name##Changed();                                                                      \
+        take(m_##name, value, &KivoSettingsStore::name##Changed);                                  \
     }                                                                                              \
     Q_SIGNAL void name##Changed();                                                                 \
                                                                                                    \
 private:                                                                                           \
-    Type m_##name = defaultValue;
+    Type m_##name {initialValue};
+
+#define KIVORA_DECLARE_TRANSIENT_SETTING(Type, name, setter, defaultValue)                         \
+    KIVORA_DECLARE_MEMBER_SETTING(Type, name, setter, assign, defaultValue)
 
 #define KIVORA_DECLARE_HELD_SETTING(Type, name, setter)                                            \
-    Q_PROPERTY(Type name READ name WRITE setter NOTIFY name##Changed)                              \
-public:                                                                                            \
-    Type name() const                                                                              \
-    {                                                                                              \
-        return m_##name;                                                                           \
-    }                                                                                              \
-    void setter(const Type &value)                                                                 \
-    {                                                                                              \
-        setHeld(m_##name, value, &KivoSettingsStore::name##Changed);                               \
-    }                                                                                              \
-    Q_SIGNAL void name##Changed();                                                                 \
-                                                                                                   \
-private:                                                                                           \
-    Type m_##name {};
+    KIVORA_DECLARE_MEMBER_SETTING(Type, name, setter, setHeld, )
 
 // Every user setting of the application, persisted one key per setting, and the one object the
 // rest of the program reads its settings from. Views bind to the properties.

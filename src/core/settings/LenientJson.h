@@ -42,6 +42,27 @@ std::optional<json::Value> parse(const QByteArray &data);
 QByteArray joinArrays(const QJsonValue &current, const QJsonArray &unreadable);
 // The current members plus every unreadable stored member whose key is not among them.
 QByteArray joinObjects(const QJsonValue &current, const QJsonObject &unreadable);
+
+// `current` encoded and joined by `join` with what `readLeniently` cannot read of `stored`.
+// Nothing when `current` cannot be encoded.
+template<class Current, class ReadLeniently, class Join>
+std::optional<QByteArray> mergeWithUnreadable(const Current &current,
+                                              const std::optional<QByteArray> &stored,
+                                              ReadLeniently readLeniently, Join join)
+{
+    QJsonValue encoded;
+    try {
+        encoded = toJson(current, json::EncodeOptions {});
+    } catch (const json::EncodingError &) {
+        return std::nullopt;
+    }
+    decltype(readLeniently(*stored)->unreadable) unreadable;
+    if (stored) {
+        if (const auto read = readLeniently(*stored))
+            unreadable = read->unreadable;
+    }
+    return join(encoded, unreadable);
+}
 } // namespace lenient_detail
 
 // Reads `data` as a JSON array of T element by element. Nothing when the data is not JSON or not
@@ -107,18 +128,8 @@ template<class T>
 std::optional<QByteArray> mergedRuleData(const QList<T> &current,
                                          const std::optional<QByteArray> &stored)
 {
-    QJsonValue encoded;
-    try {
-        encoded = toJson(current, json::EncodeOptions {});
-    } catch (const json::EncodingError &) {
-        return std::nullopt;
-    }
-    QJsonArray unreadable;
-    if (stored) {
-        if (const auto read = readListLeniently<T>(*stored))
-            unreadable = read->unreadable;
-    }
-    return lenient_detail::joinArrays(encoded, unreadable);
+    return lenient_detail::mergeWithUnreadable(current, stored, readListLeniently<T>,
+                                               lenient_detail::joinArrays);
 }
 
 // The same for a dictionary: the current members, plus each stored member this version cannot
@@ -127,18 +138,8 @@ template<class T>
 std::optional<QByteArray> mergedMapData(const QMap<QString, T> &current,
                                         const std::optional<QByteArray> &stored)
 {
-    QJsonValue encoded;
-    try {
-        encoded = toJson(current, json::EncodeOptions {});
-    } catch (const json::EncodingError &) {
-        return std::nullopt;
-    }
-    QJsonObject unreadable;
-    if (stored) {
-        if (const auto read = readMapLeniently<T>(*stored))
-            unreadable = read->unreadable;
-    }
-    return lenient_detail::joinObjects(encoded, unreadable);
+    return lenient_detail::mergeWithUnreadable(current, stored, readMapLeniently<T>,
+                                               lenient_detail::joinObjects);
 }
 
 } // namespace kivora

@@ -1,5 +1,7 @@
 #include "core/text/FileNames.h"
 
+#include "core/text/VisibleText.h"
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace kivora {
@@ -72,16 +74,7 @@ QString collapsedWhiteSpaceRuns(const QString &text)
 
 QString trimmedOfSpaceAndDots(const QString &text)
 {
-    const auto trimmed = [](QChar c) {
-        return c.isSpace() || c == u'.';
-    };
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && trimmed(text.at(begin)))
-        ++begin;
-    while (end > begin && trimmed(text.at(end - 1)))
-        --end;
-    return text.mid(begin, end - begin);
+    return text::trimmedWhere(text, [](QChar c) { return c.isSpace() || c == u'.'; });
 }
 
 } // namespace

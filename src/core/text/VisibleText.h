@@ -17,4 +17,17 @@ QString graphemePrefix(const QString &text, qsizetype count);
 // Trims spaces (Unicode space separators) and tabs at both ends, leaving line breaks alone.
 QString trimmedSpacesAndTabs(const QString &text);
 
+// `text` without the characters at either end for which `trimmed(c)` holds.
+template<class Predicate>
+QString trimmedWhere(const QString &text, Predicate trimmed)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && trimmed(text.at(begin)))
+        ++begin;
+    while (end > begin && trimmed(text.at(end - 1)))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
 } // namespace kivora::text
