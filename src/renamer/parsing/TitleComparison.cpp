@@ -77,13 +77,7 @@ QString simplifiedNameForComparison(const QString &name)
     text.replace(u'_', u' ');
     text.replace(p.whitespaceRun, u" "_s);
     // Only single spaces are left as white space, so trimming spaces trims everything but breaks.
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin) == u' ')
-        ++begin;
-    while (end > begin && text.at(end - 1) == u' ')
-        --end;
-    return text.mid(begin, end - begin).toLower();
+    return text::trimmedWhere(text, [](QChar c) { return c == u' '; }).toLower();
 }
 
 bool isFuzzyTitleMatch(const QString &a, const QString &b)
