@@ -35,7 +35,23 @@ struct Store
     QMutex mutex;
     std::optional<Values> values;
     std::optional<QString> proxyKeyOverride;
+    std::optional<QString> analyticsSigningKeyOverride;
 };
+
+// The two keys a developer may override at run time, each a secret-store item that earlier builds
+// read from the defaults file under the same name.
+struct KeyOverride
+{
+    QStringView account;
+    QStringView description;
+    std::optional<QString> Store::*held;
+};
+
+constexpr std::array<KeyOverride, 2> kKeyOverrides {{
+    {ProxyConfiguration::proxyKeyAccount, u"proxy key", &Store::proxyKeyOverride},
+    {ProxyConfiguration::analyticsSigningKeyAccount, u"analytics signing key",
+     &Store::analyticsSigningKeyOverride},
+}};
 
 Store &store()
 {
@@ -70,13 +86,8 @@ Values readValues(platform::UserDefaults &defaults)
     if (values.baseURL.isEmpty())
         AppLogger::shared().error(u"No valid backend address is configured"_s);
 
-    const auto keyOrDefault = [&defaults](QStringView key, const char *builtInValue) {
-        const std::optional<QString> stored = defaults.stringValue(key.toString());
-        return stored && !stored->isEmpty() ? *stored : QString::fromUtf8(builtInValue);
-    };
     values.proxyKey = QString::fromUtf8(deployment::proxyKey);
-    values.analyticsSigningKey =
-        keyOrDefault(ProxyConfiguration::analyticsSigningKeyKey, deployment::analyticsSigningKey);
+    values.analyticsSigningKey = QString::fromUtf8(deployment::analyticsSigningKey);
     return values;
 }
 
@@ -156,6 +167,12 @@ QString ProxyConfiguration::proxyKey()
 
 QString ProxyConfiguration::analyticsSigningKey()
 {
+    {
+        Store &s = store();
+        QMutexLocker lock(&s.mutex);
+        if (s.analyticsSigningKeyOverride)
+            return *s.analyticsSigningKeyOverride;
+    }
     return currentValues().analyticsSigningKey;
 }
 
@@ -167,42 +184,42 @@ void ProxyConfiguration::reload(platform::UserDefaults *defaults)
     s.values = std::move(values);
 }
 
-QCoro::Task<> ProxyConfiguration::loadProxyKeyOverride(platform::UserDefaults *defaults,
-                                                       platform::SecretStore *secrets)
+QCoro::Task<> ProxyConfiguration::loadKeyOverrides(platform::UserDefaults *defaults,
+                                                   platform::SecretStore *secrets)
 {
     if (platform::isTestHost())
         co_return;
-    const QString service = proxyKeyService.toString();
-    const QString account = proxyKeyAccount.toString();
-    const QString retiredKey = retiredProxyKeyKey.toString();
-
-    if (const std::optional<QString> retired = defaults->stringValue(retiredKey)) {
-        // A key left in the defaults file would sit in plain text beside every other setting.
-        bool moved = retired->isEmpty();
-        if (!moved) {
-            const platform::SecretStore::Result saved =
-                co_await secrets->save(service, account, retired->toUtf8());
-            moved = saved.succeeded();
+    const QString service = keyOverrideService.toString();
+    for (const KeyOverride &key : kKeyOverrides) {
+        const QString account = key.account.toString();
+        if (const std::optional<QString> retired = defaults->stringValue(account)) {
+            // A key left in the defaults file would sit in plain text beside every other setting.
+            bool moved = retired->isEmpty();
             if (!moved) {
-                AppLogger::shared().warning(
-                    u"The proxy key override could not be moved to the secret store: "_s
-                    + platform::SecretStore::toString(saved.status));
+                const platform::SecretStore::Result saved =
+                    co_await secrets->save(service, account, retired->toUtf8());
+                moved = saved.succeeded();
+                if (!moved) {
+                    AppLogger::shared().warning(
+                        u"The %1 override could not be moved to the secret store: %2"_s.arg(
+                            key.description, platform::SecretStore::toString(saved.status)));
+                }
             }
+            if (moved)
+                defaults->remove(account);
         }
-        if (moved)
-            defaults->remove(retiredKey);
-    }
 
-    const platform::SecretStore::ReadResult read = co_await secrets->read(service, account);
-    std::optional<QString> override;
-    if (read.succeeded()) {
-        override = text::decodeUtf8(read.secret);
-        if (override && override->isEmpty())
-            override.reset();
+        const platform::SecretStore::ReadResult read = co_await secrets->read(service, account);
+        std::optional<QString> override;
+        if (read.succeeded()) {
+            override = text::decodeUtf8(read.secret);
+            if (override && override->isEmpty())
+                override.reset();
+        }
+        Store &s = store();
+        QMutexLocker lock(&s.mutex);
+        s.*key.held = std::move(override);
     }
-    Store &s = store();
-    QMutexLocker lock(&s.mutex);
-    s.proxyKeyOverride = std::move(override);
 }
 
 QByteArray ProxyConfiguration::xorBytes(QByteArrayView a, QByteArrayView b)

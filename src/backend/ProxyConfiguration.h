@@ -23,11 +23,11 @@ class UserDefaults;
 // Each value is a setting whose default comes from the build (the CMake cache variables
 // KIVORA_BACKEND_URL, KIVORA_PROXY_KEY and KIVORA_ANALYTICS_SIGNING_KEY), so key values never live
 // in the source tree; a developer pointing a build at another deployment overrides them at run
-// time: the address and the analytics signing key with a user-defaults value under the keys
-// below, the proxy key with a secret-store item (it opens the token exchange, so it is kept with
-// the other secrets). The defaults are read once, on first use, and kept until reload(); the
-// proxy key's item is read by loadProxyKeyOverride(). The token manager and the request runner
-// read the values per request, so a reload reaches them.
+// time: the address with a user-defaults value under the key below, each key with a secret-store
+// item (keys are secrets, so they are kept with the other secrets, never in the defaults file).
+// The defaults are read once, on first use, and kept until reload(); the keys' items are read by
+// loadKeyOverrides(). The token manager and the request runner read the values per request, so
+// a reload reaches them.
 //
 // The base address must be an https address with nothing after the host and port; plain http is
 // taken only for a loopback host (a backend on this machine), because the proxy key and bearer
@@ -38,13 +38,11 @@ public:
     ProxyConfiguration() = delete;
 
     static constexpr QStringView baseURLKey = u"KivoBackendBaseURL";
-    static constexpr QStringView analyticsSigningKeyKey = u"KivoAnalyticsSigningKey";
-    // The secret-store item of the proxy key's override.
-    static constexpr QStringView proxyKeyService = u"com.kivora.backend";
+    // The secret-store items of the two keys' overrides. Earlier builds read them from the user
+    // defaults under the same names; loadKeyOverrides() moves any it finds there.
+    static constexpr QStringView keyOverrideService = u"com.kivora.backend";
     static constexpr QStringView proxyKeyAccount = u"KivoBackendProxyKey";
-    // Where earlier builds took the proxy key's override from, in the user defaults; moved to the
-    // secret store by loadProxyKeyOverride().
-    static constexpr QStringView retiredProxyKeyKey = u"KivoBackendProxyKey";
+    static constexpr QStringView analyticsSigningKeyAccount = u"KivoAnalyticsSigningKey";
 
     // "https://host" with no path and no trailing slash, so the derived addresses below can be
     // built by appending text.
@@ -59,13 +57,13 @@ public:
     // see the new values. The proxy key's override stays as loaded. Thread-safe.
     static void reload(platform::UserDefaults *defaults = nullptr);
 
-    // Reads the proxy key's override from the secret store; an absent or empty item leaves the
-    // built-in key. An override still found under the retired user-defaults key is first moved
-    // into the secret store (and removed from the defaults once stored). In a test host neither
-    // store is touched. Run at launch, before the first token exchange; both stores must outlive
-    // the task.
-    static QCoro::Task<> loadProxyKeyOverride(platform::UserDefaults *defaults,
-                                              platform::SecretStore *secrets);
+    // Reads the overrides of the proxy key and the analytics signing key from the secret store;
+    // an absent or empty item leaves the built-in key. An override still found under its retired
+    // user-defaults key is first moved into the secret store (and removed from the defaults once
+    // stored). In a test host neither store is touched. Run at launch, before the first token
+    // exchange; both stores must outlive the task.
+    static QCoro::Task<> loadKeyOverrides(platform::UserDefaults *defaults,
+                                          platform::SecretStore *secrets);
 
     // The base address a text names, normalised (a trailing slash dropped), or nothing when it
     // is not an acceptable backend address (see above).

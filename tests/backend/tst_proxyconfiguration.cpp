@@ -10,6 +10,8 @@
 #include <QJsonDocument>
 #include <QTest>
 
+#include <functional>
+
 using namespace kivora;
 using namespace kivora::test;
 using namespace Qt::Literals::StringLiterals;
@@ -78,12 +80,10 @@ private slots:
     {
         CleanupFixture f;
         f.defaults.set(ProxyConfiguration::baseURLKey.toString(), u"https://backend.test/"_s);
-        f.defaults.set(ProxyConfiguration::analyticsSigningKeyKey.toString(), u"signing"_s);
         ProxyConfiguration::reload(&f.defaults);
         QCOMPARE(ProxyConfiguration::baseURLString(), u"https://backend.test"_s);
         QCOMPARE(ProxyConfiguration::healthURLString(), u"https://backend.test/health"_s);
         QCOMPARE(ProxyConfiguration::dashboardURLString(), u"https://backend.test/dashboard"_s);
-        QCOMPARE(ProxyConfiguration::analyticsSigningKey(), u"signing"_s);
 
         // A setting that is not an acceptable address leaves the built-in one.
         f.defaults.set(ProxyConfiguration::baseURLKey.toString(), u"http://backend.test"_s);
@@ -93,33 +93,44 @@ private slots:
         QVERIFY(!ProxyConfiguration::healthURLString().contains(u"//health"_s));
     }
 
-    // The proxy key opens the token exchange: its override lives in the secret store, and one
-    // an earlier build read from the defaults file is moved there.
-    void proxyKeyOverrideComesFromTheSecretStore()
+    // The keys' overrides live in the secret store, and one an earlier build read from the
+    // defaults file is moved there.
+    void keyOverridesComeFromTheSecretStore_data()
     {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<std::function<QString()>>("key");
+        QTest::newRow("proxy key") << ProxyConfiguration::proxyKeyAccount.toString()
+                                   << std::function<QString()>(&ProxyConfiguration::proxyKey);
+        QTest::newRow("analytics signing key")
+            << ProxyConfiguration::analyticsSigningKeyAccount.toString()
+            << std::function<QString()>(&ProxyConfiguration::analyticsSigningKey);
+    }
+
+    void keyOverridesComeFromTheSecretStore()
+    {
+        QFETCH(QString, account);
+        QFETCH(std::function<QString()>, key);
         CleanupFixture f;
-        const QString service = ProxyConfiguration::proxyKeyService.toString();
-        const QString account = ProxyConfiguration::proxyKeyAccount.toString();
-        const QString retired = ProxyConfiguration::retiredProxyKeyKey.toString();
+        const QString service = ProxyConfiguration::keyOverrideService.toString();
         ProxyConfiguration::reload(&f.defaults);
-        runTask(ProxyConfiguration::loadProxyKeyOverride(&f.defaults, &f.secrets));
-        const QString builtIn = ProxyConfiguration::proxyKey();
+        runTask(ProxyConfiguration::loadKeyOverrides(&f.defaults, &f.secrets));
+        const QString builtIn = key();
 
-        f.defaults.set(retired, u"proxy-from-setting"_s);
+        f.defaults.set(account, u"key-from-setting"_s);
         ProxyConfiguration::reload(&f.defaults);
-        QCOMPARE(ProxyConfiguration::proxyKey(), builtIn);
-        runTask(ProxyConfiguration::loadProxyKeyOverride(&f.defaults, &f.secrets));
-        QCOMPARE(ProxyConfiguration::proxyKey(), u"proxy-from-setting"_s);
-        QVERIFY(!f.defaults.contains(retired));
-        QCOMPARE(runTask(f.secrets.read(service, account)).secret, "proxy-from-setting"_ba);
+        QCOMPARE(key(), builtIn);
+        runTask(ProxyConfiguration::loadKeyOverrides(&f.defaults, &f.secrets));
+        QCOMPARE(key(), u"key-from-setting"_s);
+        QVERIFY(!f.defaults.contains(account));
+        QCOMPARE(runTask(f.secrets.read(service, account)).secret, "key-from-setting"_ba);
 
-        runTask(f.secrets.save(service, account, "proxy-from-store"));
-        runTask(ProxyConfiguration::loadProxyKeyOverride(&f.defaults, &f.secrets));
-        QCOMPARE(ProxyConfiguration::proxyKey(), u"proxy-from-store"_s);
+        runTask(f.secrets.save(service, account, "key-from-store"));
+        runTask(ProxyConfiguration::loadKeyOverrides(&f.defaults, &f.secrets));
+        QCOMPARE(key(), u"key-from-store"_s);
 
         runTask(f.secrets.remove(service, account));
-        runTask(ProxyConfiguration::loadProxyKeyOverride(&f.defaults, &f.secrets));
-        QCOMPARE(ProxyConfiguration::proxyKey(), builtIn);
+        runTask(ProxyConfiguration::loadKeyOverrides(&f.defaults, &f.secrets));
+        QCOMPARE(key(), builtIn);
     }
 
     void decodeMaskedText_data()
@@ -205,12 +216,12 @@ private slots:
         f.addSecret(u"com.kivora.proxy"_s, u"proxySharedSecret"_s);
         f.addSecret(u"com.kivo.trakt"_s, u"accessToken-abc"_s);
         f.defaults.set(u"traktConnection"_s, QByteArray(R"({"id":"abc"})"));
-        f.defaults.set(ProxyConfiguration::retiredProxyKeyKey.toString(), u"proxy"_s);
+        f.defaults.set(ProxyConfiguration::proxyKeyAccount.toString(), u"proxy"_s);
         runTask(ProxyConfiguration::runKeychainCleanupOnce(&f.defaults, &f.secrets));
         runTask(ProxyConfiguration::removeRetiredDataOnce(&f.defaults, &f.secrets));
-        runTask(ProxyConfiguration::loadProxyKeyOverride(&f.defaults, &f.secrets));
+        runTask(ProxyConfiguration::loadKeyOverrides(&f.defaults, &f.secrets));
         QCOMPARE(f.secrets.itemCount(), 2);
-        QVERIFY(f.defaults.contains(ProxyConfiguration::retiredProxyKeyKey.toString()));
+        QVERIFY(f.defaults.contains(ProxyConfiguration::proxyKeyAccount.toString()));
         QCOMPARE(f.defaults.boolValue(u"com.kivora.keychainCleanupV1Done"_s), true);
         QCOMPARE(f.defaults.boolValue(u"com.kivora.traktDataRemovedV1Done"_s), true);
     }

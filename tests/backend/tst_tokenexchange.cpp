@@ -106,9 +106,9 @@ private slots:
         const auto configure = [&](const FakeBackend &backend, const QByteArray &key) {
             defaults.set(ProxyConfiguration::baseURLKey.toString(), backend.baseUrl().toString());
             ProxyConfiguration::reload(&defaults);
-            runTask(secrets.save(ProxyConfiguration::proxyKeyService.toString(),
+            runTask(secrets.save(ProxyConfiguration::keyOverrideService.toString(),
                                  ProxyConfiguration::proxyKeyAccount.toString(), key));
-            runTask(ProxyConfiguration::loadProxyKeyOverride(&defaults, &secrets));
+            runTask(ProxyConfiguration::loadKeyOverrides(&defaults, &secrets));
         };
         // Keeps the shared manager away from the system's secret store.
         const auto exchange = [] {
