@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <QJsonValue>
+#include <QMessageAuthenticationCode>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -50,6 +51,29 @@ FakeBackend::FakeBackend()
     m_server.on("GET", u"/health"_s).handle([this](const RecordedRequest &request) {
         return takeQueued(request.path).value_or(m_health);
     });
+    for (const QString &path : {u"/v1/analytics/batch"_s, u"/v1/analytics/report-filenames"_s}) {
+        m_server.on("POST", path).handle([this](const RecordedRequest &request) {
+            return analyticsUpload(request);
+        });
+    }
+}
+
+QByteArray FakeBackend::analyticsSignature(const QByteArray &key, const QByteArray &body,
+                                           const QByteArray &timestamp)
+{
+    return QMessageAuthenticationCode::hash(body + timestamp, key, QCryptographicHash::Sha256)
+        .toHex();
+}
+
+FakeAnswer FakeBackend::analyticsUpload(const RecordedRequest &request)
+{
+    if (std::optional<FakeAnswer> queued = takeQueued(request.path))
+        return *queued;
+    const QByteArray expected =
+        analyticsSignature(m_analyticsKey, request.body, request.headers.value("X-Kivo-Timestamp"));
+    if (request.headers.value("X-Kivo-Signature") != expected)
+        return FakeAnswer::json(401, QJsonObject {{u"detail"_s, u"invalid signature"_s}});
+    return FakeAnswer::json(200, QJsonObject {{u"status"_s, u"ok"_s}});
 }
 
 FakeBackend::~FakeBackend() = default;

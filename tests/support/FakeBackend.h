@@ -37,6 +37,10 @@ namespace kivora::test {
 // - POST /v1/auth/refresh: an accepted bearer token gives {"token", "expires_in"
 //   [, "identity_retired": true]}; anything else gets 401.
 // - GET /health: 200 {"status": "ok"} unless setHealth() says otherwise.
+// - POST /v1/analytics/batch and /v1/analytics/report-filenames: "X-Kivo-Signature" must be
+//   HMAC-SHA256 keyed with setAnalyticsSigningKey()'s key over the body bytes followed by the
+//   "X-Kivo-Timestamp" digits, in lower-case hex (else 401 {"detail": "invalid signature"});
+//   then 200 {"status": "ok"}.
 // - data routes declared with onData(): the bearer token is checked first.
 // Answers queued with queueAnswers() for a path come before any of this (routes a test declares
 // on server() itself answer as they are told).
@@ -87,6 +91,13 @@ public:
 
     void setHealth(const FakeAnswer &answer) { m_health = answer; }
 
+    // --- analytics
+
+    void setAnalyticsSigningKey(const QByteArray &key) { m_analyticsKey = key; }
+    // What a correctly signed upload of `body` at `timestamp` carries as its signature.
+    static QByteArray analyticsSignature(const QByteArray &key, const QByteArray &body,
+                                         const QByteArray &timestamp);
+
     // --- data routes and scripted answers
 
     // A route of a backend data client. A request without an accepted bearer token gets 401
@@ -128,6 +139,7 @@ private:
     FakeAnswer exchange(const RecordedRequest &request);
     FakeAnswer renewAccount(const RecordedRequest &request);
     FakeAnswer refreshToken(const RecordedRequest &request);
+    FakeAnswer analyticsUpload(const RecordedRequest &request);
 
     FakeHttpServer m_server;
     std::chrono::seconds m_tokenLifetime {3600};
@@ -141,6 +153,7 @@ private:
     QSet<QString> m_stale;
     QHash<QString, AccountSession> m_sessions; // by account id
     FakeAnswer m_health;
+    QByteArray m_analyticsKey;
     QHash<QString, QList<FakeAnswer>> m_queued; // by path
 };
 
