@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QDateTime>
 #include <QJsonObject>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QPair>
 #include <QString>
@@ -22,6 +24,7 @@
 namespace kivora {
 
 class BearerTokenSource;
+class KivoSettingsStore;
 
 namespace platform {
 class Clock;
@@ -65,6 +68,28 @@ public:
         virtual void setAnalyticsEnabled(bool enabled) = 0;
     };
 
+    // The rename statistics the retention event reports.
+    class RenameStatisticsSource
+    {
+    public:
+        virtual ~RenameStatisticsSource() = default;
+        // None when nothing was ever renamed.
+        [[nodiscard]] virtual std::optional<QDateTime> firstRenameDate() const = 0;
+        [[nodiscard]] virtual qint64 totalRenames() const = 0;
+    };
+
+    // What the household snapshot event reports, as the household manager knows it.
+    struct HouseholdSnapshot
+    {
+        // "owner" or "member" when the user's role is known.
+        std::optional<QString> knownRole;
+        // Whether the household manager counts this user as the owner.
+        bool countsAsOwner = false;
+        qint64 memberCount = 0;
+        qint64 inviteCount = 0;
+        qint64 acceptedInviteCount = 0;
+    };
+
     // What the manager talks to. Unset members take the process-wide services: the system clock,
     // the account token manager, the standard user defaults, the configured backend address and
     // signing key, and the client identity.
@@ -79,6 +104,8 @@ public:
         std::function<QVariantMap()> identity;
         // The unhashed user id the file-name report carries.
         std::function<QString()> userID;
+        // The settings the snapshot and template events read.
+        KivoSettingsStore *settings = nullptr;
     };
 
     // The process-wide manager, created on first use on the main thread. It has no consent store
@@ -117,6 +144,61 @@ public:
     // "[email]", and more than 200 characters are cut to 200 plus "...".
     static QString sanitizeForAnalytics(const QString &text);
 
+    // --- the event catalogue
+
+    // At launch, in this order: launched, session start, settings snapshot, naming templates,
+    // integration status, retention (from `statistics`; none reports no renames) and toggle churn.
+    QCoro::Task<> runLaunchSequence(RenameStatisticsSource *statistics);
+
+    QCoro::Task<> trackAppLaunched();
+    QCoro::Task<> trackSessionStart();
+    // Every reported setting as text: Booleans "true"/"false", numbers in decimal, choices by
+    // their case name.
+    QCoro::Task<> trackSettingsSnapshot();
+    QCoro::Task<> trackNamingTemplates();
+    QCoro::Task<> trackIntegrationStatus(QMap<QString, bool> integrations);
+    QCoro::Task<> trackRetention(qint64 daysSinceFirstRename, qint64 totalRenames);
+    // One "toggle_churn" per setting flipped twice or more within the last day; when any was
+    // reported, every recorded flip is forgotten.
+    QCoro::Task<> trackToggleFlips();
+    // Records the end of the session, then flushes at once (subject to the back-off).
+    QCoro::Task<> trackAppTerminate();
+    QCoro::Task<> trackRenameSession(qint64 fileCount, qint64 successCount, qint64 failedCount,
+                                     qint64 movieCount, qint64 seriesCount, qint64 animeCount,
+                                     double duration, bool wasAutomatic);
+    // Counts the renames for this session also while consent is withdrawn.
+    QCoro::Task<> trackRenamesApplied(qint64 count);
+    QCoro::Task<> trackFeatureUsed(QString feature, std::optional<QString> detail = std::nullopt);
+    QCoro::Task<> trackHouseholdSnapshot(HouseholdSnapshot snapshot);
+    // `type`: "created", "redeemed" or "member_removed".
+    QCoro::Task<> trackHouseholdInvite(QString type);
+    QCoro::Task<> trackEpisodeRequest(qint64 season, qint64 episode);
+    QCoro::Task<> trackFilesProcessed(qint64 fileCount, qint64 successCount, qint64 failedCount,
+                                      double duration);
+    QCoro::Task<> trackUndoPerformed();
+    // `errorType` names the kind of error; the message is sanitised before it leaves.
+    QCoro::Task<> trackError(QString errorType, QString message, QString context);
+    // Records a flip of the setting (also while consent is withdrawn), then the event.
+    QCoro::Task<> trackSettingChanged(QString setting, QString value);
+    // Records no flip.
+    QCoro::Task<> trackSettingChanged(QString setting);
+    QCoro::Task<> trackIOSSessionEnd(qint64 durationSeconds);
+    QCoro::Task<> trackTabNavigation(QString from, QString to);
+    QCoro::Task<> trackSearchUsed(qint64 queryLength, qint64 resultCount);
+    QCoro::Task<> trackWatchlistAction(QString action, QString mediaType, QString source);
+    QCoro::Task<> trackNotificationEngagement(QString action, QString category);
+    QCoro::Task<> trackOnboardingCompleted(bool inviteRedeemed, bool notificationsEnabled,
+                                           qint64 genresSelected);
+    QCoro::Task<> trackDeepLinkActivated(QString type);
+
+    // Notes that `setting` was changed now and forgets its flips older than a day.
+    void recordToggleFlip(const QString &setting);
+    // The names between braces in a naming template, left to right, duplicates kept.
+    static QStringList templateTokens(const QString &namingTemplate);
+
+    [[nodiscard]] QDateTime sessionStartDate() const { return m_sessionStartDate; }
+    [[nodiscard]] qint64 sessionRenameCount() const { return m_sessionRenameCount; }
+
     [[nodiscard]] const QList<QJsonObject> &queuedEvents() const { return m_eventQueue; }
     [[nodiscard]] qint64 consecutiveServerFailures() const { return m_consecutiveServerFailures; }
     // How long uploads are still held back; zero when they are not.
@@ -130,6 +212,7 @@ private:
     void trimQueue();
     QCoro::Task<> flushLoop(platform::CancellationToken token);
     [[nodiscard]] QVariantMap identity() const;
+    [[nodiscard]] KivoSettingsStore &settings() const;
 
     ConsentStore *m_consent;
     platform::Clock &m_clock;
@@ -139,6 +222,7 @@ private:
     std::function<QString()> m_signingKey;
     std::function<QVariantMap()> m_identity;
     std::function<QString()> m_userID;
+    KivoSettingsStore *m_settings;
 
     bool m_isEnabled = false;
     QList<QJsonObject> m_eventQueue;
@@ -147,6 +231,12 @@ private:
     // On the clock's monotonic time.
     std::optional<std::chrono::nanoseconds> m_nextAttemptAt;
     bool m_missingKeyLogged = false;
+
+    QDateTime m_sessionStartDate;
+    std::chrono::nanoseconds m_sessionStart;
+    qint64 m_sessionRenameCount = 0;
+    // Monotonic times of each setting's flips, oldest first; memory only.
+    QMap<QString, QList<std::chrono::nanoseconds>> m_toggleFlips;
 };
 
 } // namespace kivora
