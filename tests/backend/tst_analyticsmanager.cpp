@@ -41,6 +41,7 @@ class TestAnalyticsManager : public QObject
     std::unique_ptr<platform::UserDefaults> defaults;
     FakeConsent consent;
     QString signingKey;
+    std::optional<QUrl> baseUrl; // the fake backend's unless set
 
     std::unique_ptr<AnalyticsManager> makeManager(AnalyticsManager::ConsentStore *store)
     {
@@ -49,7 +50,7 @@ class TestAnalyticsManager : public QObject
         services.tokens = tokens.get();
         services.defaults = defaults.get();
         services.baseUrl = [this] {
-            return backend->baseUrl();
+            return baseUrl.value_or(backend->baseUrl());
         };
         services.signingKey = [this] {
             return signingKey;
@@ -107,6 +108,7 @@ private slots:
             std::make_unique<platform::UserDefaults>(folder->filePath(u"defaults.json"_s), *clock);
         consent.stored = true;
         signingKey = QString::fromUtf8(kKey);
+        baseUrl.reset();
     }
 
     void cleanup()
@@ -201,9 +203,10 @@ private slots:
 
     void failuresBackOffUpToTheCap()
     {
-        // Every upload fails until the eighth; the timer keeps trying every 30 s.
+        // Every upload fails until the eighth (a 204 counts as accepted); the timer keeps trying
+        // every 30 s.
         backend->queueAnswers(AnalyticsManager::batchPath.toString(),
-                              {500, 503, 401, 500, 500, 500, 500});
+                              {500, 503, 401, 500, 500, 500, 500, 204});
         const auto manager = makeManager(&consent);
         runTask(manager->track(u"app_launched"_s));
 
@@ -269,6 +272,19 @@ private slots:
         trackMany(*manager, 12, u"more"_s);
         QCOMPARE(manager->queuedEvents().size(), 25);
         QCOMPARE(batches().size(), 1);
+    }
+
+    void unusableAddressCountsAsFailure()
+    {
+        baseUrl = QUrl();
+        const auto manager = makeManager(&consent);
+        runTask(manager->track(u"app_launched"_s));
+        const LogWatch log;
+        runTask(manager->flush());
+        QCOMPARE(log.lines(),
+                 QStringList {u"[WARNING] Invalid analytics URL: /v1/analytics/batch"_s});
+        QCOMPARE(manager->consecutiveServerFailures(), 1);
+        QCOMPARE(manager->queuedEvents().size(), 1);
     }
 
     void queueKeepsTheNewest500()
