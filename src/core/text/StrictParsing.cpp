@@ -9,6 +9,23 @@
 
 namespace kivora::text {
 
+namespace {
+
+// `text` (at most 64 characters) as ASCII bytes in `buffer`: its length, or -1 when a character
+// is not ASCII.
+qsizetype toAscii(QStringView text, char (&buffer)[64])
+{
+    qsizetype length = 0;
+    for (const QChar c : text) {
+        if (c.unicode() > 0x7f)
+            return -1;
+        buffer[length++] = static_cast<char>(c.unicode());
+    }
+    return length;
+}
+
+} // namespace
+
 std::optional<qint64> parseInteger(QStringView text)
 {
     char buffer[24];
@@ -40,12 +57,9 @@ std::optional<double> parseFiniteDouble(QStringView text)
     if (text.isEmpty() || text.size() > 64)
         return std::nullopt;
     char buffer[64];
-    qsizetype length = 0;
-    for (const QChar c : text) {
-        if (c.unicode() > 0x7f)
-            return std::nullopt;
-        buffer[length++] = static_cast<char>(c.unicode());
-    }
+    const qsizetype length = toAscii(text, buffer);
+    if (length < 0)
+        return std::nullopt;
     double value = 0;
     const auto [end, error] = std::from_chars(buffer, buffer + length, value);
     if (error != std::errc() || end != buffer + length || !std::isfinite(value))
@@ -79,12 +93,9 @@ std::optional<double> parseFloatingPoint(QStringView text)
              || (format == std::chars_format::hex && isxdigit(text.front().toLatin1()))))
         return std::nullopt;
     char buffer[64];
-    qsizetype length = 0;
-    for (const QChar c : text) {
-        if (c.unicode() > 0x7f)
-            return std::nullopt;
-        buffer[length++] = static_cast<char>(c.unicode());
-    }
+    const qsizetype length = toAscii(text, buffer);
+    if (length < 0)
+        return std::nullopt;
     double value = 0;
     const auto [end, error] = std::from_chars(buffer, buffer + length, value, format);
     if (error != std::errc() || end != buffer + length)
