@@ -31,6 +31,8 @@ using platform::HttpError;
 using platform::HttpRequest;
 using platform::HttpResponse;
 
+const QString kCategory = u"tmdb"_s;
+
 std::optional<QJsonObject> jsonObject(const QByteArray &body)
 {
     QJsonParseError error;
@@ -38,6 +40,50 @@ std::optional<QJsonObject> jsonObject(const QByteArray &body)
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
     return document.object();
+}
+
+// What the log calls a request: the path as people read it, and the query as sent.
+QString requestLabel(const QUrl &url)
+{
+    QString label = url.path(QUrl::FullyDecoded);
+    if (url.hasQuery())
+        label += u'?' + url.query(QUrl::FullyEncoded);
+    return label;
+}
+
+QString decodeKindText(json::DecodingError::Kind kind)
+{
+    switch (kind) {
+    case json::DecodingError::Kind::typeMismatch:
+        return u"Decode type mismatch"_s;
+    case json::DecodingError::Kind::valueNotFound:
+        return u"Decode value not found"_s;
+    case json::DecodingError::Kind::keyNotFound:
+        return u"Decode key not found"_s;
+    case json::DecodingError::Kind::dataCorrupted:
+        return u"Decode data corrupted"_s;
+    }
+    return u"Unknown decode error"_s;
+}
+
+// "Retry-After" in seconds, or none when it is absent, unreadable or NaN. A date is unreadable:
+// the proxy only ever sends a number of seconds.
+std::optional<double> retryAfterSeconds(const HttpResponse &answer)
+{
+    if (!answer.headers.contains("Retry-After"))
+        return std::nullopt;
+    const std::optional<double> seconds =
+        text::parseFloatingPoint(QString::fromLatin1(answer.headers.value("Retry-After")));
+    if (!seconds || std::isnan(*seconds))
+        return std::nullopt;
+    return seconds;
+}
+
+// Stops a call whose client went away while it waited, the way a cancelled one stops.
+void throwIfGone(const QPointer<TMDBClient> &self)
+{
+    if (!self)
+        throw HttpError::cancelled();
 }
 
 } // namespace
@@ -173,6 +219,116 @@ void TMDBClient::storeBody(const QByteArray &body, const QUrl &url)
                       });
     for (auto it = ages.cbegin(); it != ages.cbegin() + evicted; ++it)
         m_cache.remove(it->key);
+}
+
+QCoro::Task<> TMDBClient::fetch(QUrl url, std::function<void(const QByteArray &)> decode,
+                                platform::CancellationToken cancellation)
+{
+    const QPointer<TMDBClient> self(this);
+
+    // A barred household costs no traffic: not even a cached body is served.
+    if (m_banUntil) {
+        if (m_clock.monotonicNow() < *m_banUntil)
+            throw TMDBError::requestFailed(403);
+        m_banUntil.reset();
+    }
+
+    if (const std::optional<QByteArray> cached = cachedBody(url)) {
+        try {
+            decode(*cached);
+            co_return;
+        } catch (const json::DecodingError &) {
+            // A body kept for another reading of this address: ask the proxy instead.
+        }
+    }
+
+    // Built once: every send of this call carries the same token and trace id, so the proxy's
+    // logs show one call however often it was sent.
+    HttpRequest request = co_await authorizedRequest(url);
+    throwIfGone(self);
+    request.cancellation = cancellation;
+    const QString label = requestLabel(url);
+    // The renewal names the request by its path.
+    const QString noLabel;
+
+    for (int attempt = 0;;) {
+        std::optional<HttpResponse> answer;
+        std::exception_ptr failure;
+        try {
+            HttpResponse sent = co_await platform::Http::send(request);
+            throwIfGone(self);
+            if (m_retry.shouldRenewToken(request, sent)) {
+                HttpResponse renewed =
+                    co_await m_retry.retryWithRenewedToken(request, std::move(sent), noLabel);
+                throwIfGone(self);
+                sent = std::move(renewed);
+            }
+            answer = std::move(sent);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+
+        if (failure) {
+            // A transfer that failed is sent again at once: it never reached the proxy's limits.
+            if (cancellation.isCancelled() || ServerRetry::isCancellation(failure) || !self
+                || attempt == maxSends - 1)
+                std::rethrow_exception(failure);
+            ++attempt;
+            continue;
+        }
+
+        const int status = answer->status;
+        if (status == 429 || status == 502 || status == 503) {
+            const double base = retryAfterSeconds(*answer).value_or(std::ldexp(1.0, attempt));
+            if (base > longestRetryWaitSeconds)
+                throw TMDBError::requestFailed(status);
+            if (attempt < maxSends - 1) {
+                AppLogger::shared().debug(u"[TM.1] TMDB request retrying"_s, kCategory);
+                const double seconds = std::max(0.0, base * (1 + m_random.uniformClosed(0, 0.3)));
+                const auto wait = std::chrono::milliseconds(std::llround(seconds * 1000));
+                const bool slept = co_await m_clock.sleep(wait, cancellation);
+                throwIfGone(self);
+                if (!slept)
+                    throw HttpError::cancelled();
+                ++attempt;
+                continue;
+            }
+        }
+
+        if (status == 403 && isServerBan(answer->body)) {
+            AppLogger::shared().error(u"[TM.2] TMDB server access restricted"_s, kCategory);
+            m_banUntil = m_clock.monotonicNow() + banLength;
+            throw TMDBError::requestFailed(403);
+        }
+
+        if (answer->isSuccess()) {
+            m_banUntil.reset();
+            try {
+                decode(answer->body);
+            } catch (const json::DecodingError &error) {
+                AppLogger::shared().error(u"[TM.3] TMDB response decode failed"_s, kCategory);
+                AppLogger::shared().error(u"[TM.3] "_s + decodeKindText(error.kind()), kCategory);
+                throw TMDBError::decodingFailed(error);
+            }
+            storeBody(answer->body, url);
+            co_return;
+        }
+
+        if (status == 404 && label.contains(u"/season/"_s)) {
+            AppLogger::shared().debug(
+                u"TMDB lookup: 404 for a season or episode TMDB does not have. Path: %1."_s.arg(
+                    label),
+                kCategory);
+        } else if (status == 404) {
+            AppLogger::shared().warning(u"TMDB lookup: 404. Path: %1."_s.arg(label), kCategory);
+        } else {
+            const QString body = text::decodeUtf8(answer->body).value_or(u"No response body"_s);
+            AppLogger::shared().error(u"TMDB Request Failed. Status: %1. Path: %2. Body: %3"_s.arg(
+                                          QString::number(status), label, body),
+                                      kCategory);
+        }
+        throw TMDBError::requestFailed(status, errorDetail(answer->body));
+    }
 }
 
 } // namespace kivora::TMDB

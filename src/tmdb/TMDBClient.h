@@ -84,6 +84,19 @@ public:
     void storeBody(const QByteArray &body, const QUrl &url);
     qsizetype cachedBodyCount() const { return m_cache.size(); }
 
+    // GETs `url` and decodes the answer as T. Throws TMDBError (requestFailed, decodingFailed),
+    // or platform::HttpError when the transfer failed on every send or the call was cancelled.
+    template<class T>
+    QCoro::Task<T> request(QUrl url, platform::CancellationToken cancellation = {})
+    {
+        std::optional<T> value;
+        const std::function<void(const QByteArray &)> decode = [&value](const QByteArray &body) {
+            value.emplace(decodeAnswer<T>(body));
+        };
+        co_await fetch(std::move(url), decode, std::move(cancellation));
+        co_return T(std::move(*value));
+    }
+
 private:
     struct CachedBody
     {
@@ -91,6 +104,11 @@ private:
         std::chrono::nanoseconds storedAt {0};
         quint64 order = 0; // tells apart bodies stored at the same instant
     };
+
+    // The routine behind request<T>(): `decode` reads a body and throws json::DecodingError when
+    // it is not a T. Returns once `decode` accepted a body.
+    QCoro::Task<> fetch(QUrl url, std::function<void(const QByteArray &)> decode,
+                        platform::CancellationToken cancellation);
 
     QUrl m_baseURL;
     QString m_appVersion;
