@@ -297,6 +297,33 @@ private slots:
         QVERIFY(client->cachedBody(url(kSeries)));
     }
 
+    // A busy answer to the renewed send is waited out like any other; the next send is the
+    // call's own request again (original token, same trace id), so it is renewed again.
+    void renewedSendThatIsBusy()
+    {
+        int newTokenSends = 0;
+        server->on("GET", kSeries).handle([&newTokenSends](const RecordedRequest &request) {
+            if (request.headers.value("Authorization") != "Bearer new")
+                return FakeAnswer(401);
+            return ++newTokenSends == 1 ? FakeAnswer(429) : FakeAnswer(200, kGenres);
+        });
+        tokens->renewed = u"new"_s;
+        auto probe = startRequest(url(kSeries));
+        expectWait(probe, 2, 1000ms, 1300ms);
+        QTRY_VERIFY(probe->done);
+        QVERIFY(probe->value);
+        QList<QByteArray> authorizations;
+        QSet<QByteArray> traceIds;
+        for (const RecordedRequest &request : server->requests()) {
+            authorizations.append(request.headers.value("Authorization"));
+            traceIds.insert(request.headers.value("X-Trace-Id"));
+        }
+        QCOMPARE(authorizations,
+                 (QList<QByteArray> {"Bearer old", "Bearer new", "Bearer old", "Bearer new"}));
+        QCOMPARE(traceIds.size(), 1);
+        QCOMPARE(tokens->refusedAuthorizations.size(), 2);
+    }
+
     // Without a new token the refusal is the call's failure; a second refusal is not renewed.
     void refusalWithoutRenewal()
     {
