@@ -1,6 +1,10 @@
 #include "core/RenamerVideoExtensions.h"
 #include "core/text/FileNames.h"
 #include "core/text/LanguageCodes.h"
+#include "core/text/StrictParsing.h"
+
+#include <cmath>
+#include <limits>
 
 #include <QTest>
 
@@ -79,6 +83,56 @@ private slots:
         QVERIFY(!extensions.contains(u"MKV"_s));
         QVERIFY(!extensions.contains(u"mov"_s));
         QVERIFY(!extensions.contains(u"srt"_s));
+    }
+    // The wide floating-point grammar: every spelling of a number, and nothing around it.
+    void parseFloatingPoint_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("readable");
+        QTest::addColumn<double>("expected");
+        const double inf = std::numeric_limits<double>::infinity();
+        QTest::newRow("integer") << u"10"_s << true << 10.0;
+        QTest::newRow("fraction") << u"10.5"_s << true << 10.5;
+        QTest::newRow("leading point") << u".5"_s << true << 0.5;
+        QTest::newRow("exponent") << u"2e1"_s << true << 20.0;
+        QTest::newRow("plus") << u"+3"_s << true << 3.0;
+        QTest::newRow("minus") << u"-5"_s << true << -5.0;
+        QTest::newRow("hex") << u"0x1p3"_s << true << 8.0;
+        QTest::newRow("hex upper, negative") << u"-0XA"_s << true << -10.0;
+        QTest::newRow("hex fraction") << u"0x.8"_s << true << 0.5;
+        QTest::newRow("inf") << u"inf"_s << true << inf;
+        QTest::newRow("infinity any case") << u"-InFiNiTy"_s << true << -inf;
+        QTest::newRow("empty") << u""_s << false << 0.0;
+        QTest::newRow("sign only") << u"-"_s << false << 0.0;
+        QTest::newRow("two signs") << u"+-3"_s << false << 0.0;
+        QTest::newRow("leading blank") << u" 3"_s << false << 0.0;
+        QTest::newRow("leading tab") << u"\t3"_s << false << 0.0;
+        QTest::newRow("leading nul") << u"\u00003"_s << false << 0.0;
+        QTest::newRow("trailing blank") << u"3 "_s << false << 0.0;
+        QTest::newRow("unit") << u"3s"_s << false << 0.0;
+        QTest::newRow("http date") << u"Wed, 21 Oct 2015 07:28:00 GMT"_s << false << 0.0;
+        QTest::newRow("hex prefix only") << u"0x"_s << false << 0.0;
+        QTest::newRow("nan with payload") << u"nan(1)"_s << false << 0.0;
+        QTest::newRow("arabic-indic digit") << u"\u0663"_s << false << 0.0;
+    }
+
+    void parseFloatingPoint()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, readable);
+        QFETCH(double, expected);
+        const std::optional<double> value = text::parseFloatingPoint(text);
+        QCOMPARE(value.has_value(), readable);
+        if (readable)
+            QCOMPARE(*value, expected);
+    }
+
+    void parseFloatingPointNaN()
+    {
+        for (const QString &text : {u"nan"_s, u"NaN"_s, u"-NAN"_s}) {
+            const std::optional<double> value = text::parseFloatingPoint(text);
+            QVERIFY2(value && std::isnan(*value), qPrintable(text));
+        }
     }
 };
 

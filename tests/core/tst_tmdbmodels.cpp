@@ -237,7 +237,10 @@ private slots:
             u"Search is temporarily unavailable. Please try again in a moment."_s;
         QCOMPARE(TMDBError::requestFailed(503, u"Upstream busy"_s).errorDescription(),
                  u"Upstream busy"_s);
-        QCOMPARE(TMDBError::requestFailed(503, QString()).errorDescription(), QString());
+        // A blank explanation is kept for the log but the person reads the generic sentence.
+        QCOMPARE(TMDBError::requestFailed(503, QString()).errorDescription(), generic);
+        QCOMPARE(TMDBError::requestFailed(503, u" \t"_s).errorDescription(), generic);
+        QCOMPARE(TMDBError::requestFailed(503, u" \t"_s).detail(), u" \t"_s);
         QCOMPARE(TMDBError::requestFailed(-1).errorDescription(), generic);
         QCOMPARE(TMDBError::requestFailed(-1).statusCode(), -1);
         QCOMPARE(TMDBError::missingApiKey().errorDescription(), u"TMDB API Key is missing."_s);

@@ -52,7 +52,10 @@ QString TMDBError::errorDescription() const
 {
     switch (m_case) {
     case Case::requestFailed:
-        return m_detail.value_or(kUnavailable);
+        // A blank explanation would leave the person with nothing to read.
+        if (m_detail && !m_detail->trimmed().isEmpty())
+            return *m_detail;
+        return kUnavailable;
     case Case::decodingFailed:
         return kUnavailable;
     case Case::missingApiKey:

@@ -18,6 +18,12 @@ std::optional<qint64> parseInteger(QStringView text);
 // optional leading "+"); no blanks, no locale, and no infinities or NaN.
 std::optional<double> parseFiniteDouble(QStringView text);
 
+// A whole floating-point number of the wider grammar some peers use for delays: an optional "+"
+// or "-", then a decimal number ("12", "1.5", ".5", "2e3"), a hexadecimal one after "0x" or "0X"
+// ("0x1p3", "0x.8"), or "inf", "infinity" or "nan" in any case. No blanks and nothing else around
+// it, no locale. A value too large for a double gives no value.
+std::optional<double> parseFloatingPoint(QStringView text);
+
 // UTF-8 bytes as text. Any invalid or truncated sequence, anywhere, gives no value; a leading
 // byte-order mark is dropped.
 std::optional<QString> decodeUtf8(QByteArrayView bytes);

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "core/models/TMDBCoding.h"
+#include "core/models/TMDBError.h"
+#include "platform/CancellationToken.h"
+#include "platform/Clock.h"
+#include "platform/Http.h"
+#include "platform/Random.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <utility>
+
+namespace kivora {
+class BearerTokenSource;
+class ServerRetry;
+} // namespace kivora
+
+namespace kivora::TMDB {
+
+// The one way the program reaches the TMDB film and television database: every call goes to the
+// backend's TMDB proxy (paths under "/v1/renamer/tmdb/" on the backend's address), which holds the
+// TMDB key. The client keeps a short-lived cache of detail answers and stops all its traffic for
+// five minutes when the proxy says the household is barred.
+//
+// Lives on the main thread; each instance has its own cache and its own ban. Every collaborator
+// must outlive it.
+class TMDBClient : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QueryItems = QList<std::pair<QString, QString>>;
+
+    static constexpr std::chrono::seconds cacheLifetime {300};
+    static constexpr qsizetype cacheLimit = 300;
+    static constexpr std::chrono::seconds banLength {300};
+    static constexpr int maxSends = 3;
+    // A "Retry-After" (or a back-off) longer than this ends the call instead of holding it up.
+    static constexpr double longestRetryWaitSeconds = 10;
+
+    // Only the scheme, host and port of `baseURL` are used. `tokens` gives the bearer token of
+    // each request; `retry` renews a token the backend refused.
+    TMDBClient(QUrl baseURL, QString appVersion, BearerTokenSource &tokens, ServerRetry &retry,
+               platform::Clock &clock = platform::Clock::system(),
+               platform::Random &random = platform::Random::shared(), QObject *parent = nullptr);
+
+    // The backend's configured address, the application's version ("1.0" when it has none), the
+    // shared token manager and request runner, the system clock.
+    static std::unique_ptr<TMDBClient> makeDefault(QObject *parent = nullptr);
+
+    // The base address with its path replaced by `path` (absolute, already encoded) and, when
+    // there are any, the query items in order. Throws TMDBError::urlConstructionFailed.
+    QUrl makeURL(const QString &path, const QueryItems &queryItems = {}) const;
+    // An outside value (an id, a kind, a time window) as one encoded path segment. Throws
+    // TMDBError::urlConstructionFailed for "", "." and "..", which would not stay one segment.
+    static QString pathSegment(const QString &value);
+
+    // The GET for `url`: the current bearer token when there is one, the JSON accept header, the
+    // program's user agent and a new trace id. Never fails.
+    QCoro::Task<platform::HttpRequest> authorizedRequest(QUrl url);
+
+    // The "detail" text of a JSON error body, when it has one.
+    static std::optional<QString> errorDetail(const QByteArray &body);
+    // Exactly {"detail": "Forbidden"}: the proxy's answer when the household is barred.
+    static bool isServerBan(const QByteArray &body);
+    // Detail answers (a film, a series, a season, a series' external ids or alternative titles)
+    // may be cached; searches and lists never are.
+    static bool isCacheablePath(const QString &path);
+
+    // A body stored for `url` less than cacheLifetime ago; an older one is dropped.
+    std::optional<QByteArray> cachedBody(const QUrl &url);
+    // Keeps `body` for `url` when its path is cacheable. Past cacheLimit entries, the oldest
+    // quarter goes.
+    void storeBody(const QByteArray &body, const QUrl &url);
+    qsizetype cachedBodyCount() const { return m_cache.size(); }
+
+    // GETs `url` and decodes the answer as T. Throws TMDBError (requestFailed, decodingFailed),
+    // or platform::HttpError when the transfer failed on every send or the call was cancelled.
+    template<class T>
+    QCoro::Task<T> request(QUrl url, platform::CancellationToken cancellation = {})
+    {
+        std::optional<T> value;
+        const std::function<void(const QByteArray &)> decode = [&value](const QByteArray &body) {
+            value.emplace(decodeAnswer<T>(body));
+        };
+        co_await fetch(std::move(url), decode, std::move(cancellation));
+        co_return T(std::move(*value));
+    }
+
+private:
+    struct CachedBody
+    {
+        QByteArray data;
+        std::chrono::nanoseconds storedAt {0};
+        quint64 order = 0; // tells apart bodies stored at the same instant
+    };
+
+    // The routine behind request<T>(): `decode` reads a body and throws json::DecodingError when
+    // it is not a T. Returns once `decode` accepted a body.
+    QCoro::Task<> fetch(QUrl url, std::function<void(const QByteArray &)> decode,
+                        platform::CancellationToken cancellation);
+
+    QUrl m_baseURL;
+    QString m_appVersion;
+    BearerTokenSource &m_tokens;
+    ServerRetry &m_retry;
+    platform::Clock &m_clock;
+    platform::Random &m_random;
+
+    // Both on the monotonic clock, so a wall clock set back cannot stretch a ban or keep a body.
+    std::optional<std::chrono::nanoseconds> m_banUntil;
+    QHash<QString, CachedBody> m_cache;
+    quint64 m_nextOrder = 0;
+};
+
+} // namespace kivora::TMDB
