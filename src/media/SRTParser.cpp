@@ -1,10 +1,10 @@
 #include "media/SRTParser.h"
 
 #include "core/text/StrictParsing.h"
+#include "core/text/VisibleText.h"
 
 #include <QRegularExpression>
 #include <QStringList>
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <cmath>
@@ -63,30 +63,6 @@ const QStringList &subtitleSiteNames()
     return names;
 }
 
-// Spaces and tabs only: a line break inside a block is a line boundary, not padding.
-QString trimmedSpacesAndTabs(const QString &line)
-{
-    qsizetype begin = 0;
-    qsizetype end = line.size();
-    const auto blank = [](QChar c) {
-        return c == u' ' || c == u'\t';
-    };
-    while (begin < end && blank(line.at(begin)))
-        ++begin;
-    while (end > begin && blank(line.at(end - 1)))
-        --end;
-    return line.mid(begin, end - begin);
-}
-
-qsizetype graphemeCount(const QString &text)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0;
-    while (finder.toNextBoundary() > 0)
-        ++count;
-    return count;
-}
-
 // True when every code point of `text` is one of `allowed`.
 bool onlyCodePoints(const QString &text, std::initializer_list<char32_t> allowed)
 {
@@ -114,9 +90,9 @@ QList<double> pickSpaced(const QList<double> &ordered, int count, double spacing
 
 } // namespace
 
-QList<SubtitleEntry> parse(const QString &text)
+QList<SubtitleEntry> parse(const QString &fileText)
 {
-    QString normalised = text;
+    QString normalised = fileText;
     if (normalised.startsWith(QChar(0xFEFF)))
         normalised.remove(0, 1);
     normalised.replace(u"\r\n"_s, u"\n"_s);
@@ -127,7 +103,7 @@ QList<SubtitleEntry> parse(const QString &text)
     for (const QString &block : blocks) {
         QStringList lines;
         for (const QString &line : block.split(u'\n')) {
-            QString trimmed = trimmedSpacesAndTabs(line);
+            QString trimmed = text::trimmedSpacesAndTabs(line);
             if (!trimmed.isEmpty())
                 lines.append(std::move(trimmed));
         }
@@ -168,8 +144,8 @@ std::optional<std::pair<double, double>> parseTimeRange(const QString &line)
     const QStringList parts = line.split(u"-->"_s);
     if (parts.size() != 2)
         return std::nullopt;
-    const auto start = parseTimestamp(trimmedSpacesAndTabs(parts.at(0)));
-    const auto end = parseTimestamp(trimmedSpacesAndTabs(parts.at(1)));
+    const auto start = parseTimestamp(text::trimmedSpacesAndTabs(parts.at(0)));
+    const auto end = parseTimestamp(text::trimmedSpacesAndTabs(parts.at(1)));
     if (!start || !end)
         return std::nullopt;
     return std::pair {*start, *end};
@@ -194,11 +170,11 @@ std::optional<double> parseTimestamp(const QString &timestamp)
     return *hours * 3600 + *minutes * 60 + *seconds;
 }
 
-bool isDialogue(const QString &text)
+bool isDialogue(const QString &entryText)
 {
-    const QString trimmed = text.trimmed();
+    const QString trimmed = entryText.trimmed();
     const QString lower = trimmed.toLower();
-    if (graphemeCount(trimmed) < 3)
+    if (text::graphemeCount(trimmed) < 3)
         return false;
     if (onlyCodePoints(trimmed, {U'\u266A', U'\u266B', U' ', U'\n'}))
         return false;

@@ -1,6 +1,7 @@
 #include "core/RenamerVideoExtensions.h"
 #include "core/text/FileNames.h"
 #include "core/text/LanguageCodes.h"
+#include "core/text/VisibleText.h"
 
 #include <QTest>
 
@@ -68,6 +69,13 @@ private slots:
         QFETCH(QString, input);
         QFETCH(QString, expected);
         QCOMPARE(kivora::normalizedLanguageCode(input), expected);
+    }
+
+    void lettersOnly()
+    {
+        QCOMPARE(text::lettersOnly(u"Ōkami-2 (進撃), e\u0301!"_s), u"Ōkami進撃e\u0301"_s);
+        QCOMPARE(text::lettersOnly(u"𝔄b"_s), u"𝔄b"_s); // a letter outside the BMP stays whole
+        QCOMPARE(text::lettersOnly(QString()), QString());
     }
 
     void renamerVideoExtensions()
