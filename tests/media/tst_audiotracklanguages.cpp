@@ -1,13 +1,8 @@
-#include "backend/NetworkMonitor.h"
-#include "backend/ServerRetry.h"
+#include "DetectionBackend.h"
 #include "media/AudioTrackLanguages.h"
-#include "platform/ManualClock.h"
-#include "platform/NetworkPathSource.h"
-#include "support/FakeBackend.h"
 #include "support/LogWatch.h"
 #include "support/MatroskaFixtures.h"
 #include "support/RunTask.h"
-#include "support/ScriptedTokenSource.h"
 #include "support/TempFolder.h"
 
 #include <QDir>
@@ -21,8 +16,6 @@ using namespace kivora::test;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-const QString kPath = u"/v1/renamer/audio/detect-language"_s;
 
 // Dialogue times given straight to the lookup, with a record of what it was asked.
 class ScriptedDialogue : public DialogueTimeSource
@@ -52,11 +45,7 @@ class TestAudioTrackLanguages : public QObject
 
     TempFolder folder;
     QString tone;
-    std::unique_ptr<FakeBackend> backend;
-    std::unique_ptr<NetworkMonitor> network;
-    std::unique_ptr<ScriptedTokenSource> tokens;
-    std::unique_ptr<platform::ManualClock> clock;
-    std::unique_ptr<ServerRetry> retry;
+    std::unique_ptr<DetectionBackend> fake;
     ScriptedDialogue dialogue;
 
     // A fresh file each time, so no earlier detection is remembered for it.
@@ -75,9 +64,9 @@ class TestAudioTrackLanguages : public QObject
         AudioLanguageLookup lookup;
         lookup.clientID = u"client-7"_s;
         lookup.titleHint = titleHint;
-        lookup.backendBaseUrl = backend->baseUrl();
+        lookup.backendBaseUrl = fake->backend.baseUrl();
         lookup.dialogue = &dialogue;
-        lookup.services = {tokens.get(), retry.get()};
+        lookup.services = fake->services();
         return runTask(audioTrackLanguages(path, lookup), std::chrono::seconds(60));
     }
 
@@ -90,20 +79,14 @@ private slots:
 
     void init()
     {
-        backend = std::make_unique<FakeBackend>();
-        network =
-            std::make_unique<NetworkMonitor>(std::make_unique<platform::ManualNetworkPathSource>());
-        tokens = std::make_unique<ScriptedTokenSource>();
-        tokens->token = backend->issueToken();
-        clock = std::make_unique<platform::ManualClock>();
-        retry = std::make_unique<ServerRetry>(*tokens, *network, backend->baseUrl(), *clock);
-        backend->onData("POST", kPath,
-                        {FakeAnswer::json(200, QJsonObject {{u"language"_s, u"fr"_s}})});
+        fake = std::make_unique<DetectionBackend>();
+        fake->backend.onData("POST", detectionPath,
+                             {FakeAnswer::json(200, QJsonObject {{u"language"_s, u"fr"_s}})});
         dialogue = {};
         dialogue.times = {1.0, 1.5, 2.0};
     }
 
-    void cleanup() { retry.reset(); }
+    void cleanup() { fake.reset(); }
 
     void resolvesAnUndeterminedTrackByVoteThenFromMemory()
     {
@@ -118,12 +101,12 @@ private slots:
                                    "0.80, source: GPT-Transcribe API (cloud))"_s));
         }
         // Two agreeing samples of three are a majority: the third is never sent.
-        QCOMPARE(backend->requests("POST", kPath).size(), 2);
+        QCOMPARE(fake->uploads(), 2);
         QCOMPARE(dialogue.searchedTitles, QStringList {u"from voted.mkv 1999 3"_s});
 
         const LogWatch log;
         QCOMPARE(languagesOf(path), (AudioTrackLanguages {{u"en"_s, u"fr"_s}, {}, 2}));
-        QCOMPARE(backend->requests("POST", kPath).size(), 2);
+        QCOMPARE(fake->uploads(), 2);
         QCOMPARE(dialogue.searchedTitles.size(), 1);
         QVERIFY(log.lines().contains(
             u"[INFO] Resolved 'und' audio track 2 → 'fr' (detected earlier for this file)"_s));
@@ -147,15 +130,15 @@ private slots:
                  (AudioTrackLanguages {{u"fr"_s, u"fr"_s}, {}, 2}));
         // One subtitle search for both tracks, one sample each.
         QCOMPARE(dialogue.searchedTitles, QStringList {u"Kestrel - 3"_s});
-        QCOMPARE(backend->requests("POST", kPath).size(), 2);
+        QCOMPARE(fake->uploads(), 2);
         for (const QString &line : log.lines())
             QVERIFY2(!line.contains(u"vote"_s), qPrintable(line));
     }
 
     void failedDetectionKeepsUndeterminedAndIsNotRemembered()
     {
-        backend->queueAnswers(
-            kPath,
+        fake->backend.queueAnswers(
+            detectionPath,
             {FakeBackend::refusal(500), FakeBackend::refusal(500), FakeBackend::refusal(500)});
         const QString path = matroskaWith(u"failed.mkv"_s, {u"und"_s});
         QCOMPARE(languagesOf(path), (AudioTrackLanguages {{u"und"_s}, {}, 1}));
@@ -169,7 +152,7 @@ private slots:
             {u"-i"_s, tone, u"-c"_s, u"copy"_s, u"-metadata:s:a:0"_s, u"language=und"_s, mp4}));
         const LogWatch log;
         QCOMPARE(languagesOf(mp4), (AudioTrackLanguages {{u"und"_s}, {}, 1}));
-        QVERIFY(backend->requests("POST", kPath).isEmpty());
+        QVERIFY(fake->backend.requests("POST", detectionPath).isEmpty());
         QCOMPARE(log.lines(), QStringList());
 
         const QString japanese = QDir(folder.path()).filePath(u"film-ja.mp4"_s);

@@ -1,12 +1,7 @@
-#include "backend/NetworkMonitor.h"
-#include "backend/ServerRetry.h"
+#include "DetectionBackend.h"
 #include "media/CloudLanguageDetection.h"
-#include "platform/ManualClock.h"
-#include "platform/NetworkPathSource.h"
-#include "support/FakeBackend.h"
 #include "support/LogWatch.h"
 #include "support/RunTask.h"
-#include "support/ScriptedTokenSource.h"
 #include "support/TempFolder.h"
 
 #include <QJsonObject>
@@ -21,8 +16,6 @@ using AudioLanguageDetector::DetectionResult;
 
 namespace {
 
-const QString kPath = u"/v1/renamer/audio/detect-language"_s;
-
 DetectionResult cloud(const QString &language)
 {
     return DetectionResult {language, 0.8f, AudioLanguageDetector::DetectionSource::transcribeAPI};
@@ -35,50 +28,41 @@ class TestCloudDetection : public QObject
     Q_OBJECT
 
     std::unique_ptr<TempFolder> folder;
-    std::unique_ptr<FakeBackend> backend;
-    std::unique_ptr<NetworkMonitor> network;
-    std::unique_ptr<ScriptedTokenSource> tokens;
-    std::unique_ptr<platform::ManualClock> clock;
-    std::unique_ptr<ServerRetry> retry;
+    std::unique_ptr<DetectionBackend> fake;
 
     std::optional<DetectionResult> detect(const QByteArray &wav = "RIFF-sample")
     {
         const QString path = folder->write(u"sample.wav"_s, wav);
         return runTask(AudioLanguageDetector::detectLanguageViaCloud(
-            path, backend->baseUrl(), u"client-7"_s, {tokens.get(), retry.get()}));
+            path, fake->backend.baseUrl(), u"client-7"_s, fake->services()));
     }
 
 private slots:
     void init()
     {
         folder = std::make_unique<TempFolder>();
-        backend = std::make_unique<FakeBackend>();
-        network =
-            std::make_unique<NetworkMonitor>(std::make_unique<platform::ManualNetworkPathSource>());
-        tokens = std::make_unique<ScriptedTokenSource>();
-        tokens->token = backend->issueToken();
-        clock = std::make_unique<platform::ManualClock>();
-        retry = std::make_unique<ServerRetry>(*tokens, *network, backend->baseUrl(), *clock);
+        fake = std::make_unique<DetectionBackend>();
     }
 
-    void cleanup() { retry.reset(); }
+    void cleanup() { fake.reset(); }
 
     void uploadsTheSampleAsMultipart()
     {
-        backend->onData("POST", kPath,
-                        {FakeAnswer::json(200,
-                                          QJsonObject {{u"language"_s, u"ja"_s},
-                                                       {u"text_preview"_s, u"これは日本語"_s}})});
+        fake->backend.onData(
+            "POST", detectionPath,
+            {FakeAnswer::json(
+                200,
+                QJsonObject {{u"language"_s, u"ja"_s}, {u"text_preview"_s, u"これは日本語"_s}})});
         QCOMPARE(detect("RIFF\r\n-bytes"), cloud(u"ja"_s));
 
-        const auto sent = backend->requests("POST", kPath);
+        const auto sent = fake->backend.requests("POST", detectionPath);
         QCOMPARE(sent.size(), 1);
         const QByteArray contentType = sent[0].headers.value("Content-Type");
         QVERIFY(contentType.startsWith("multipart/form-data; boundary=Boundary-"));
         const QByteArray boundary = contentType.mid(contentType.indexOf('=') + 1);
         QCOMPARE(boundary.size(), 45);
         QCOMPARE(boundary.mid(9), boundary.mid(9).toUpper());
-        QCOMPARE(sent[0].headers.value("Authorization"), "Bearer " + tokens->token->toUtf8());
+        QCOMPARE(sent[0].headers.value("Authorization"), "Bearer " + fake->tokens.token->toUtf8());
         QCOMPARE(sent[0].headers.value("X-Kivo-Client-Id"), "client-7");
         QCOMPARE(sent[0].headers.value("X-Kivo-Use-Case"), "audio-language-detection");
         QCOMPARE(sent[0].headers.value("Accept"), "application/json");
@@ -124,7 +108,7 @@ private slots:
         QFETCH(std::optional<DetectionResult>, expected);
         FakeAnswer answer {200};
         answer.body = body;
-        backend->onData("POST", kPath, {answer});
+        fake->backend.onData("POST", detectionPath, {answer});
         const LogWatch log;
         QCOMPARE(detect(), expected);
         QCOMPARE(log.lines(), QStringList());
@@ -132,38 +116,38 @@ private slots:
 
     void refusesOversizedUploads()
     {
-        backend->onData("POST", kPath,
-                        {FakeAnswer::json(200, QJsonObject {{u"language"_s, u"de"_s}})});
+        fake->backend.onData("POST", detectionPath,
+                             {FakeAnswer::json(200, QJsonObject {{u"language"_s, u"de"_s}})});
         const LogWatch log;
         QCOMPARE(detect(QByteArray(10 * 1024 * 1024 + 1, 'x')), std::nullopt);
         QCOMPARE(log.lines(),
                  QStringList({u"[WARNING] Language detection API: audio file too large (10 MB) — "
                               "skipping upload to avoid 413"_s}));
-        QVERIFY(backend->requests("POST", kPath).isEmpty());
+        QVERIFY(fake->backend.requests("POST", detectionPath).isEmpty());
 
         QCOMPARE(detect(QByteArray(10 * 1024 * 1024, 'x')), cloud(u"de"_s));
-        QCOMPARE(backend->requests("POST", kPath).size(), 1);
+        QCOMPARE(fake->uploads(), 1);
     }
 
     void renewsARefusedTokenOnce()
     {
-        backend->revokeToken(*tokens->token);
-        tokens->renewed = backend->issueToken();
-        backend->revokeToken(*tokens->renewed);
-        backend->onData("POST", kPath);
+        fake->backend.revokeToken(*fake->tokens.token);
+        fake->tokens.renewed = fake->backend.issueToken();
+        fake->backend.revokeToken(*fake->tokens.renewed);
+        fake->backend.onData("POST", detectionPath);
         const LogWatch log;
         QCOMPARE(detect(), std::nullopt);
-        QCOMPARE(backend->requests("POST", kPath).size(), 2);
+        QCOMPARE(fake->uploads(), 2);
         QVERIFY(log.lines().contains(u"[WARNING] Language detection API: HTTP 401"_s));
     }
 
     void sendsWithoutATokenAndDoesNotRenew()
     {
-        tokens->token.reset();
-        backend->onData("POST", kPath);
+        fake->tokens.token.reset();
+        fake->backend.onData("POST", detectionPath);
         const LogWatch log;
         QCOMPARE(detect(), std::nullopt);
-        const auto sent = backend->requests("POST", kPath);
+        const auto sent = fake->backend.requests("POST", detectionPath);
         QCOMPARE(sent.size(), 1);
         QVERIFY(!sent[0].headers.contains("Authorization"));
         QVERIFY(log.lines().contains(u"[WARNING] Language detection API: HTTP 401"_s));

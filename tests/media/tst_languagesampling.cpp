@@ -1,13 +1,8 @@
-#include "backend/NetworkMonitor.h"
-#include "backend/ServerRetry.h"
+#include "DetectionBackend.h"
 #include "media/LanguageSampling.h"
-#include "platform/ManualClock.h"
-#include "platform/NetworkPathSource.h"
-#include "support/FakeBackend.h"
 #include "support/LogWatch.h"
 #include "support/MatroskaFixtures.h"
 #include "support/RunTask.h"
-#include "support/ScriptedTokenSource.h"
 #include "support/TempFolder.h"
 
 #include <QJsonObject>
@@ -21,12 +16,6 @@ using namespace Qt::Literals::StringLiterals;
 using AudioLanguageDetector::DetectionResult;
 using MatroskaTrackParser::TrackInfo;
 
-namespace {
-
-const QString kPath = u"/v1/renamer/audio/detect-language"_s;
-
-} // namespace
-
 class TestLanguageSampling : public QObject
 {
     Q_OBJECT
@@ -34,18 +23,13 @@ class TestLanguageSampling : public QObject
     TempFolder folder;
     QString mixed;
     QList<TrackInfo> tracks;
-    std::unique_ptr<FakeBackend> backend;
-    std::unique_ptr<NetworkMonitor> network;
-    std::unique_ptr<ScriptedTokenSource> tokens;
-    std::unique_ptr<platform::ManualClock> clock;
-    std::unique_ptr<ServerRetry> retry;
+    std::unique_ptr<DetectionBackend> fake;
 
     std::optional<DetectionResult> detect(const QString &path, const TrackInfo &track,
                                           std::optional<double> at)
     {
-        return runTask(AudioLanguageDetector::detectSample(path, track, backend->baseUrl(),
-                                                           u"client-7"_s, at,
-                                                           {tokens.get(), retry.get()}),
+        return runTask(AudioLanguageDetector::detectSample(path, track, fake->backend.baseUrl(),
+                                                           u"client-7"_s, at, fake->services()),
                        std::chrono::seconds(30));
     }
 
@@ -60,18 +44,12 @@ private slots:
 
     void init()
     {
-        backend = std::make_unique<FakeBackend>();
-        network =
-            std::make_unique<NetworkMonitor>(std::make_unique<platform::ManualNetworkPathSource>());
-        tokens = std::make_unique<ScriptedTokenSource>();
-        tokens->token = backend->issueToken();
-        clock = std::make_unique<platform::ManualClock>();
-        retry = std::make_unique<ServerRetry>(*tokens, *network, backend->baseUrl(), *clock);
-        backend->onData("POST", kPath,
-                        {FakeAnswer::json(200, QJsonObject {{u"language"_s, u"ja"_s}})});
+        fake = std::make_unique<DetectionBackend>();
+        fake->backend.onData("POST", detectionPath,
+                             {FakeAnswer::json(200, QJsonObject {{u"language"_s, u"ja"_s}})});
     }
 
-    void cleanup() { retry.reset(); }
+    void cleanup() { fake.reset(); }
 
     void uploadsAWavOfTheTrackAndRemovesIt_data()
     {
@@ -89,7 +67,7 @@ private slots:
         QCOMPARE(result,
                  (DetectionResult {u"ja"_s, 0.8f,
                                    AudioLanguageDetector::DetectionSource::transcribeAPI}));
-        const auto sent = backend->requests("POST", kPath);
+        const auto sent = fake->backend.requests("POST", detectionPath);
         QCOMPARE(sent.size(), 1);
         QVERIFY(sent[0].body.contains("\r\n\r\nRIFF"));
         QVERIFY(sent[0].body.contains("WAVE"));
@@ -101,7 +79,7 @@ private slots:
         const QString path = folder.write(u"plain.bin"_s, QByteArray(20000, 'x'));
         const LogWatch log;
         QCOMPARE(detect(path, tracks.at(1), std::nullopt), std::nullopt);
-        QVERIFY(backend->requests("POST", kPath).isEmpty());
+        QVERIFY(fake->backend.requests("POST", detectionPath).isEmpty());
         QCOMPARE(log.lines(),
                  QStringList({u"[WARNING] Language detection: audio extraction failed for "
                               "'plain.bin'"_s}));
@@ -109,10 +87,10 @@ private slots:
 
     void failedDetectionRemovesTheWav()
     {
-        backend->queueAnswers(kPath, {FakeBackend::refusal(500)});
+        fake->backend.queueAnswers(detectionPath, {FakeBackend::refusal(500)});
         const QStringList before = temporaryLeftovers();
         QCOMPARE(detect(mixed, tracks.at(1), std::nullopt), std::nullopt);
-        QCOMPARE(backend->requests("POST", kPath).size(), 1);
+        QCOMPARE(fake->uploads(), 1);
         QCOMPARE(temporaryLeftovers(), before);
     }
 };
