@@ -29,12 +29,12 @@ bench: deps
 	@cmake --build --preset bench -j $(JOBS)
 	@for b in build/bench/bench/bench_*; do [ -f "$$b" ] && [ -x "$$b" ] && "$$b"; done; true
 
-# The fuzz targets (the Matroska reader; the audio frame decoding behind it): clang + libFuzzer,
-# each run for FUZZ_SECONDS on a corpus of its own in build/fuzz/corpus/<target> (seeded from
-# files made with ffmpeg and mkvmerge). Findings land in build/fuzz/<target>-*. Not part of
+# The fuzz targets (the Matroska reader; the audio frame decoding behind it; the SubRip reader):
+# clang + libFuzzer, each run for FUZZ_SECONDS on a corpus of its own in build/fuzz/corpus/<target>
+# (seeded from files made with ffmpeg and mkvmerge, and a small subtitle file). Findings land in build/fuzz/<target>-*. Not part of
 # `make test`.
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS = fuzz_matroska fuzz_audioframes
+FUZZ_TARGETS = fuzz_matroska fuzz_audioframes fuzz_srt
 fuzz: deps
 	@cmake -S fuzz -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
 		-DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -296,6 +296,35 @@ StreamChoice matroskaStream(const QString &path, qint64 trackNumber, unsigned st
 
 } // namespace
 
+std::optional<StreamLanguages> streamLanguages(const QString &path)
+{
+    silenceFfmpegLog();
+    AVDictionary *options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    AVFormatContext *rawFormat = nullptr;
+    // Named as a file URL so that no part of a file's name is read as another protocol.
+    const QByteArray url = "file:" + QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    const int opened = avformat_open_input(&rawFormat, url.constData(), nullptr, &options);
+    av_dict_free(&options);
+    if (opened < 0)
+        return std::nullopt;
+    const FormatPtr format(rawFormat);
+    if (avformat_find_stream_info(format.get(), nullptr) < 0)
+        return std::nullopt;
+    StreamLanguages languages;
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        const AVStream *stream = format->streams[i];
+        std::optional<QString> language;
+        if (const AVDictionaryEntry *tag = av_dict_get(stream->metadata, "language", nullptr, 0))
+            language = QString::fromUtf8(tag->value);
+        if (stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
+            languages.audio.append(language);
+        else if (stream->codecpar->codec_type == AVMEDIA_TYPE_SUBTITLE)
+            languages.subtitles.append(language);
+    }
+    return languages;
+}
+
 Result decodeFile(const FileRequest &request)
 {
     silenceFfmpegLog();

@@ -50,6 +50,15 @@ struct FileRequest
     std::optional<double> startSeconds;
 };
 
+// The language tags of a file's audio and subtitle streams, in stream order, as the container
+// gives them (absent when a stream has none). Nothing when FFmpeg cannot open the file.
+struct StreamLanguages
+{
+    QList<std::optional<QString>> audio;
+    QList<std::optional<QString>> subtitles;
+};
+std::optional<StreamLanguages> streamLanguages(const QString &path);
+
 // Decodes one audio stream of a media file. Only local files are read: a downloaded file that is
 // really a playlist cannot make FFmpeg open network addresses or other files.
 Result decodeFile(const FileRequest &request);

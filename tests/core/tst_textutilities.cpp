@@ -2,6 +2,7 @@
 #include "core/text/FileNames.h"
 #include "core/text/LanguageCodes.h"
 #include "core/text/StrictParsing.h"
+#include "core/text/VisibleText.h"
 
 #include <cmath>
 #include <limits>
@@ -74,6 +75,13 @@ private slots:
         QCOMPARE(kivora::normalizedLanguageCode(input), expected);
     }
 
+    void lettersOnly()
+    {
+        QCOMPARE(text::lettersOnly(u"Ōkami-2 (進撃), e\u0301!"_s), u"Ōkami進撃e\u0301"_s);
+        QCOMPARE(text::lettersOnly(u"𝔄b"_s), u"𝔄b"_s); // a letter outside the BMP stays whole
+        QCOMPARE(text::lettersOnly(QString()), QString());
+    }
+
     void renamerVideoExtensions()
     {
         const QSet<QString> &extensions = kivora::renamerVideoExtensions();
@@ -84,6 +92,7 @@ private slots:
         QVERIFY(!extensions.contains(u"mov"_s));
         QVERIFY(!extensions.contains(u"srt"_s));
     }
+
     // The wide floating-point grammar: every spelling of a number, and nothing around it.
     void parseFloatingPoint_data()
     {

@@ -41,6 +41,25 @@ QString graphemePrefix(const QString &text, qsizetype count)
     return text.left(position);
 }
 
+QString lettersOnly(const QString &text)
+{
+    QString letters;
+    letters.reserve(text.size());
+    for (qsizetype i = 0; i < text.size();) {
+        const QChar c = text.at(i);
+        qsizetype length = 1;
+        char32_t codePoint = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            length = 2;
+            codePoint = QChar::surrogateToUcs4(c, text.at(i + 1));
+        }
+        if (QChar::isLetter(codePoint) || QChar::isMark(codePoint))
+            letters += QStringView(text).mid(i, length);
+        i += length;
+    }
+    return letters;
+}
+
 QString trimmedSpacesAndTabs(const QString &text)
 {
     return trimmedWhere(

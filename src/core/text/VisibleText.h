@@ -17,6 +17,9 @@ QString graphemePrefix(const QString &text, qsizetype count);
 // Trims spaces (Unicode space separators) and tabs at both ends, leaving line breaks alone.
 QString trimmedSpacesAndTabs(const QString &text);
 
+// The Unicode letters (and their combining marks) of `text`, in order.
+QString lettersOnly(const QString &text);
+
 // `text` without the characters at either end for which `trimmed(c)` holds.
 template<class Predicate>
 QString trimmedWhere(const QString &text, Predicate trimmed)

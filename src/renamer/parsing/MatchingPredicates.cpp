@@ -4,7 +4,6 @@
 #include "core/models/TMDBError.h"
 #include "core/text/StrictParsing.h"
 #include "platform/Http.h"
-#include "renamer/parsing/RegexTools.h"
 
 #include <QList>
 
@@ -54,17 +53,6 @@ ReleaseGroupKind classifyReleaseGroup(const QString &group)
     if (knownGeneralReleaseGroups().contains(key))
         return ReleaseGroupKind::general;
     return ReleaseGroupKind::none;
-}
-
-QString lettersOnly(const QString &text)
-{
-    QString letters;
-    letters.reserve(text.size());
-    for (qsizetype i = 0, length = 0; i < text.size(); i += length) {
-        if (isLetterOrMark(codePointAt(text, i, &length)))
-            letters += QStringView(text).mid(i, length);
-    }
-    return letters;
 }
 
 bool isNotAnInteger(const QString &word)

@@ -26,9 +26,6 @@ enum class ReleaseGroupKind { none = 0, anime = 1, general = 2 };
 // The group lower-cased and stripped of "-", "_" and " ", looked up in the anime list first.
 ReleaseGroupKind classifyReleaseGroup(const QString &group);
 
-// The Unicode letters (and their combining marks) of `text`, in order.
-QString lettersOnly(const QString &text);
-
 // True when `word` is empty or not a whole decimal integer (optional sign, 64-bit range).
 bool isNotAnInteger(const QString &word);
 

@@ -99,13 +99,6 @@ private slots:
         QCOMPARE(kivora::classifyReleaseGroup(group), expected);
     }
 
-    void lettersOnly()
-    {
-        QCOMPARE(kivora::lettersOnly(u"Ōkami-2 (進撃), e\u0301!"_s), u"Ōkami進撃e\u0301"_s);
-        QCOMPARE(kivora::lettersOnly(u"𝔄b"_s), u"𝔄b"_s); // a letter outside the BMP stays whole
-        QCOMPARE(kivora::lettersOnly(QString()), QString());
-    }
-
     void isNotAnInteger_data()
     {
         QTest::addColumn<QString>("word");
