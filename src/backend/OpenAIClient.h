@@ -1,0 +1,104 @@
+#pragma once
+
+#include "backend/OpenAIError.h"
+#include "platform/CancellationToken.h"
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+// moc cannot parse the C++20 headers QCoro pulls in.
+#ifndef Q_MOC_RUN
+#include <qcoro/qcorotask.h>
+#endif
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+namespace kivora {
+
+class BearerTokenSource;
+class ServerRetry;
+
+namespace platform {
+class Clock;
+class Random;
+} // namespace platform
+
+// The program's client for the backend's AI job service. Every AI question is a job: it is
+// submitted with a template name and its variables, then polled until it ends.
+//
+// A circuit breaker keeps the client from calling a proxy that keeps failing: the fifth failure
+// in a row opens it for 30 s, and every further failure before a success reopens it for twice as
+// long, up to five minutes. A 403 to a submission stops all jobs for five minutes. Both
+// deadlines count monotonic time, so a clock set back cannot stretch them.
+//
+// Lives on the main thread and is used from there only; every collaborator must outlive it.
+class OpenAIClient : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int breakerThreshold = 5;
+    static constexpr std::chrono::seconds breakerBaseCooldown {30};
+    static constexpr std::chrono::seconds breakerMaxCooldown {300};
+    static constexpr std::chrono::seconds authRejectedCooldown {300};
+    static constexpr int submitAttempts = 3;
+    static constexpr std::chrono::seconds submitTimeout {60};
+
+    // The answer to a submission.
+    struct JobSubmitResponse
+    {
+        QString jobId;
+        QString status; // read, but a job's state comes from polling
+        bool operator==(const JobSubmitResponse &) const = default;
+    };
+
+    struct Dependencies
+    {
+        BearerTokenSource &tokens;
+        ServerRetry &retry;
+        // Read once per submission: whether the user lets us count this job in analytics.
+        std::function<bool()> analyticsEnabled;
+        platform::Clock &clock;
+        platform::Random &random;
+    };
+
+    // `clientID` is the identity that held when the client was built; it goes with every
+    // submission. `appVersion` goes into the User-Agent.
+    OpenAIClient(QUrl baseUrl, QString clientID, QString appVersion, Dependencies dependencies,
+                 QObject *parent = nullptr);
+    // The shared token manager, request runner and analytics switch, the system clock.
+    OpenAIClient(QUrl baseUrl, QString clientID, QString appVersion, QObject *parent = nullptr);
+
+    // Sends the job, up to three attempts with one "Idempotency-Key", so the backend never runs
+    // one submission twice. Throws OpenAIError, platform::HttpError (a transfer failure, or
+    // cancelled), json::DecodingError (an unreadable answer after the last attempt).
+    QCoro::Task<JobSubmitResponse> submitJob(OpenAIPromptRequest request, AIUseCaseKind kind,
+                                             platform::CancellationToken cancellation = {});
+
+    // Whether the breaker stops new jobs now. A check after the cool-down closes it again, but
+    // keeps the failure count, so the next failure reopens it at once.
+    bool isCircuitOpen();
+    // Whether the cool-down after a 403 is running.
+    bool isAuthRejected();
+    // A job produced a usable answer: forgets every failure and both cool-downs.
+    void recordProxySuccess();
+    // A job failed in a way that says the service is down (OpenAIError::isServiceUnavailable).
+    void recordProxyFailure();
+
+private:
+    std::chrono::milliseconds backoff(int attempt);
+
+    QUrl m_baseUrl;
+    QString m_clientID;
+    QString m_appVersion;
+    Dependencies m_deps;
+
+    int m_consecutiveProxyFailures = 0;
+    std::optional<std::chrono::nanoseconds> m_circuitBreakerOpenUntil; // monotonic
+    std::optional<std::chrono::nanoseconds> m_authRejectedUntil; // monotonic
+};
+
+} // namespace kivora
