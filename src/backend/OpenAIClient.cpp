@@ -33,6 +33,17 @@ bool isRetryableStatus(int status)
     return status == 408 || status == 429 || (status >= 500 && status <= 599);
 }
 
+bool isUsableJobId(const QString &jobId)
+{
+    return !jobId.isEmpty() && jobId != u"." && jobId != u"..";
+}
+
+QString lastCharacters(const QByteArray &data, qsizetype count, const QString &ifNotText)
+{
+    const std::optional<QString> text = text::decodeUtf8(data);
+    return text ? text->right(count) : ifNotText;
+}
+
 // Errors a repeat cannot mend: they end the submission at once.
 bool endsSubmissionAtOnce(const std::exception_ptr &error)
 {
@@ -60,6 +71,69 @@ void fromJson(const json::Value &value, OpenAIClient::JobSubmitResponse &out)
 {
     out.jobId = value.get<QString>(u"jobId");
     out.status = value.get<QString>(u"status");
+    // The id becomes a path segment of every later request: one that cannot name a job in a
+    // path makes the answer unusable.
+    if (!isUsableJobId(out.jobId))
+        throw value.dataCorrupted(u"jobId", u"Not a usable job id"_s);
+}
+
+constexpr auto jsonRawValues(OpenAIClient::JobStatus)
+{
+    using S = OpenAIClient::JobStatus;
+    return std::array {
+        json::RawValue {S::queued, u"queued"}, json::RawValue {S::running, u"running"},
+        json::RawValue {S::succeeded, u"succeeded"}, json::RawValue {S::failed, u"failed"},
+        json::RawValue {S::canceled, u"canceled"}};
+}
+
+void fromJson(const json::Value &value, OpenAIClient::Message &out)
+{
+    out.role = value.get<QString>(u"role");
+    out.content = value.getIfPresent<QString>(u"content");
+}
+
+void fromJson(const json::Value &value, OpenAIClient::Choice &out)
+{
+    out.message = value.getIfPresent<OpenAIClient::Message>(u"message");
+    out.finishReason = value.getIfPresent<QString>(u"finishReason");
+}
+
+void fromJson(const json::Value &value, OpenAIClient::ChatResponse &out)
+{
+    out.choices = value.getIfPresent<QList<OpenAIClient::Choice>>(u"choices");
+}
+
+void fromJson(const json::Value &value, OpenAIClient::OpenAIErrorDetail &out)
+{
+    out.message = value.getIfPresent<QString>(u"message");
+}
+
+void fromJson(const json::Value &value, OpenAIClient::OpenAIErrorPayload &out)
+{
+    out.error = value.getIfPresent<OpenAIClient::OpenAIErrorDetail>(u"error");
+}
+
+void fromJson(const json::Value &value, OpenAIClient::ResponseJsonUnion &out)
+{
+    // Each reading on its own: a part of the wrong shape spoils only its own reading.
+    try {
+        out.chat = value.as<OpenAIClient::ChatResponse>();
+    } catch (const json::DecodingError &) {
+        out.chat.reset();
+    }
+    try {
+        out.error = value.as<OpenAIClient::OpenAIErrorPayload>();
+    } catch (const json::DecodingError &) {
+        out.error.reset();
+    }
+}
+
+void fromJson(const json::Value &value, OpenAIClient::JobStatusResponse &out)
+{
+    out.jobId = value.get<QString>(u"jobId");
+    out.status = value.get<OpenAIClient::JobStatus>(u"status");
+    out.errorMessage = value.getIfPresent<QString>(u"errorMessage");
+    out.responseJson = value.getIfPresent<OpenAIClient::ResponseJsonUnion>(u"responseJson");
 }
 
 OpenAIClient::OpenAIClient(QUrl baseUrl, QString clientID, QString appVersion,
@@ -220,6 +294,201 @@ OpenAIClient::submitJob(OpenAIPromptRequest prompt, AIUseCaseKind kind,
         if (!self || !slept || cancellation.isCancelled())
             throw platform::HttpError::cancelled();
     }
+}
+
+QUrl OpenAIClient::jobUrl(const QString &jobId, QStringView action) const
+{
+    if (!isUsableJobId(jobId))
+        throw OpenAIError::jobNotFound();
+    // One segment whatever the id holds: a "/" or "?" from the server must not steer the request.
+    QString path = u"v1/renamer/jobs/"_s + QString::fromLatin1(QUrl::toPercentEncoding(jobId));
+    if (!action.isEmpty())
+        path += u'/' + action.toString();
+    return backendEndpoint(m_baseUrl, path);
+}
+
+std::chrono::milliseconds OpenAIClient::jittered(std::chrono::milliseconds interval)
+{
+    const double factor = m_deps.random.uniformClosed(0.8, 1.2);
+    return std::chrono::milliseconds(std::llround(double(interval.count()) * factor));
+}
+
+QCoro::Task<platform::HttpRequest> OpenAIClient::makeJobRequest(QUrl url)
+{
+    BearerTokenSource &tokens = m_deps.tokens;
+    const QByteArray userAgent = "KivoAI/" + m_appVersion.toUtf8();
+
+    platform::HttpRequest request;
+    request.method = "GET";
+    request.url = url;
+    request.totalTimeout = pollTimeout;
+    const std::optional<QString> token = co_await tokens.validToken();
+    if (token)
+        request.headers.set("Authorization", "Bearer " + token->toUtf8());
+    request.headers.set("Accept", "application/json");
+    request.headers.set("User-Agent", userAgent);
+    co_return request;
+}
+
+QCoro::Task<OpenAIClient::JobStatusResponse>
+OpenAIClient::fetchJobStatus(QString jobId, platform::CancellationToken cancellation)
+{
+    const QPointer<OpenAIClient> self(this);
+    platform::HttpRequest request = co_await makeJobRequest(jobUrl(jobId));
+    if (!self || cancellation.isCancelled())
+        throw platform::HttpError::cancelled();
+    request.cancellation = cancellation;
+
+    platform::HttpResponse response = co_await platform::Http::send(request);
+    if (!self || cancellation.isCancelled())
+        throw platform::HttpError::cancelled();
+    if (m_deps.retry.shouldRenewToken(request, response)) {
+        response = co_await m_deps.retry.retryWithRenewedToken(request, response, {});
+        if (!self || cancellation.isCancelled())
+            throw platform::HttpError::cancelled();
+    }
+
+    if (response.status == 404)
+        throw OpenAIError::jobNotFound();
+    if (!response.isSuccess()) {
+        AppLogger::shared().error(u"Job poll failed with HTTP %1. Body: %2"_s.arg(
+            QString::number(response.status),
+            text::decodeUtf8(response.body).value_or(QString()).left(300)));
+        throw OpenAIError::requestFailed(u"HTTP %1"_s.arg(response.status), response.status);
+    }
+    try {
+        co_return json::decode<JobStatusResponse>(
+            response.body, {.keys = json::KeyDecoding::convertFromSnakeCase});
+    } catch (const json::DecodingError &error) {
+        AppLogger::shared().error(
+            u"Failed to decode JobStatusResponse for job %1. Raw (last 500): ...%2. Error: %3"_s
+                .arg(jobId, lastCharacters(response.body, 500, u"non-UTF8"_s),
+                     QString::fromUtf8(error.what())));
+        throw;
+    }
+}
+
+QCoro::Task<OpenAIClient::JobStatusResponse>
+OpenAIClient::pollUntilDone(QString jobId, platform::CancellationToken cancellation)
+{
+    const QPointer<OpenAIClient> self(this);
+    platform::Clock &clock = m_deps.clock;
+    const auto started = clock.monotonicNow();
+    const auto limitPassed = [&clock, started] {
+        return clock.monotonicNow() - started >= pollLimit;
+    };
+    std::chrono::milliseconds interval = firstPollInterval;
+    int failures = 0;
+
+    if (limitPassed())
+        throw OpenAIError::jobTimedOut();
+    while (true) {
+        const bool slept = co_await clock.sleep(jittered(interval), cancellation);
+        if (!self || !slept || cancellation.isCancelled())
+            throw platform::HttpError::cancelled();
+
+        std::exception_ptr failure;
+        std::optional<JobStatusResponse> status;
+        try {
+            status = co_await fetchJobStatus(jobId, cancellation);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!self)
+            throw platform::HttpError::cancelled();
+
+        if (status) {
+            switch (status->status) {
+            case JobStatus::succeeded:
+                co_return *status;
+            case JobStatus::failed:
+            case JobStatus::canceled: {
+                QStringList parts;
+                if (status->errorMessage)
+                    parts.append(*status->errorMessage);
+                if (status->responseJson && status->responseJson->error
+                    && status->responseJson->error->error
+                    && status->responseJson->error->error->message)
+                    parts.append(*status->responseJson->error->error->message);
+                QString reason = parts.join(u": "_s);
+                if (reason.isEmpty())
+                    reason = u"Job failed with no error message."_s;
+                throw OpenAIError::jobFailed(reason);
+            }
+            case JobStatus::queued:
+            case JobStatus::running:
+                if (limitPassed())
+                    throw OpenAIError::jobTimedOut();
+                failures = 0;
+                break;
+            }
+        } else {
+            if (!OpenAIError::isTransientError(failure) || failures >= toleratedPollFailures)
+                std::rethrow_exception(failure);
+            AppLogger::shared().warning(
+                u"Job poll failed (%1/%2), the job may still be running, polling again"_s.arg(
+                    QString::number(failures + 1), QString::number(toleratedPollFailures + 1)));
+            if (limitPassed())
+                throw OpenAIError::jobTimedOut();
+            ++failures;
+        }
+        interval =
+            std::min(longestPollInterval,
+                     std::chrono::milliseconds(std::llround(double(interval.count()) * 1.5)));
+    }
+}
+
+QCoro::Task<OpenAIClient::JobStatusResponse>
+OpenAIClient::pollJob(QString jobId, platform::CancellationToken cancellation)
+{
+    const QPointer<OpenAIClient> self(this);
+    std::exception_ptr failure;
+    try {
+        co_return co_await pollUntilDone(jobId, cancellation);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+
+    bool abandoned = ServerRetry::isCancellation(failure) || OpenAIError::isTransientError(failure);
+    try {
+        std::rethrow_exception(failure);
+    } catch (const OpenAIError &error) {
+        abandoned = abandoned || error.kind() == OpenAIError::Kind::jobTimedOut;
+    } catch (...) { }
+    if (abandoned && self)
+        co_await cancelJob(jobId);
+    std::rethrow_exception(failure);
+}
+
+QCoro::Task<> OpenAIClient::cancelJob(QString jobId)
+{
+    QUrl url;
+    try {
+        url = jobUrl(jobId, u"cancel");
+    } catch (const OpenAIError &) {
+        co_return;
+    }
+    // Everything the request needs is taken now: the client may go away while it is sent.
+    const QPointer<ServerRetry> retry(&m_deps.retry);
+    platform::HttpRequest request = co_await makeJobRequest(url);
+    request.method = "POST";
+    request.totalTimeout = cancelTimeout;
+    try {
+        const platform::HttpResponse response = co_await platform::Http::send(request);
+        if (retry && retry->shouldRenewToken(request, response))
+            co_await retry->retryWithRenewedToken(request, response, {});
+    } catch (...) {
+        // Nothing to do about a cancel that failed: the backend ends the job on its own.
+    }
+}
+
+void OpenAIClient::logDecodingFailure(const std::exception &error, const QByteArray &data,
+                                      const QString &typeName)
+{
+    AppLogger::shared().error(
+        u"Failed to decode %1. Raw JSON (last 200 chars): ...%2. Error: %3"_s.arg(
+            typeName, lastCharacters(data, 200, u"Invalid UTF-8 data"_s),
+            QString::fromUtf8(error.what())));
 }
 
 } // namespace kivora

@@ -3,6 +3,7 @@
 #include "backend/OpenAIError.h"
 #include "platform/CancellationToken.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -24,6 +25,7 @@ class ServerRetry;
 namespace platform {
 class Clock;
 class Random;
+struct HttpRequest;
 } // namespace platform
 
 // The program's client for the backend's AI job service. Every AI question is a job: it is
@@ -55,6 +57,60 @@ public:
         bool operator==(const JobSubmitResponse &) const = default;
     };
 
+    // The state of a submitted job.
+    enum class JobStatus { queued, running, succeeded, failed, canceled };
+
+    struct Message
+    {
+        QString role;
+        std::optional<QString> content;
+        bool operator==(const Message &) const = default;
+    };
+    struct Choice
+    {
+        std::optional<Message> message;
+        std::optional<QString> finishReason;
+        bool operator==(const Choice &) const = default;
+    };
+    struct ChatResponse
+    {
+        std::optional<QList<Choice>> choices;
+        bool operator==(const ChatResponse &) const = default;
+    };
+    struct OpenAIErrorDetail
+    {
+        std::optional<QString> message;
+        bool operator==(const OpenAIErrorDetail &) const = default;
+    };
+    struct OpenAIErrorPayload
+    {
+        std::optional<OpenAIErrorDetail> error;
+        bool operator==(const OpenAIErrorPayload &) const = default;
+    };
+    // A job's answer is a chat completion or an error object; each reading is tried on its
+    // own, so either, both or neither may be there.
+    struct ResponseJsonUnion
+    {
+        std::optional<ChatResponse> chat;
+        std::optional<OpenAIErrorPayload> error;
+        bool operator==(const ResponseJsonUnion &) const = default;
+    };
+    struct JobStatusResponse
+    {
+        QString jobId;
+        JobStatus status = JobStatus::queued;
+        std::optional<QString> errorMessage;
+        std::optional<ResponseJsonUnion> responseJson;
+        bool operator==(const JobStatusResponse &) const = default;
+    };
+
+    static constexpr std::chrono::milliseconds firstPollInterval {600};
+    static constexpr std::chrono::milliseconds longestPollInterval {3000};
+    static constexpr std::chrono::seconds pollLimit {120};
+    static constexpr int toleratedPollFailures = 4;
+    static constexpr std::chrono::seconds pollTimeout {60};
+    static constexpr std::chrono::seconds cancelTimeout {5};
+
     struct Dependencies
     {
         BearerTokenSource &tokens;
@@ -78,6 +134,20 @@ public:
     QCoro::Task<JobSubmitResponse> submitJob(OpenAIPromptRequest request, AIUseCaseKind kind,
                                              platform::CancellationToken cancellation = {});
 
+    // Waits for the job to end and returns its status once it succeeded. Polls with a growing,
+    // jittered interval for at most 120 s, repeating up to four failed polls in a row. A job
+    // given up (time limit, cancellation, too many failed polls) is cancelled on the backend
+    // before the error is thrown. Throws OpenAIError (jobTimedOut, jobFailed, jobNotFound,
+    // requestFailed), json::DecodingError, platform::HttpError.
+    QCoro::Task<JobStatusResponse> pollJob(QString jobId,
+                                           platform::CancellationToken cancellation = {});
+    // Asks the backend to drop the job and waits for the answer, whatever it is; never throws.
+    // Not tied to the caller's cancellation: a job is dropped especially when its caller gave up.
+    QCoro::Task<> cancelJob(QString jobId);
+    // Logs an answer that could not be read as `typeName`, with the end of its text.
+    static void logDecodingFailure(const std::exception &error, const QByteArray &data,
+                                   const QString &typeName);
+
     // Whether the breaker stops new jobs now. A check after the cool-down closes it again, but
     // keeps the failure count, so the next failure reopens it at once.
     bool isCircuitOpen();
@@ -90,6 +160,15 @@ public:
 
 private:
     std::chrono::milliseconds backoff(int attempt);
+    QCoro::Task<JobStatusResponse> pollUntilDone(QString jobId,
+                                                 platform::CancellationToken cancellation);
+    QCoro::Task<JobStatusResponse> fetchJobStatus(QString jobId,
+                                                  platform::CancellationToken cancellation);
+    QCoro::Task<platform::HttpRequest> makeJobRequest(QUrl url);
+    // The address of a job, or of one of its actions; throws jobNotFound for an id that cannot
+    // name a job.
+    QUrl jobUrl(const QString &jobId, QStringView action = {}) const;
+    std::chrono::milliseconds jittered(std::chrono::milliseconds interval);
 
     QUrl m_baseUrl;
     QString m_clientID;
