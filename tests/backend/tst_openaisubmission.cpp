@@ -255,6 +255,10 @@ private slots:
         QTest::newRow("2xx without status: the decoding error")
             << QList<FakeAnswer> {FakeAnswer::json(200, QJsonObject {{u"job_id"_s, u"j"_s}})} << -1
             << 0 << 3 << QStringList {attemptFailed, attemptFailed, attemptFailed};
+        QTest::newRow("a job id that cannot be a path segment")
+            << QList<FakeAnswer> {FakeAnswer::json(
+                   200, QJsonObject {{u"job_id"_s, u".."_s}, {u"status"_s, u"queued"_s}})}
+            << -1 << 0 << 3 << QStringList {attemptFailed, attemptFailed, attemptFailed};
     }
 
     void failedSubmissions()
