@@ -491,4 +491,183 @@ void OpenAIClient::logDecodingFailure(const std::exception &error, const QByteAr
             QString::fromUtf8(error.what())));
 }
 
+QCoro::Task<OpenAIClient::UseCaseAnswer>
+OpenAIClient::runUseCase(QString templateName, QMap<QString, OpenAIPromptRequest::Value> variables,
+                         AIUseCaseKind kind, platform::CancellationToken cancellation)
+{
+    // An open breaker or a running cool-down refuses before a slot, a token or a connection.
+    if (isCircuitOpen())
+        throw OpenAIError::proxyBusy();
+    if (isAuthRejected())
+        throw OpenAIError::authRejected();
+
+    const QPointer<OpenAIClient> self(this);
+    const bool admitted = co_await m_semaphore.wait(cancellation);
+    if (!self || !admitted)
+        throw platform::HttpError::cancelled();
+
+    const QString kindText = aiUseCaseHeaderValue(kind);
+    std::exception_ptr failure;
+    UseCaseAnswer answer;
+    try {
+        OpenAIPromptRequest request;
+        request.templateName = templateName;
+        request.variables = variables;
+        const JobSubmitResponse submitted = co_await submitJob(request, kind, cancellation);
+        if (!self)
+            throw platform::HttpError::cancelled();
+        const JobStatusResponse status = co_await pollJob(submitted.jobId, cancellation);
+        if (!self)
+            throw platform::HttpError::cancelled();
+
+        if (!status.responseJson) {
+            AppLogger::shared().warning(
+                u"Job %1 succeeded but response_json was nil (proxy may have freed it). Treating "
+                u"as transient failure for use case '%2'."_s.arg(status.jobId, kindText));
+            throw json::DecodingError(json::DecodingError::Kind::dataCorrupted, {},
+                                      u"Job succeeded but response_json was nil — proxy freed "
+                                      u"the response before client polled it."_s);
+        }
+        const ResponseJsonUnion &union_ = *status.responseJson;
+        if (!union_.chat) {
+            if (union_.error && union_.error->error && union_.error->error->message)
+                throw OpenAIError::jobFailed(u"Upstream error: "_s + *union_.error->error->message);
+            AppLogger::shared().error(
+                u"OpenAI response for use case '%1': responseJson present: true, chat: false, "
+                u"error: %2"_s.arg(kindText, union_.error ? u"true"_s : u"false"_s));
+            throw json::DecodingError(
+                json::DecodingError::Kind::dataCorrupted, {},
+                u"Job succeeded but the 'response_json' was in an unexpected format for use case "
+                u"'%1'."_s.arg(kindText));
+        }
+        const std::optional<QList<Choice>> &choices = union_.chat->choices;
+        const Choice *first = choices && !choices->isEmpty() ? &choices->first() : nullptr;
+        if (!first || !first->message || !first->message->content
+            || first->message->content->isEmpty()) {
+            AppLogger::shared().error(u"[AI.3] AI response missing expected content"_s);
+            throw json::DecodingError(
+                json::DecodingError::Kind::valueNotFound, {},
+                u"OpenAI response was missing the expected content for use case '%1'."_s.arg(
+                    kindText));
+        }
+        answer = UseCaseAnswer {*first->message->content, first->finishReason};
+    } catch (...) {
+        failure = std::current_exception();
+    }
+
+    if (!self)
+        throw platform::HttpError::cancelled();
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const OpenAIError &error) {
+            if (OpenAIError::isServiceUnavailable(error))
+                recordProxyFailure();
+        } catch (...) { }
+        m_semaphore.signal();
+        std::rethrow_exception(failure);
+    }
+    recordProxySuccess();
+    m_semaphore.signal();
+    co_return answer;
+}
+
+namespace {
+
+bool isDecodingError(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const json::DecodingError &) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool isLengthFailure(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const OpenAIError &e) {
+        return e.kind() == OpenAIError::Kind::jobFailed && e.message().contains(u"length");
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+QCoro::Task<QList<AINormalizationResult>>
+OpenAIClient::classifyAndNormalize(QStringList fileNames, platform::CancellationToken cancellation)
+{
+    if (fileNames.isEmpty())
+        co_return QList<AINormalizationResult>();
+
+    const QPointer<OpenAIClient> self(this);
+    std::exception_ptr failure;
+    try {
+        co_return co_await requestNormalizationBatch(fileNames, cancellation);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        std::rethrow_exception(failure);
+    if (isLengthFailure(failure))
+        AppLogger::shared().warning(u"[AI.5] Combined AI response incomplete, retrying"_s);
+    else if (isDecodingError(failure))
+        AppLogger::shared().warning(u"[AI.5] Combined AI decode error, retrying"_s);
+    else
+        std::rethrow_exception(failure);
+    co_return co_await splitAndRetry(fileNames, cancellation);
+}
+
+QCoro::Task<QList<AINormalizationResult>>
+OpenAIClient::requestNormalizationBatch(QStringList fileNames,
+                                        platform::CancellationToken cancellation)
+{
+    QMap<QString, OpenAIPromptRequest::Value> variables;
+    variables.insert(u"filenames"_s, OpenAIPromptRequest::Texts {fileNames});
+    const UseCaseAnswer answer = co_await runUseCase(u"classify_normalize"_s, variables,
+                                                     AIUseCaseKind::normalize, cancellation);
+    if (answer.finishReason == u"length"_s)
+        throw OpenAIError::jobFailed(u"Model output truncated (finish_reason=length)."_s);
+    // A QString always converts to UTF-8, so the conversion failure of the answer text
+    // cannot happen here.
+    const QByteArray data = answer.content.toUtf8();
+    try {
+        co_return json::decode<AINormalizationBatchResponse>(
+            data, {.keys = json::KeyDecoding::convertFromSnakeCase})
+            .results;
+    } catch (const json::DecodingError &error) {
+        logDecodingFailure(error, data, u"AINormalizationBatchResponse"_s);
+        throw;
+    }
+}
+
+QCoro::Task<QList<AINormalizationResult>>
+OpenAIClient::splitAndRetry(QStringList fileNames, platform::CancellationToken cancellation)
+{
+    if (fileNames.size() >= 2) {
+        const qsizetype half = fileNames.size() / 2;
+        // One half after the other: a batch never holds more than one job slot.
+        QList<AINormalizationResult> results =
+            co_await classifyAndNormalize(fileNames.mid(0, half), cancellation);
+        const QList<AINormalizationResult> rest =
+            co_await classifyAndNormalize(fileNames.mid(half), cancellation);
+        results.append(rest);
+        co_return results;
+    }
+
+    AppLogger::shared().warning(u"[AI.6] Single-file AI processing failed, retrying"_s);
+    std::exception_ptr failure;
+    try {
+        co_return co_await requestNormalizationBatch(fileNames, cancellation);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    AppLogger::shared().error(u"[AI.7] AI retry exhausted"_s);
+    std::rethrow_exception(OpenAIError::errorAfterRetry(failure, fileNames.first()));
+}
+
 } // namespace kivora

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "backend/OpenAIError.h"
+#include "core/AsyncSemaphore.h"
+#include "core/models/AINormalization.h"
 #include "platform/CancellationToken.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 // moc cannot parse the C++20 headers QCoro pulls in.
@@ -148,6 +151,30 @@ public:
     static void logDecodingFailure(const std::exception &error, const QByteArray &data,
                                    const QString &typeName);
 
+    static constexpr int jobLimit = 8;
+
+    // The text of an answer's first choice, never empty, and why the model stopped.
+    struct UseCaseAnswer
+    {
+        QString content;
+        std::optional<QString> finishReason;
+    };
+
+    // Runs one AI job: breaker and cool-down checks, one of the eight job slots, submission,
+    // polling, the first choice of the answer. A job that fails because the service is down
+    // counts against the breaker; one with a usable answer resets it. Throws OpenAIError,
+    // json::DecodingError (also for a job that ended without usable content), platform::HttpError.
+    QCoro::Task<UseCaseAnswer> runUseCase(QString templateName,
+                                          QMap<QString, OpenAIPromptRequest::Value> variables,
+                                          AIUseCaseKind kind,
+                                          platform::CancellationToken cancellation = {});
+
+    // The service's category, title, year, season and episodes for each file name, in the
+    // service's order (the caller matches them by inputFilename). A cut-off or unreadable answer
+    // is asked again in halves, down to single names, which get one retry each.
+    QCoro::Task<QList<AINormalizationResult>>
+    classifyAndNormalize(QStringList fileNames, platform::CancellationToken cancellation = {});
+
     // Whether the breaker stops new jobs now. A check after the cool-down closes it again, but
     // keeps the failure count, so the next failure reopens it at once.
     bool isCircuitOpen();
@@ -169,11 +196,16 @@ private:
     // name a job.
     QUrl jobUrl(const QString &jobId, QStringView action = {}) const;
     std::chrono::milliseconds jittered(std::chrono::milliseconds interval);
+    QCoro::Task<QList<AINormalizationResult>>
+    requestNormalizationBatch(QStringList fileNames, platform::CancellationToken cancellation);
+    QCoro::Task<QList<AINormalizationResult>>
+    splitAndRetry(QStringList fileNames, platform::CancellationToken cancellation);
 
     QUrl m_baseUrl;
     QString m_clientID;
     QString m_appVersion;
     Dependencies m_deps;
+    AsyncSemaphore m_semaphore {jobLimit};
 
     int m_consecutiveProxyFailures = 0;
     std::optional<std::chrono::nanoseconds> m_circuitBreakerOpenUntil; // monotonic
