@@ -14,6 +14,7 @@
 
 #include <QJsonDocument>
 #include <QPointer>
+#include <QTextBoundaryFinder>
 #include <QUuid>
 
 #include <algorithm>
@@ -668,6 +669,220 @@ OpenAIClient::splitAndRetry(QStringList fileNames, platform::CancellationToken c
     }
     AppLogger::shared().error(u"[AI.7] AI retry exhausted"_s);
     std::rethrow_exception(OpenAIError::errorAfterRetry(failure, fileNames.first()));
+}
+
+namespace {
+
+struct ParsedInfoWire
+{
+    AICleanupResult info;
+};
+
+struct TieBreakerResponse
+{
+    qint64 selectedIndex = 0;
+    QString confidence;
+};
+
+void fromJson(const json::Value &value, ParsedInfoWire &out)
+{
+    AICleanupResult &info = out.info;
+    info.title = value.get<QString>(u"title");
+    info.year = value.getIfPresent<QString>(u"year");
+    info.type = value.get<QString>(u"type");
+    info.season = value.getIfPresent<QString>(u"season");
+    info.episode = value.getIfPresent<QString>(u"episode");
+    info.episodeTitle = value.getIfPresent<QString>(u"episodeTitle");
+    info.isSpecial = value.get<bool>(u"isSpecial");
+    info.resolution = value.getIfPresent<QString>(u"resolution");
+}
+
+void fromJson(const json::Value &value, TieBreakerResponse &out)
+{
+    out.selectedIndex = value.get<qint64>(u"selectedIndex");
+    out.confidence = value.get<QString>(u"confidence");
+}
+
+qsizetype perceivedLength(const QString &text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() > 0)
+        ++count;
+    return count;
+}
+
+QString trimmed(QString text, bool quotes)
+{
+    const auto strip = [quotes](QChar c) {
+        return c.isSpace() || (quotes && c == u'"');
+    };
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && strip(text.at(begin)))
+        ++begin;
+    while (end > begin && strip(text.at(end - 1)))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+// The title the model gave: the "title" of a JSON object, else the whole answer unquoted.
+QString extractedTitle(const QString &content)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(content.toUtf8());
+    const QJsonValue title = document.object().value(u"title"_s);
+    if (document.isObject() && title.isString())
+        return trimmed(title.toString(), false);
+    return trimmed(content, true);
+}
+
+bool isUsableTitle(const QString &candidate, qsizetype limit)
+{
+    return !candidate.isEmpty() && perceivedLength(candidate) <= limit;
+}
+
+} // namespace
+
+QCoro::Task<std::pair<OpenAIClient::OpenAIParsedInfo, QString>>
+OpenAIClient::parseFilename(QString fileName, platform::CancellationToken cancellation)
+{
+    QMap<QString, OpenAIPromptRequest::Value> variables;
+    variables.insert(u"filename"_s, fileName);
+    const UseCaseAnswer answer =
+        co_await runUseCase(u"legacy_parse"_s, variables, AIUseCaseKind::edge, cancellation);
+    const QByteArray data = answer.content.toUtf8();
+    try {
+        const auto wire =
+            json::decode<ParsedInfoWire>(data, {.keys = json::KeyDecoding::convertFromSnakeCase});
+        co_return std::pair(wire.info, answer.content);
+    } catch (const json::DecodingError &error) {
+        logDecodingFailure(error, data, u"OpenAIParsedInfo"_s);
+        throw;
+    }
+}
+
+QCoro::Task<OpenAIClient::TieBreakerResult>
+OpenAIClient::breakTie(QString fileName, QString parsedTitle, QStringList candidates,
+                       QList<qint64> candidateIDs, platform::CancellationToken cancellation)
+{
+    if (candidates.size() < 2 || candidateIDs.size() != candidates.size())
+        throw OpenAIError::jobFailed(u"Invalid candidates for tie-breaker"_s);
+
+    QMap<QString, OpenAIPromptRequest::Value> variables;
+    variables.insert(u"filename"_s, fileName);
+    variables.insert(u"parsed_title"_s, parsedTitle);
+    variables.insert(u"candidates"_s, OpenAIPromptRequest::Texts {candidates});
+    variables.insert(u"candidate_ids"_s, OpenAIPromptRequest::Ints {candidateIDs});
+    const UseCaseAnswer answer =
+        co_await runUseCase(u"tie_breaker"_s, variables, AIUseCaseKind::edge, cancellation);
+    const QByteArray data = answer.content.toUtf8();
+
+    TieBreakerResponse response;
+    try {
+        response = json::decode<TieBreakerResponse>(
+            data, {.keys = json::KeyDecoding::convertFromSnakeCase});
+    } catch (const json::DecodingError &error) {
+        logDecodingFailure(error, data, u"TieBreakerResponse"_s);
+        throw;
+    }
+    if (response.selectedIndex < 1 || response.selectedIndex > candidates.size()) {
+        const OpenAIError error = OpenAIError::decodingFailed(
+            u"AI returned invalid index: "_s + QString::number(response.selectedIndex));
+        logDecodingFailure(error, data, u"TieBreakerResponse"_s);
+        throw error;
+    }
+    AppLogger::shared().info(u"[AI.1] AI match selection completed"_s);
+    co_return TieBreakerResult {candidateIDs.at(response.selectedIndex - 1), response.confidence};
+}
+
+QCoro::Task<QString> OpenAIClient::enrichMovieQuery(QString query,
+                                                    platform::CancellationToken cancellation)
+{
+    QMap<QString, OpenAIPromptRequest::Value> variables;
+    variables.insert(u"query"_s, query);
+    const UseCaseAnswer answer =
+        co_await runUseCase(u"movie_enrichment"_s, variables, AIUseCaseKind::edge, cancellation);
+    const QString candidate = extractedTitle(answer.content);
+    if (!isUsableTitle(candidate, enrichedTitleLimit)) {
+        AppLogger::shared().warning(u"[AI.8] AI enrichment result invalid, using original"_s);
+        co_return query;
+    }
+    AppLogger::shared().info(u"[AI.9] AI enrichment applied"_s);
+    co_return candidate;
+}
+
+OpenAIPromptRequest OpenAIClient::titleCorrection(const QString &query, const QString &fileName,
+                                                  const QString &mediaType)
+{
+    OpenAIPromptRequest request;
+    request.templateName = u"title_correction"_s;
+    request.variables.insert(u"query"_s, query);
+    request.variables.insert(u"filename"_s, fileName);
+    request.variables.insert(u"media_type"_s, mediaType);
+    return request;
+}
+
+QCoro::Task<QString> OpenAIClient::correctTitle(QString query, QString fileName, QString mediaType,
+                                                platform::CancellationToken cancellation)
+{
+    const OpenAIPromptRequest request = titleCorrection(query, fileName, mediaType);
+    const UseCaseAnswer answer = co_await runUseCase(request.templateName, request.variables,
+                                                     AIUseCaseKind::edge, cancellation);
+    const QString candidate = extractedTitle(answer.content);
+    if (!isUsableTitle(candidate, correctedTitleLimit)) {
+        AppLogger::shared().warning(u"[AI.10] AI correction result invalid, using original"_s);
+        co_return query;
+    }
+    AppLogger::shared().info(u"[AI.11] AI correction applied"_s);
+    co_return candidate;
+}
+
+QCoro::Task<QString> OpenAIClient::expandAcronym(QString title, QString fileName,
+                                                 platform::CancellationToken cancellation)
+{
+    QMap<QString, OpenAIPromptRequest::Value> variables;
+    variables.insert(u"title"_s, title);
+    variables.insert(u"filename"_s, fileName);
+    const UseCaseAnswer answer =
+        co_await runUseCase(u"acronym_expansion"_s, variables, AIUseCaseKind::edge, cancellation);
+    const QString candidate = extractedTitle(answer.content);
+    if (!isUsableTitle(candidate, correctedTitleLimit)) {
+        AppLogger::shared().warning(u"[AI.12] AI expansion result invalid, using original"_s);
+        co_return title;
+    }
+    if (candidate.toLower() != title.toLower())
+        AppLogger::shared().debug(u"[AI.2] AI acronym expansion applied"_s);
+    co_return candidate;
+}
+
+QCoro::Task<QString> OpenAIClient::dailyHighlightsSummary(QList<HighlightEntry> entries,
+                                                          std::optional<QString> genre,
+                                                          qint64 totalCount, QString serverName,
+                                                          platform::CancellationToken cancellation)
+{
+    QStringList movies;
+    QStringList series;
+    for (const HighlightEntry &entry : entries) {
+        QStringList &list = entry.mediaType.toLower().contains(u"movie") ? movies : series;
+        if (list.size() < highlightNamesPerKind)
+            list.append(entry.renamedFileName);
+    }
+    QMap<QString, OpenAIPromptRequest::Value> variables;
+    variables.insert(u"movies"_s, OpenAIPromptRequest::Texts {movies});
+    variables.insert(u"series"_s, OpenAIPromptRequest::Texts {series});
+    variables.insert(u"genre"_s, OpenAIPromptRequest::OptionalText {genre});
+    variables.insert(u"others_count"_s,
+                     OpenAIPromptRequest::Count {std::max<qint64>(0, totalCount - entries.size())});
+    variables.insert(u"server_name"_s, serverName);
+    const UseCaseAnswer answer = co_await runUseCase(u"daily_highlight"_s, variables,
+                                                     AIUseCaseKind::highlight, cancellation);
+
+    const QJsonDocument document = QJsonDocument::fromJson(answer.content.toUtf8());
+    const QString summary = trimmed(document.object().value(u"summary"_s).toString(), false);
+    if (summary.isEmpty())
+        throw OpenAIError::decodingFailed(u"Could not extract summary from AI response: "_s
+                                          + answer.content.left(200));
+    co_return summary;
 }
 
 } // namespace kivora

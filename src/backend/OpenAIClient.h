@@ -19,6 +19,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace kivora {
 
@@ -174,6 +175,55 @@ public:
     // is asked again in halves, down to single names, which get one retry each.
     QCoro::Task<QList<AINormalizationResult>>
     classifyAndNormalize(QStringList fileNames, platform::CancellationToken cancellation = {});
+
+    // The reading of one whole file name. It has the fields of a clean-up result, read here
+    // with snake_case key conversion.
+    using OpenAIParsedInfo = AICleanupResult;
+
+    struct TieBreakerResult
+    {
+        qint64 selectedID = 0;
+        QString confidence; // as the model worded it; the caller judges it
+        bool operator==(const TieBreakerResult &) const = default;
+    };
+
+    // What the daily highlight mentions of one renamed file.
+    struct HighlightEntry
+    {
+        QString mediaType;
+        QString renamedFileName;
+    };
+
+    static constexpr qsizetype enrichedTitleLimit = 149;
+    static constexpr qsizetype correctedTitleLimit = 199;
+    static constexpr qsizetype highlightNamesPerKind = 8;
+
+    // The service's reading of one file name, with the answer as it came.
+    QCoro::Task<std::pair<OpenAIParsedInfo, QString>>
+    parseFilename(QString fileName, platform::CancellationToken cancellation = {});
+    // Which of two or more TMDB candidates the file is; `candidateIDs` in the order of
+    // `candidates`.
+    QCoro::Task<TieBreakerResult> breakTie(QString fileName, QString parsedTitle,
+                                           QStringList candidates, QList<qint64> candidateIDs,
+                                           platform::CancellationToken cancellation = {});
+    // A better film search title, or `query` when the answer is unusable.
+    QCoro::Task<QString> enrichMovieQuery(QString query,
+                                          platform::CancellationToken cancellation = {});
+    // A corrected title for a search that found nothing, or `query`.
+    QCoro::Task<QString> correctTitle(QString query, QString fileName, QString mediaType,
+                                      platform::CancellationToken cancellation = {});
+    // The spelled-out title behind an acronym, or `title`.
+    QCoro::Task<QString> expandAcronym(QString title, QString fileName,
+                                       platform::CancellationToken cancellation = {});
+    // The summary line of a daily highlight over `entries` (one genre group of the period's
+    // renames), of `totalCount` files in all.
+    QCoro::Task<QString> dailyHighlightsSummary(QList<HighlightEntry> entries,
+                                                std::optional<QString> genre, qint64 totalCount,
+                                                QString serverName,
+                                                platform::CancellationToken cancellation = {});
+    // The request of a title correction.
+    static OpenAIPromptRequest titleCorrection(const QString &query, const QString &fileName,
+                                               const QString &mediaType);
 
     // Whether the breaker stops new jobs now. A check after the cool-down closes it again, but
     // keeps the failure count, so the next failure reopens it at once.
