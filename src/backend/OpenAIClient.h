@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backend/OpenAIClientProtocol.h"
 #include "backend/OpenAIError.h"
 #include "core/AsyncSemaphore.h"
 #include "core/models/AINormalization.h"
@@ -41,7 +42,7 @@ struct HttpRequest;
 // deadlines count monotonic time, so a clock set back cannot stretch them.
 //
 // Lives on the main thread and is used from there only; every collaborator must outlive it.
-class OpenAIClient : public QObject
+class OpenAIClient : public QObject, public OpenAIClientProtocol
 {
     Q_OBJECT
 
@@ -174,18 +175,8 @@ public:
     // service's order (the caller matches them by inputFilename). A cut-off or unreadable answer
     // is asked again in halves, down to single names, which get one retry each.
     QCoro::Task<QList<AINormalizationResult>>
-    classifyAndNormalize(QStringList fileNames, platform::CancellationToken cancellation = {});
-
-    // The reading of one whole file name. It has the fields of a clean-up result, read here
-    // with snake_case key conversion.
-    using OpenAIParsedInfo = AICleanupResult;
-
-    struct TieBreakerResult
-    {
-        qint64 selectedID = 0;
-        QString confidence; // as the model worded it; the caller judges it
-        bool operator==(const TieBreakerResult &) const = default;
-    };
+    classifyAndNormalize(QStringList fileNames,
+                         platform::CancellationToken cancellation = {}) override;
 
     // What the daily highlight mentions of one renamed file.
     struct HighlightEntry
@@ -200,21 +191,21 @@ public:
 
     // The service's reading of one file name, with the answer as it came.
     QCoro::Task<std::pair<OpenAIParsedInfo, QString>>
-    parseFilename(QString fileName, platform::CancellationToken cancellation = {});
+    parseFilename(QString fileName, platform::CancellationToken cancellation = {}) override;
     // Which of two or more TMDB candidates the file is; `candidateIDs` in the order of
     // `candidates`.
     QCoro::Task<TieBreakerResult> breakTie(QString fileName, QString parsedTitle,
                                            QStringList candidates, QList<qint64> candidateIDs,
-                                           platform::CancellationToken cancellation = {});
+                                           platform::CancellationToken cancellation = {}) override;
     // A better film search title, or `query` when the answer is unusable.
     QCoro::Task<QString> enrichMovieQuery(QString query,
-                                          platform::CancellationToken cancellation = {});
+                                          platform::CancellationToken cancellation = {}) override;
     // A corrected title for a search that found nothing, or `query`.
     QCoro::Task<QString> correctTitle(QString query, QString fileName, QString mediaType,
-                                      platform::CancellationToken cancellation = {});
+                                      platform::CancellationToken cancellation = {}) override;
     // The spelled-out title behind an acronym, or `title`.
     QCoro::Task<QString> expandAcronym(QString title, QString fileName,
-                                       platform::CancellationToken cancellation = {});
+                                       platform::CancellationToken cancellation = {}) override;
     // The summary line of a daily highlight over `entries` (one genre group of the period's
     // renames), of `totalCount` files in all.
     QCoro::Task<QString> dailyHighlightsSummary(QList<HighlightEntry> entries,

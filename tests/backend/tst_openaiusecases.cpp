@@ -299,11 +299,14 @@ private slots:
             const auto error = errorOf<OpenAIError>(*probe);
             return error && error->kind() == Kind::proxyBusy;
         };
-        QVERIFY(isBusy(run(client->enrichMovieQuery(u"q"_s))));
-        QVERIFY(isBusy(run(client->correctTitle(u"q"_s, u"f"_s, u"movie"_s))));
-        QVERIFY(isBusy(run(client->expandAcronym(u"q"_s, u"f"_s))));
-        QVERIFY(isBusy(run(client->parseFilename(u"f"_s))));
-        QVERIFY(isBusy(run(client->breakTie(u"f"_s, u"t"_s, {u"a"_s, u"b"_s}, {1, 2}))));
+        // The renamer's view of the client.
+        OpenAIClientProtocol &renamerView = *client;
+        QVERIFY(isBusy(run(renamerView.classifyAndNormalize({u"f"_s}))));
+        QVERIFY(isBusy(run(renamerView.enrichMovieQuery(u"q"_s))));
+        QVERIFY(isBusy(run(renamerView.correctTitle(u"q"_s, u"f"_s, u"movie"_s))));
+        QVERIFY(isBusy(run(renamerView.expandAcronym(u"q"_s, u"f"_s))));
+        QVERIFY(isBusy(run(renamerView.parseFilename(u"f"_s))));
+        QVERIFY(isBusy(run(renamerView.breakTie(u"f"_s, u"t"_s, {u"a"_s, u"b"_s}, {1, 2}))));
         QVERIFY(isBusy(run(client->dailyHighlightsSummary({}, std::nullopt, 0, u"Den"_s))));
         QVERIFY(server->requests().isEmpty());
     }
