@@ -34,6 +34,14 @@ bool isRetryableStatus(int status)
     return status == 408 || status == 429 || (status >= 500 && status <= 599);
 }
 
+// Whether a cool-down ending at `until` still runs; one that has ended is forgotten.
+bool isRunning(std::optional<std::chrono::nanoseconds> &until, std::chrono::nanoseconds now)
+{
+    if (until && now >= *until)
+        until.reset();
+    return until.has_value();
+}
+
 bool isUsableJobId(const QString &jobId)
 {
     return !jobId.isEmpty() && jobId != u"." && jobId != u"..";
@@ -43,6 +51,16 @@ QString lastCharacters(const QByteArray &data, qsizetype count, const QString &i
 {
     const std::optional<QString> text = text::decodeUtf8(data);
     return text ? text->right(count) : ifNotText;
+}
+
+// Sends `request`; an answer that refuses its bearer token is sent once more with a renewed one.
+QCoro::Task<platform::HttpResponse> sendRenewingOnce(platform::HttpRequest request,
+                                                     QPointer<ServerRetry> retry)
+{
+    platform::HttpResponse response = co_await platform::Http::send(request);
+    if (retry && retry->shouldRenewToken(request, response))
+        response = co_await retry->retryWithRenewedToken(request, response, {});
+    co_return response;
 }
 
 // Errors a repeat cannot mend: they end the submission at once.
@@ -156,24 +174,12 @@ OpenAIClient::OpenAIClient(QUrl baseUrl, QString clientID, QString appVersion, Q
 
 bool OpenAIClient::isCircuitOpen()
 {
-    if (!m_circuitBreakerOpenUntil)
-        return false;
-    if (m_deps.clock.monotonicNow() >= *m_circuitBreakerOpenUntil) {
-        m_circuitBreakerOpenUntil.reset();
-        return false;
-    }
-    return true;
+    return isRunning(m_circuitBreakerOpenUntil, m_deps.clock.monotonicNow());
 }
 
 bool OpenAIClient::isAuthRejected()
 {
-    if (!m_authRejectedUntil)
-        return false;
-    if (m_deps.clock.monotonicNow() >= *m_authRejectedUntil) {
-        m_authRejectedUntil.reset();
-        return false;
-    }
-    return true;
+    return isRunning(m_authRejectedUntil, m_deps.clock.monotonicNow());
 }
 
 void OpenAIClient::recordProxySuccess()
@@ -231,18 +237,14 @@ OpenAIClient::submitJob(OpenAIPromptRequest prompt, AIUseCaseKind kind,
     request.headers.set("Idempotency-Key",
                         QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toUtf8());
 
+    const QPointer<ServerRetry> retry(&m_deps.retry);
     for (int attempt = 1;; ++attempt) {
         std::exception_ptr failure;
         std::chrono::milliseconds wait {0};
         try {
-            platform::HttpResponse response = co_await platform::Http::send(request);
+            const platform::HttpResponse response = co_await sendRenewingOnce(request, retry);
             if (!self || cancellation.isCancelled())
                 throw platform::HttpError::cancelled();
-            if (m_deps.retry.shouldRenewToken(request, response)) {
-                response = co_await m_deps.retry.retryWithRenewedToken(request, response, {});
-                if (!self || cancellation.isCancelled())
-                    throw platform::HttpError::cancelled();
-            }
 
             const int status = response.status;
             const QString body = text::decodeUtf8(response.body).value_or(QString());
@@ -340,14 +342,10 @@ OpenAIClient::fetchJobStatus(QString jobId, platform::CancellationToken cancella
         throw platform::HttpError::cancelled();
     request.cancellation = cancellation;
 
-    platform::HttpResponse response = co_await platform::Http::send(request);
+    const QPointer<ServerRetry> retry(&m_deps.retry);
+    const platform::HttpResponse response = co_await sendRenewingOnce(request, retry);
     if (!self || cancellation.isCancelled())
         throw platform::HttpError::cancelled();
-    if (m_deps.retry.shouldRenewToken(request, response)) {
-        response = co_await m_deps.retry.retryWithRenewedToken(request, response, {});
-        if (!self || cancellation.isCancelled())
-            throw platform::HttpError::cancelled();
-    }
 
     if (response.status == 404)
         throw OpenAIError::jobNotFound();
@@ -475,9 +473,7 @@ QCoro::Task<> OpenAIClient::cancelJob(QString jobId)
     request.method = "POST";
     request.totalTimeout = cancelTimeout;
     try {
-        const platform::HttpResponse response = co_await platform::Http::send(request);
-        if (retry && retry->shouldRenewToken(request, response))
-            co_await retry->retryWithRenewedToken(request, response, {});
+        co_await sendRenewingOnce(request, retry);
     } catch (...) {
         // Nothing to do about a cancel that failed: the backend ends the job on its own.
     }

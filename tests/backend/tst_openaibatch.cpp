@@ -1,10 +1,9 @@
-#include "backend/NetworkMonitor.h"
+#include "OpenAIClientFixture.h"
 #include "backend/OpenAIClient.h"
 #include "backend/ServerRetry.h"
 #include "core/Json.h"
 #include "platform/Http.h"
 #include "platform/ManualClock.h"
-#include "platform/NetworkPathSource.h"
 #include "platform/Random.h"
 #include "support/FakeAIJobService.h"
 #include "support/LogWatch.h"
@@ -56,19 +55,16 @@ class TestOpenAIBatch : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<FakeHttpServer> server;
+    std::unique_ptr<OpenAIClientFixture> fixture;
+    FakeHttpServer *server = nullptr;
+    platform::ManualClock *clock = nullptr;
+    OpenAIClient *client = nullptr;
     std::unique_ptr<FakeAIJobService> service;
-    std::unique_ptr<NetworkMonitor> network;
-    std::unique_ptr<ScriptedTokenSource> tokens;
-    std::unique_ptr<platform::ManualClock> clock;
-    std::unique_ptr<platform::Random> random;
-    std::unique_ptr<ServerRetry> retry;
-    std::unique_ptr<OpenAIClient> client;
 
     std::shared_ptr<Probe<Results>> classify(const QStringList &names)
     {
         auto probe = start(client->classifyAndNormalize(names));
-        driveClock(probe, *clock);
+        fixture->drive(probe);
         return probe;
     }
 
@@ -83,24 +79,17 @@ class TestOpenAIBatch : public QObject
 private slots:
     void init()
     {
-        server = std::make_unique<FakeHttpServer>();
+        fixture = std::make_unique<OpenAIClientFixture>(5);
+        server = &fixture->server;
+        clock = &fixture->clock;
+        client = fixture->client.get();
         service = std::make_unique<FakeAIJobService>(*server);
-        network =
-            std::make_unique<NetworkMonitor>(std::make_unique<platform::ManualNetworkPathSource>());
-        tokens = std::make_unique<ScriptedTokenSource>();
-        tokens->token = u"tok"_s;
-        clock = std::make_unique<platform::ManualClock>();
-        random = std::make_unique<platform::Random>(5);
-        retry = std::make_unique<ServerRetry>(*tokens, *network, server->url(), *clock, *random);
-        client = std::make_unique<OpenAIClient>(
-            server->url(), u"device-42"_s, u"2.3"_s,
-            OpenAIClient::Dependencies {*tokens, *retry, [] { return true; }, *clock, *random});
     }
 
     void cleanup()
     {
-        client.reset();
-        retry.reset();
+        service.reset();
+        fixture.reset();
     }
 
     void cleanupTestCase() { platform::Http::releaseManager(); }
@@ -221,7 +210,7 @@ private slots:
         const LogWatch log;
         const auto probe =
             start(client->runUseCase(u"classify_normalize"_s, {}, AIUseCaseKind::normalize));
-        driveClock(probe, *clock);
+        fixture->drive(probe);
         if (kind < 0) {
             QVERIFY(errorOf<json::DecodingError>(*probe));
         } else {
@@ -282,7 +271,7 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(service->submissions.size(), 8);
         for (const auto &probe : probes)
-            driveClock(probe, *clock);
+            fixture->drive(probe);
         QCOMPARE(service->submissions.size(), 9);
         for (const auto &probe : probes)
             QCOMPARE(probe->value->content, u"ok"_s);

@@ -1,10 +1,9 @@
-#include "backend/NetworkMonitor.h"
+#include "OpenAIClientFixture.h"
 #include "backend/OpenAIClient.h"
 #include "backend/ServerRetry.h"
 #include "core/Json.h"
 #include "platform/Http.h"
 #include "platform/ManualClock.h"
-#include "platform/NetworkPathSource.h"
 #include "platform/Random.h"
 #include "support/FakeHttpServer.h"
 #include "support/LogWatch.h"
@@ -47,28 +46,10 @@ class TestOpenAIPolling : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<FakeHttpServer> server;
-    std::unique_ptr<NetworkMonitor> network;
-    std::unique_ptr<ScriptedTokenSource> tokens;
-    std::unique_ptr<platform::ManualClock> clock;
-    std::unique_ptr<platform::Random> random;
-    std::unique_ptr<ServerRetry> retry;
-    std::unique_ptr<OpenAIClient> client;
-
-    // Runs the task to its end, moving the clock over each sleep; the sleeps, in order.
-    template<typename T>
-    QList<std::chrono::nanoseconds> drive(const std::shared_ptr<Probe<T>> &probe)
-    {
-        QList<std::chrono::nanoseconds> waits;
-        while (QTest::qWaitFor([&] { return probe->done || clock->pendingSleepers() > 0; }, 5000)
-               && !probe->done) {
-            const auto before = clock->monotonicNow();
-            while (clock->pendingSleepers() > 0)
-                clock->advance(10ms);
-            waits.append(clock->monotonicNow() - before);
-        }
-        return waits;
-    }
+    std::unique_ptr<OpenAIClientFixture> fixture;
+    FakeHttpServer *server = nullptr;
+    platform::ManualClock *clock = nullptr;
+    OpenAIClient *client = nullptr;
 
     std::shared_ptr<Probe<Status>> poll(const QString &jobId = u"job-1"_s)
     {
@@ -78,25 +59,14 @@ class TestOpenAIPolling : public QObject
 private slots:
     void init()
     {
-        server = std::make_unique<FakeHttpServer>();
+        fixture = std::make_unique<OpenAIClientFixture>(11);
+        server = &fixture->server;
+        clock = &fixture->clock;
+        client = fixture->client.get();
         server->on("POST", kCancel).reply(200);
-        network =
-            std::make_unique<NetworkMonitor>(std::make_unique<platform::ManualNetworkPathSource>());
-        tokens = std::make_unique<ScriptedTokenSource>();
-        tokens->token = u"tok"_s;
-        clock = std::make_unique<platform::ManualClock>();
-        random = std::make_unique<platform::Random>(11);
-        retry = std::make_unique<ServerRetry>(*tokens, *network, server->url(), *clock, *random);
-        client = std::make_unique<OpenAIClient>(
-            server->url(), u"device-42"_s, u"2.3"_s,
-            OpenAIClient::Dependencies {*tokens, *retry, [] { return true; }, *clock, *random});
     }
 
-    void cleanup()
-    {
-        client.reset();
-        retry.reset();
-    }
+    void cleanup() { fixture.reset(); }
 
     void cleanupTestCase() { platform::Http::releaseManager(); }
 
@@ -109,7 +79,7 @@ private slots:
                             job(R"("status":"succeeded","response_json":{"choices":[{"message":
                  {"role":"assistant","content":"hi"},"finish_reason":"stop"}]})")});
         const auto probe = poll();
-        const auto waits = drive(probe);
+        const auto waits = fixture->drive(probe);
         QVERIFY(!probe->error);
         const auto &chat = probe->value->responseJson->chat;
         QVERIFY(chat && chat->choices);
@@ -160,7 +130,7 @@ private slots:
         QFETCH(QString, reason);
         server->on("GET", kJobs).reply(job(fields));
         const auto probe = poll();
-        drive(probe);
+        fixture->drive(probe);
         const auto error = errorOf<OpenAIError>(*probe);
         QVERIFY(error);
         QCOMPARE(error->kind(), Kind::jobFailed);
@@ -204,7 +174,7 @@ private slots:
         server->on("GET", kJobs).replySequence(answers);
         const LogWatch log;
         const auto probe = poll();
-        drive(probe);
+        fixture->drive(probe);
         QVERIFY(probe->done);
         if (kind == -2) {
             QVERIFY(!probe->error);
@@ -228,7 +198,7 @@ private slots:
     {
         server->on("GET", kJobs).reply(inState("running"));
         const auto probe = poll();
-        drive(probe);
+        fixture->drive(probe);
         const auto error = errorOf<OpenAIError>(*probe);
         QVERIFY(error);
         QCOMPARE(error->kind(), Kind::jobTimedOut);
@@ -259,7 +229,7 @@ private slots:
     {
         server->on("GET", kJobs).reply(inState("succeeded"));
         const auto probe = poll(u"a/b?c"_s);
-        drive(probe);
+        fixture->drive(probe);
         QVERIFY(!probe->error);
         const auto sent = server->requests("GET", kJobs);
         QCOMPARE(sent.size(), 1);
@@ -267,7 +237,7 @@ private slots:
 
         for (const QString &id : {u""_s, u"."_s, u".."_s}) {
             const auto refused = poll(id);
-            drive(refused);
+            fixture->drive(refused);
             QCOMPARE(errorOf<OpenAIError>(*refused)->kind(), Kind::jobNotFound);
         }
         QCOMPARE(server->requests().size(), 1);
@@ -303,7 +273,7 @@ private slots:
         server->on("GET", kJobs)
             .reply(job(R"("status":"succeeded","response_json":)" + responseJson));
         const auto probe = poll();
-        drive(probe);
+        fixture->drive(probe);
         QVERIFY(!probe->error);
         const auto answer = probe->value->responseJson;
         QVERIFY(answer);

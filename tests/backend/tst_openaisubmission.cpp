@@ -1,10 +1,9 @@
-#include "backend/NetworkMonitor.h"
+#include "OpenAIClientFixture.h"
 #include "backend/OpenAIClient.h"
 #include "backend/ServerRetry.h"
 #include "core/Json.h"
 #include "platform/Http.h"
 #include "platform/ManualClock.h"
-#include "platform/NetworkPathSource.h"
 #include "platform/Random.h"
 #include "support/FakeHttpServer.h"
 #include "support/LogWatch.h"
@@ -59,56 +58,23 @@ class TestOpenAISubmission : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<FakeHttpServer> server;
-    std::unique_ptr<NetworkMonitor> network;
-    std::unique_ptr<ScriptedTokenSource> tokens;
-    std::unique_ptr<platform::ManualClock> clock;
-    std::unique_ptr<platform::Random> random;
-    std::unique_ptr<ServerRetry> retry;
-    std::unique_ptr<OpenAIClient> client;
-    bool analytics = true;
-
-    // Runs a submission to its end, moving the clock over each wait; the waits, in order.
-    template<typename T>
-    QList<std::chrono::nanoseconds> drive(const std::shared_ptr<Probe<T>> &probe)
-    {
-        QList<std::chrono::nanoseconds> waits;
-        while (true) {
-            if (!QTest::qWaitFor([&] { return probe->done || clock->pendingSleepers() > 0; }, 5000))
-                break;
-            if (probe->done)
-                break;
-            const auto before = clock->monotonicNow();
-            while (clock->pendingSleepers() > 0)
-                clock->advance(10ms);
-            waits.append(clock->monotonicNow() - before);
-        }
-        return waits;
-    }
+    std::unique_ptr<OpenAIClientFixture> fixture;
+    FakeHttpServer *server = nullptr;
+    platform::ManualClock *clock = nullptr;
+    ScriptedTokenSource *tokens = nullptr;
+    OpenAIClient *client = nullptr;
 
 private slots:
     void init()
     {
-        server = std::make_unique<FakeHttpServer>();
-        network =
-            std::make_unique<NetworkMonitor>(std::make_unique<platform::ManualNetworkPathSource>());
-        tokens = std::make_unique<ScriptedTokenSource>();
-        tokens->token = u"tok"_s;
-        clock = std::make_unique<platform::ManualClock>();
-        random = std::make_unique<platform::Random>(7);
-        retry = std::make_unique<ServerRetry>(*tokens, *network, server->url(), *clock, *random);
-        analytics = true;
-        client = std::make_unique<OpenAIClient>(
-            server->url(), u"device-42"_s, u"2.3"_s,
-            OpenAIClient::Dependencies {*tokens, *retry, [this] { return analytics; }, *clock,
-                                        *random});
+        fixture = std::make_unique<OpenAIClientFixture>(7);
+        server = &fixture->server;
+        clock = &fixture->clock;
+        tokens = &fixture->tokens;
+        client = fixture->client.get();
     }
 
-    void cleanup()
-    {
-        client.reset();
-        retry.reset();
-    }
+    void cleanup() { fixture.reset(); }
 
     void cleanupTestCase() { platform::Http::releaseManager(); }
 
@@ -179,11 +145,11 @@ private slots:
     void attemptsShareOneIdempotencyKey()
     {
         server->on("POST", kSubmit).replySequence({503, 503, accepted(), accepted(u"job-2"_s)});
-        analytics = false;
+        fixture->analytics = false;
         tokens->token.reset();
 
         const auto probe = start(client->submitJob(prompt(), AIUseCaseKind::edge));
-        const auto waits = drive(probe);
+        const auto waits = fixture->drive(probe);
         QVERIFY(probe->done);
         QVERIFY(!probe->error);
         QCOMPARE(probe->value->jobId, u"job-1"_s);
@@ -272,7 +238,7 @@ private slots:
         server->on("POST", kSubmit).replySequence(answers);
         const LogWatch log;
         const auto probe = start(client->submitJob(prompt(), AIUseCaseKind::normalize));
-        drive(probe);
+        fixture->drive(probe);
         QVERIFY(probe->done);
 
         if (kind < 0) {
@@ -294,7 +260,7 @@ private slots:
     {
         server->on("POST", kSubmit).reply(429, "Too many active jobs");
         const auto probe = start(client->submitJob(prompt(), AIUseCaseKind::normalize));
-        QCOMPARE(drive(probe), (QList<std::chrono::nanoseconds> {1s, 2s}));
+        QCOMPARE(fixture->drive(probe), (QList<std::chrono::nanoseconds> {1s, 2s}));
     }
 
     // A 403 refuses at once with its user text and starts a five-minute cool-down, which a
@@ -304,7 +270,7 @@ private slots:
         server->on("POST", kSubmit).reply(403, "denied");
         const LogWatch log;
         const auto probe = start(client->submitJob(prompt(), AIUseCaseKind::edge));
-        drive(probe);
+        fixture->drive(probe);
         const auto error = errorOf<OpenAIError>(*probe);
         QVERIFY(error);
         QCOMPARE(error->kind(), Kind::authRejected);
@@ -320,7 +286,7 @@ private slots:
         QVERIFY(!client->isAuthRejected());
 
         const auto again = start(client->submitJob(prompt(), AIUseCaseKind::edge));
-        drive(again);
+        fixture->drive(again);
         QVERIFY(errorOf<OpenAIError>(*again));
         QVERIFY(client->isAuthRejected());
         client->recordProxySuccess();
@@ -333,7 +299,7 @@ private slots:
         server->on("POST", kSubmit).reply(401);
         tokens->renewed = u"tok2"_s;
         const auto probe = start(client->submitJob(prompt(), AIUseCaseKind::edge));
-        drive(probe);
+        fixture->drive(probe);
         const auto error = errorOf<OpenAIError>(*probe);
         QVERIFY(error);
         QCOMPARE(error->status(), std::optional<int>(401));

@@ -1,10 +1,9 @@
-#include "backend/NetworkMonitor.h"
+#include "OpenAIClientFixture.h"
 #include "backend/OpenAIClient.h"
 #include "backend/ServerRetry.h"
 #include "core/Json.h"
 #include "platform/Http.h"
 #include "platform/ManualClock.h"
-#include "platform/NetworkPathSource.h"
 #include "platform/Random.h"
 #include "support/FakeAIJobService.h"
 #include "support/LogWatch.h"
@@ -27,28 +26,17 @@ class TestOpenAIUseCases : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<FakeHttpServer> server;
+    std::unique_ptr<OpenAIClientFixture> fixture;
+    FakeHttpServer *server = nullptr;
+    platform::ManualClock *clock = nullptr;
+    OpenAIClient *client = nullptr;
     std::unique_ptr<FakeAIJobService> service;
-    std::unique_ptr<NetworkMonitor> network;
-    std::unique_ptr<ScriptedTokenSource> tokens;
-    std::unique_ptr<platform::ManualClock> clock;
-    std::unique_ptr<platform::Random> random;
-    std::unique_ptr<ServerRetry> retry;
-    std::unique_ptr<OpenAIClient> client;
 
     void answerWith(const QString &content)
     {
         service->answer = [content](const QJsonObject &) {
             return FakeAIJobService::succeeded(content);
         };
-    }
-
-    template<typename T>
-    std::shared_ptr<Probe<T>> run(QCoro::Task<T> task)
-    {
-        auto probe = start(std::move(task));
-        driveClock(probe, *clock);
-        return probe;
     }
 
     QJsonObject sentVariables() const
@@ -59,24 +47,17 @@ class TestOpenAIUseCases : public QObject
 private slots:
     void init()
     {
-        server = std::make_unique<FakeHttpServer>();
+        fixture = std::make_unique<OpenAIClientFixture>(3);
+        server = &fixture->server;
+        clock = &fixture->clock;
+        client = fixture->client.get();
         service = std::make_unique<FakeAIJobService>(*server);
-        network =
-            std::make_unique<NetworkMonitor>(std::make_unique<platform::ManualNetworkPathSource>());
-        tokens = std::make_unique<ScriptedTokenSource>();
-        tokens->token = u"tok"_s;
-        clock = std::make_unique<platform::ManualClock>();
-        random = std::make_unique<platform::Random>(3);
-        retry = std::make_unique<ServerRetry>(*tokens, *network, server->url(), *clock, *random);
-        client = std::make_unique<OpenAIClient>(
-            server->url(), u"device-42"_s, u"2.3"_s,
-            OpenAIClient::Dependencies {*tokens, *retry, [] { return true; }, *clock, *random});
     }
 
     void cleanup()
     {
-        client.reset();
-        retry.reset();
+        service.reset();
+        fixture.reset();
     }
 
     void cleanupTestCase() { platform::Http::releaseManager(); }
@@ -95,7 +76,7 @@ private slots:
     {
         QFETCH(QStringList, candidates);
         QFETCH(QList<qint64>, ids);
-        const auto probe = run(client->breakTie(u"a.mkv"_s, u"A"_s, candidates, ids));
+        const auto probe = fixture->run(client->breakTie(u"a.mkv"_s, u"A"_s, candidates, ids));
         const auto error = errorOf<OpenAIError>(*probe);
         QVERIFY(error);
         QCOMPARE(error->kind(), Kind::jobFailed);
@@ -121,7 +102,7 @@ private slots:
         QFETCH(qint64, selected);
         answerWith(u"{\"selected_index\": %1, \"confidence\": \"high\"}"_s.arg(index));
         const LogWatch log;
-        const auto probe = run(client->breakTie(
+        const auto probe = fixture->run(client->breakTie(
             u"a.mkv"_s, u"A"_s, {u"A (2001)"_s, u"A (2010)"_s, u"A (2020)"_s}, {101, 202, 303}));
         const QJsonObject sent = sentVariables();
         QCOMPARE(sent.value(u"candidate_ids"_s).toArray(), (QJsonArray {101, 202, 303}));
@@ -201,11 +182,11 @@ private slots:
         const LogWatch log;
         std::shared_ptr<Probe<QString>> probe;
         if (useCase == u"enrich")
-            probe = run(client->enrichMovieQuery(u"the query"_s));
+            probe = fixture->run(client->enrichMovieQuery(u"the query"_s));
         else if (useCase == u"correct")
-            probe = run(client->correctTitle(u"the query"_s, u"f.mkv"_s, u"movie"_s));
+            probe = fixture->run(client->correctTitle(u"the query"_s, u"f.mkv"_s, u"movie"_s));
         else
-            probe = run(client->expandAcronym(u"LOTR"_s, u"f.mkv"_s));
+            probe = fixture->run(client->expandAcronym(u"LOTR"_s, u"f.mkv"_s));
         QVERIFY(!probe->error);
         QCOMPARE(*probe->value, result);
         const QStringList lines = log.lines().filter(u"[AI."_s);
@@ -243,7 +224,7 @@ private slots:
         QFETCH(bool, decodes);
         answerWith(content);
         const LogWatch log;
-        const auto probe = run(client->parseFilename(u"Show.S01E02.mkv"_s));
+        const auto probe = fixture->run(client->parseFilename(u"Show.S01E02.mkv"_s));
         if (!decodes) {
             QVERIFY(errorOf<json::DecodingError>(*probe));
             QCOMPARE(log.lines().filter(u"[ERROR] Failed to decode OpenAIParsedInfo."_s).size(), 1);
@@ -267,7 +248,8 @@ private slots:
             entries.append({u"tv"_s, u"show-%1.mkv"_s.arg(i)});
         answerWith(u"{\"summary\": \"  A good day.\\n\"}"_s);
 
-        const auto probe = run(client->dailyHighlightsSummary(entries, std::nullopt, 12, u"Den"_s));
+        const auto probe =
+            fixture->run(client->dailyHighlightsSummary(entries, std::nullopt, 12, u"Den"_s));
         QCOMPARE(*probe->value, u"A good day."_s);
         const QJsonObject sent = sentVariables();
         QCOMPARE(sent.value(u"movies"_s).toArray().size(), 8);
@@ -283,7 +265,8 @@ private slots:
 
         const QString blank = u"{\"summary\": \"   \"}"_s;
         answerWith(blank);
-        const auto refused = run(client->dailyHighlightsSummary(entries, u"Drama"_s, 20, u"Den"_s));
+        const auto refused =
+            fixture->run(client->dailyHighlightsSummary(entries, u"Drama"_s, 20, u"Den"_s));
         const auto error = errorOf<OpenAIError>(*refused);
         QVERIFY(error);
         QCOMPARE(error->kind(), Kind::decodingFailed);
@@ -301,13 +284,15 @@ private slots:
         };
         // The renamer's view of the client.
         OpenAIClientProtocol &renamerView = *client;
-        QVERIFY(isBusy(run(renamerView.classifyAndNormalize({u"f"_s}))));
-        QVERIFY(isBusy(run(renamerView.enrichMovieQuery(u"q"_s))));
-        QVERIFY(isBusy(run(renamerView.correctTitle(u"q"_s, u"f"_s, u"movie"_s))));
-        QVERIFY(isBusy(run(renamerView.expandAcronym(u"q"_s, u"f"_s))));
-        QVERIFY(isBusy(run(renamerView.parseFilename(u"f"_s))));
-        QVERIFY(isBusy(run(renamerView.breakTie(u"f"_s, u"t"_s, {u"a"_s, u"b"_s}, {1, 2}))));
-        QVERIFY(isBusy(run(client->dailyHighlightsSummary({}, std::nullopt, 0, u"Den"_s))));
+        QVERIFY(isBusy(fixture->run(renamerView.classifyAndNormalize({u"f"_s}))));
+        QVERIFY(isBusy(fixture->run(renamerView.enrichMovieQuery(u"q"_s))));
+        QVERIFY(isBusy(fixture->run(renamerView.correctTitle(u"q"_s, u"f"_s, u"movie"_s))));
+        QVERIFY(isBusy(fixture->run(renamerView.expandAcronym(u"q"_s, u"f"_s))));
+        QVERIFY(isBusy(fixture->run(renamerView.parseFilename(u"f"_s))));
+        QVERIFY(
+            isBusy(fixture->run(renamerView.breakTie(u"f"_s, u"t"_s, {u"a"_s, u"b"_s}, {1, 2}))));
+        QVERIFY(
+            isBusy(fixture->run(client->dailyHighlightsSummary({}, std::nullopt, 0, u"Den"_s))));
         QVERIFY(server->requests().isEmpty());
     }
 };

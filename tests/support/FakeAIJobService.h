@@ -1,16 +1,12 @@
 #pragma once
 
-#include "platform/ManualClock.h"
 #include "support/FakeHttpServer.h"
-#include "support/TaskProbe.h"
 
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTest>
 
-#include <chrono>
 #include <functional>
 
 namespace kivora::test {
@@ -86,23 +82,5 @@ public:
 private:
     QHash<QString, QJsonObject> m_jobs;
 };
-
-// Lets `probe`'s task run to its end, moving `clock` over every sleep it waits in; the length
-// of each wait, in order.
-template<typename T>
-QList<std::chrono::nanoseconds> driveClock(const std::shared_ptr<Probe<T>> &probe,
-                                           platform::ManualClock &clock)
-{
-    using namespace std::chrono_literals;
-    QList<std::chrono::nanoseconds> waits;
-    while (QTest::qWaitFor([&] { return probe->done || clock.pendingSleepers() > 0; }, 5000)
-           && !probe->done) {
-        const auto before = clock.monotonicNow();
-        while (clock.pendingSleepers() > 0)
-            clock.advance(10ms);
-        waits.append(clock.monotonicNow() - before);
-    }
-    return waits;
-}
 
 } // namespace kivora::test
