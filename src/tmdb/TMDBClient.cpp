@@ -31,7 +31,11 @@ using platform::HttpError;
 using platform::HttpRequest;
 using platform::HttpResponse;
 
-const QString kCategory = u"tmdb"_s;
+// The retry, ban and decode lines carry a code of their own so they can be found in a long log;
+// the failed look-up lines are plain.
+const QString kRetryCategory = u"TM.1"_s;
+const QString kBanCategory = u"TM.2"_s;
+const QString kDecodeCategory = u"TM.3"_s;
 
 std::optional<QJsonObject> jsonObject(const QByteArray &body)
 {
@@ -283,7 +287,7 @@ QCoro::Task<> TMDBClient::fetch(QUrl url, std::function<void(const QByteArray &)
             if (base > longestRetryWaitSeconds)
                 throw TMDBError::requestFailed(status);
             if (attempt < maxSends - 1) {
-                AppLogger::shared().debug(u"[TM.1] TMDB request retrying"_s, kCategory);
+                AppLogger::shared().debug(u"TMDB request retrying"_s, kRetryCategory);
                 const double seconds = std::max(0.0, base * (1 + m_random.uniformClosed(0, 0.3)));
                 const auto wait = std::chrono::milliseconds(std::llround(seconds * 1000));
                 const bool slept = co_await m_clock.sleep(wait, cancellation);
@@ -296,7 +300,7 @@ QCoro::Task<> TMDBClient::fetch(QUrl url, std::function<void(const QByteArray &)
         }
 
         if (status == 403 && isServerBan(answer->body)) {
-            AppLogger::shared().error(u"[TM.2] TMDB server access restricted"_s, kCategory);
+            AppLogger::shared().error(u"TMDB server access restricted"_s, kBanCategory);
             m_banUntil = m_clock.monotonicNow() + banLength;
             throw TMDBError::requestFailed(403);
         }
@@ -306,8 +310,8 @@ QCoro::Task<> TMDBClient::fetch(QUrl url, std::function<void(const QByteArray &)
             try {
                 decode(answer->body);
             } catch (const json::DecodingError &error) {
-                AppLogger::shared().error(u"[TM.3] TMDB response decode failed"_s, kCategory);
-                AppLogger::shared().error(u"[TM.3] "_s + decodeKindText(error.kind()), kCategory);
+                AppLogger::shared().error(u"TMDB response decode failed"_s, kDecodeCategory);
+                AppLogger::shared().error(decodeKindText(error.kind()), kDecodeCategory);
                 throw TMDBError::decodingFailed(error);
             }
             storeBody(answer->body, url);
@@ -317,15 +321,13 @@ QCoro::Task<> TMDBClient::fetch(QUrl url, std::function<void(const QByteArray &)
         if (status == 404 && label.contains(u"/season/"_s)) {
             AppLogger::shared().debug(
                 u"TMDB lookup: 404 for a season or episode TMDB does not have. Path: %1."_s.arg(
-                    label),
-                kCategory);
+                    label));
         } else if (status == 404) {
-            AppLogger::shared().warning(u"TMDB lookup: 404. Path: %1."_s.arg(label), kCategory);
+            AppLogger::shared().warning(u"TMDB lookup: 404. Path: %1."_s.arg(label));
         } else {
             const QString body = text::decodeUtf8(answer->body).value_or(u"No response body"_s);
             AppLogger::shared().error(u"TMDB Request Failed. Status: %1. Path: %2. Body: %3"_s.arg(
-                                          QString::number(status), label, body),
-                                      kCategory);
+                                          QString::number(status), label, body));
         }
         throw TMDBError::requestFailed(status, errorDetail(answer->body));
     }

@@ -168,7 +168,7 @@ private slots:
         QCOMPARE(tmdbError(*banned).statusCode(), 403);
         QCOMPARE(tmdbError(*banned).detail(), std::nullopt);
         QCOMPARE(errorAndWarningLines(log),
-                 QStringList {u"[ERROR] [tmdb] [TM.2] TMDB server access restricted"_s});
+                 QStringList {u"[ERROR] [TM.2] TMDB server access restricted"_s});
         QCOMPARE(server->requests().size(), 2);
 
         clock->advance(299s);
@@ -262,7 +262,7 @@ private slots:
         QCOMPARE(tmdbError(*probe).statusCode(), 503);
         QCOMPARE(tmdbError(*probe).errorDescription(), u"busy"_s);
         QCOMPARE(errorAndWarningLines(log),
-                 QStringList {u"[ERROR] [tmdb] TMDB Request Failed. Status: 503. Path: "
+                 QStringList {u"[ERROR] TMDB Request Failed. Status: 503. Path: "
                               "/v1/renamer/tmdb/search/tv?query=x. Body: {\"detail\":\"busy\"}"_s});
 
         server->clearRequests();
@@ -371,8 +371,8 @@ private slots:
         QCOMPARE(error.errorCase(), TMDBError::Case::decodingFailed);
         QCOMPARE(error.decodingError()->kind(), kind);
         QCOMPARE(errorAndWarningLines(log),
-                 (QStringList {u"[ERROR] [tmdb] [TM.3] TMDB response decode failed"_s,
-                               u"[ERROR] [tmdb] [TM.3] "_s + kindLine}));
+                 (QStringList {u"[ERROR] [TM.3] TMDB response decode failed"_s,
+                               u"[ERROR] [TM.3] "_s + kindLine}));
         QCOMPARE(server->requests().size(), 1);
         QCOMPARE(client->cachedBodyCount(), 0);
     }
@@ -386,15 +386,15 @@ private slots:
         QTest::newRow("season 404 is quiet")
             << 404 << u"/v1/renamer/tmdb/tv/1/season/9"_s << QByteArray() << QString();
         QTest::newRow("other 404")
-            << 404 << kSearch << QByteArray() << u"[WARNING] [tmdb] TMDB lookup: 404. Path: %1."_s;
+            << 404 << kSearch << QByteArray() << u"[WARNING] TMDB lookup: 404. Path: %1."_s;
         QTest::newRow("not UTF-8") << 500 << kSearch << "\xff\xfe"_ba
-                                   << u"[ERROR] [tmdb] TMDB Request Failed. Status: 500. Path: "
+                                   << u"[ERROR] TMDB Request Failed. Status: 500. Path: "
                                       "%1. Body: No response body"_s;
         QTest::newRow("empty body") << 400 << kSearch << QByteArray()
-                                    << u"[ERROR] [tmdb] TMDB Request Failed. Status: 400. Path: "
+                                    << u"[ERROR] TMDB Request Failed. Status: 400. Path: "
                                        "%1. Body: "_s;
         QTest::newRow("300") << 300 << kSearch << "moved"_ba
-                             << u"[ERROR] [tmdb] TMDB Request Failed. Status: 300. Path: %1. "
+                             << u"[ERROR] TMDB Request Failed. Status: 300. Path: %1. "
                                 "Body: moved"_s;
     }
 
