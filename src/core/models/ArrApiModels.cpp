@@ -2,6 +2,8 @@
 
 #include <QHashFunctions>
 
+#include <algorithm>
+
 namespace kivora {
 
 namespace {
@@ -145,6 +147,45 @@ constexpr auto kSonarrHistoryRecordFields = std::tuple {
     field(u"downloadId", &SonarrHistoryRecord::downloadId),
 };
 
+constexpr auto kArrStatusMessageFields = std::tuple {
+    field(u"title", &ArrStatusMessage::title),
+    field(u"messages", &ArrStatusMessage::messages),
+};
+
+constexpr auto kRadarrQueueMovieFields = std::tuple {
+    field(u"id", &RadarrQueueMovie::id),
+    field(u"title", &RadarrQueueMovie::title),
+    field(u"year", &RadarrQueueMovie::year),
+    field(u"tmdbId", &RadarrQueueMovie::tmdbId),
+    field(u"monitored", &RadarrQueueMovie::monitored),
+    field(u"hasFile", &RadarrQueueMovie::hasFile),
+};
+
+constexpr auto kRadarrQueueItemFields = std::tuple {
+    field(u"id", &RadarrQueueItem::id),
+    field(u"movieId", &RadarrQueueItem::movieId),
+    field(u"title", &RadarrQueueItem::title),
+    field(u"status", &RadarrQueueItem::status),
+    field(u"sizeleft", &RadarrQueueItem::sizeleft),
+    field(u"size", &RadarrQueueItem::size),
+    field(u"timeleft", &RadarrQueueItem::timeleft),
+    field(u"movie", &RadarrQueueItem::movie),
+    field(u"downloadId", &RadarrQueueItem::downloadId),
+    field(u"trackedDownloadStatus", &RadarrQueueItem::trackedDownloadStatus),
+    field(u"trackedDownloadState", &RadarrQueueItem::trackedDownloadState),
+    field(u"statusMessages", &RadarrQueueItem::statusMessages),
+    field(u"added", &RadarrQueueItem::added),
+    field(u"errorMessage", &RadarrQueueItem::errorMessage),
+    field(u"downloadClientHasPostImportCategory",
+          &RadarrQueueItem::downloadClientHasPostImportCategory),
+    field(u"outputPath", &RadarrQueueItem::outputPath),
+};
+
+constexpr auto kRadarrQueueResponseFields = std::tuple {
+    field(u"records", &RadarrQueueResponse::records),
+    field(u"totalRecords", &RadarrQueueResponse::totalRecords),
+};
+
 constexpr auto kProwlarrIndexerFields = std::tuple {
     field(u"id", &ProwlarrIndexer::id),
     field(u"name", &ProwlarrIndexer::name),
@@ -216,7 +257,19 @@ KIVORA_DEFINE_JSON_DECODING(RadarrHistoryRecord, kRadarrHistoryRecordFields)
 KIVORA_DEFINE_JSON_DECODING_THEN(SonarrHistorySeries, kSonarrHistorySeriesFields, dropUnknownYear)
 KIVORA_DEFINE_JSON_DECODING(SonarrHistoryEpisode, kSonarrHistoryEpisodeFields)
 KIVORA_DEFINE_JSON_DECODING(SonarrHistoryRecord, kSonarrHistoryRecordFields)
+KIVORA_DEFINE_JSON_CODING(ArrStatusMessage, kArrStatusMessageFields)
+KIVORA_DEFINE_JSON_DECODING_THEN(RadarrQueueMovie, kRadarrQueueMovieFields, dropUnknownYear)
+KIVORA_DEFINE_JSON_ENCODING(RadarrQueueMovie, kRadarrQueueMovieFields)
+KIVORA_DEFINE_JSON_CODING(RadarrQueueItem, kRadarrQueueItemFields)
+KIVORA_DEFINE_JSON_CODING(RadarrQueueResponse, kRadarrQueueResponseFields)
 KIVORA_DEFINE_JSON_CODING(ProwlarrIndexer, kProwlarrIndexerFields)
+
+double RadarrQueueItem::progress() const
+{
+    if (!size || *size <= 0 || !sizeleft)
+        return 0;
+    return std::clamp((*size - *sizeleft) / *size, 0.0, 1.0);
+}
 KIVORA_DEFINE_JSON_CODING(TMDBExternalIds, kTMDBExternalIdsFields)
 
 } // namespace kivora

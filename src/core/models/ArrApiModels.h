@@ -211,6 +211,60 @@ struct ArrHistoryResponse
     bool operator==(const ArrHistoryResponse &) const = default;
 };
 
+// One warning of a queue row: a heading and its lines.
+struct ArrStatusMessage
+{
+    std::optional<QString> title;
+    std::optional<QStringList> messages;
+    bool operator==(const ArrStatusMessage &) const = default;
+};
+
+// The film a Radarr queue row belongs to.
+struct RadarrQueueMovie
+{
+    qint64 id = 0;
+    QString title;
+    std::optional<qint64> year;
+    std::optional<qint64> tmdbId;
+    std::optional<bool> monitored;
+    std::optional<bool> hasFile;
+    bool operator==(const RadarrQueueMovie &) const = default;
+};
+
+// One row of Radarr's download queue. Rows of one download share its downloadId.
+struct RadarrQueueItem
+{
+    qint64 id = 0;
+    std::optional<qint64> movieId;
+    std::optional<QString> title;
+    std::optional<QString> status;
+    std::optional<double> sizeleft;
+    std::optional<double> size;
+    std::optional<QString> timeleft;
+    std::optional<RadarrQueueMovie> movie;
+    std::optional<QString> downloadId;
+    std::optional<QString> trackedDownloadStatus;
+    std::optional<QString> trackedDownloadState;
+    std::optional<QList<ArrStatusMessage>> statusMessages;
+    std::optional<QString> added;
+    std::optional<QString> errorMessage;
+    std::optional<bool> downloadClientHasPostImportCategory;
+    std::optional<QString> outputPath;
+
+    // The downloaded share, 0 to 1; 0 while the sizes are unknown.
+    double progress() const;
+
+    bool operator==(const RadarrQueueItem &) const = default;
+};
+
+// One page of Radarr's download queue.
+struct RadarrQueueResponse
+{
+    QList<RadarrQueueItem> records;
+    qint64 totalRecords = 0;
+    bool operator==(const RadarrQueueResponse &) const = default;
+};
+
 struct ProwlarrIndexer
 {
     qint64 id = 0;
@@ -251,6 +305,10 @@ KIVORA_DECLARE_JSON_DECODING(RadarrHistoryRecord);
 KIVORA_DECLARE_JSON_DECODING(SonarrHistorySeries);
 KIVORA_DECLARE_JSON_DECODING(SonarrHistoryEpisode);
 KIVORA_DECLARE_JSON_DECODING(SonarrHistoryRecord);
+KIVORA_DECLARE_JSON_CODING(ArrStatusMessage);
+KIVORA_DECLARE_JSON_CODING(RadarrQueueMovie);
+KIVORA_DECLARE_JSON_CODING(RadarrQueueItem);
+KIVORA_DECLARE_JSON_CODING(RadarrQueueResponse);
 KIVORA_DECLARE_JSON_CODING(ProwlarrIndexer);
 KIVORA_DECLARE_JSON_CODING(TMDBExternalIds);
 
