@@ -1,8 +1,11 @@
 #include "core/models/ArrApiModels.h"
 
 #include <QHashFunctions>
+#include <QJsonArray>
+#include <QLocale>
 
 #include <algorithm>
+#include <cmath>
 
 namespace kivora {
 
@@ -147,6 +150,33 @@ constexpr auto kSonarrHistoryRecordFields = std::tuple {
     field(u"downloadId", &SonarrHistoryRecord::downloadId),
 };
 
+constexpr auto kRadarrLanguageFields = std::tuple {
+    field(u"id", &RadarrLanguage::id),
+    field(u"name", &RadarrLanguage::name),
+};
+
+constexpr auto kRadarrMovieFields = std::tuple {
+    field(u"id", &RadarrMovie::id),
+    field(u"tmdbId", &RadarrMovie::tmdbId),
+    field(u"title", &RadarrMovie::title),
+    field(u"year", &RadarrMovie::year),
+    field(u"hasFile", &RadarrMovie::hasFile),
+    field(u"isAvailable", &RadarrMovie::isAvailable),
+    field(u"monitored", &RadarrMovie::monitored),
+    field(u"status", &RadarrMovie::status),
+    field(u"sizeOnDisk", &RadarrMovie::sizeOnDisk),
+    field(u"images", &RadarrMovie::images),
+    field(u"originalLanguage", &RadarrMovie::originalLanguage),
+    field(u"releaseDate", &RadarrMovie::releaseDate),
+    field(u"digitalRelease", &RadarrMovie::digitalRelease),
+    field(u"physicalRelease", &RadarrMovie::physicalRelease),
+    field(u"runtime", &RadarrMovie::runtime),
+};
+
+constexpr auto kServerAddResponseFields = std::tuple {
+    field(u"id", &ServerAddResponse::id),
+};
+
 constexpr auto kArrStatusMessageFields = std::tuple {
     field(u"title", &ArrStatusMessage::title),
     field(u"messages", &ArrStatusMessage::messages),
@@ -257,6 +287,10 @@ KIVORA_DEFINE_JSON_DECODING(RadarrHistoryRecord, kRadarrHistoryRecordFields)
 KIVORA_DEFINE_JSON_DECODING_THEN(SonarrHistorySeries, kSonarrHistorySeriesFields, dropUnknownYear)
 KIVORA_DEFINE_JSON_DECODING(SonarrHistoryEpisode, kSonarrHistoryEpisodeFields)
 KIVORA_DEFINE_JSON_DECODING(SonarrHistoryRecord, kSonarrHistoryRecordFields)
+KIVORA_DEFINE_JSON_CODING(RadarrLanguage, kRadarrLanguageFields)
+KIVORA_DEFINE_JSON_DECODING_THEN(RadarrMovie, kRadarrMovieFields, dropUnknownYear)
+KIVORA_DEFINE_JSON_ENCODING(RadarrMovie, kRadarrMovieFields)
+KIVORA_DEFINE_JSON_CODING(ServerAddResponse, kServerAddResponseFields)
 KIVORA_DEFINE_JSON_CODING(ArrStatusMessage, kArrStatusMessageFields)
 KIVORA_DEFINE_JSON_DECODING_THEN(RadarrQueueMovie, kRadarrQueueMovieFields, dropUnknownYear)
 KIVORA_DEFINE_JSON_ENCODING(RadarrQueueMovie, kRadarrQueueMovieFields)
@@ -271,5 +305,114 @@ double RadarrQueueItem::progress() const
     return std::clamp((*size - *sizeleft) / *size, 0.0, 1.0);
 }
 KIVORA_DEFINE_JSON_CODING(TMDBExternalIds, kTMDBExternalIdsFields)
+
+} // namespace kivora
+
+namespace kivora {
+namespace {
+
+std::optional<qint64> wholeNumber(const QJsonValue &value)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    const double number = value.toDouble();
+    if (number != std::trunc(number) || std::abs(number) > 9.0e15)
+        return std::nullopt;
+    return qint64(number);
+}
+
+std::optional<QString> string(const QJsonValue &value)
+{
+    return value.isString() ? std::optional<QString>(value.toString()) : std::nullopt;
+}
+
+// The `key` strings of the objects of an array; nothing from anything else.
+QStringList namesOfObjects(const QJsonValue &value, const QString &key)
+{
+    QStringList names;
+    if (!value.isArray())
+        return names;
+    const QJsonArray array = value.toArray();
+    if (!std::all_of(array.begin(), array.end(), [](const QJsonValue &item) { return item.isObject(); }))
+        return names;
+    for (const QJsonValue &item : array) {
+        if (const auto name = string(item.toObject().value(key)))
+            names.append(*name);
+    }
+    return names;
+}
+
+} // namespace
+
+RadarrRelease RadarrRelease::fromJson(const QJsonObject &object)
+{
+    using namespace Qt::Literals::StringLiterals;
+    RadarrRelease release;
+    release.guid = string(object.value(u"guid"_s));
+    release.title = string(object.value(u"title"_s));
+    release.indexer = string(object.value(u"indexer"_s));
+    release.indexerId = wholeNumber(object.value(u"indexerId"_s));
+    release.seeders = wholeNumber(object.value(u"seeders"_s));
+    release.customFormatScore = wholeNumber(object.value(u"customFormatScore"_s));
+    const QJsonValue size = object.value(u"size"_s);
+    if (size.isDouble() && std::abs(size.toDouble()) < 9.2e18)
+        release.size = qint64(std::trunc(size.toDouble()));
+    release.rejected = object.value(u"rejected"_s).toBool(false);
+    const QJsonValue rejections = object.value(u"rejections"_s);
+    const QJsonArray rejectionList = rejections.toArray();
+    const bool allStrings = rejections.isArray()
+        && std::all_of(rejectionList.begin(), rejectionList.end(), [](const QJsonValue &item) { return item.isString(); });
+    if (allStrings) {
+        for (const QJsonValue &item : rejectionList)
+            release.rejectionReasons.append(item.toString());
+    } else {
+        release.rejectionReasons = namesOfObjects(rejections, u"reason"_s);
+    }
+    release.languageNames = namesOfObjects(object.value(u"languages"_s), u"name"_s);
+    const QJsonValue outer = object.value(u"quality"_s);
+    const QJsonValue inner = outer.toObject().value(u"quality"_s);
+    if (outer.isObject() && inner.isObject())
+        release.qualityName = string(inner.toObject().value(u"name"_s));
+    release.customFormatNames = namesOfObjects(object.value(u"customFormats"_s), u"name"_s);
+    return release;
+}
+
+std::optional<QDateTime> parseArrDate(const std::optional<QString> &text)
+{
+    if (!text || text->isEmpty())
+        return std::nullopt;
+    if (auto withFraction = json::parseIso8601(*text, true))
+        return withFraction;
+    return json::parseIso8601(*text, false);
+}
+
+std::optional<QDateTime> RadarrMovie::expectedReleaseDate() const
+{
+    if (const auto release = parseArrDate(releaseDate))
+        return release;
+    std::optional<QDateTime> earliest;
+    for (const auto &text : {digitalRelease, physicalRelease}) {
+        const auto date = parseArrDate(text);
+        if (date && (!earliest || *date < *earliest))
+            earliest = date;
+    }
+    return earliest;
+}
+
+std::optional<QString> isoLanguageCode(const std::optional<QString> &languageName)
+{
+    if (!languageName || languageName->toLower().isEmpty())
+        return std::nullopt;
+    const QString wanted = languageName->toLower();
+    for (int value = QLocale::AnyLanguage + 1; value <= QLocale::LastLanguage; ++value) {
+        const auto language = QLocale::Language(value);
+        if (QLocale::languageToString(language).toLower() != wanted)
+            continue;
+        const QString code = QLocale::languageToCode(language, QLocale::ISO639Part1);
+        if (!code.isEmpty())
+            return code;
+    }
+    return std::nullopt;
+}
 
 } // namespace kivora

@@ -2,7 +2,10 @@
 
 #include "core/JsonFields.h"
 
+#include <QDateTime>
+#include <QJsonObject>
 #include <QList>
+#include <QStringList>
 #include <QString>
 
 #include <optional>
@@ -211,6 +214,100 @@ struct ArrHistoryResponse
     bool operator==(const ArrHistoryResponse &) const = default;
 };
 
+// A language as Radarr names it (English names).
+struct RadarrLanguage
+{
+    std::optional<qint64> id;
+    std::optional<QString> name;
+    bool operator==(const RadarrLanguage &) const = default;
+};
+
+// One film of Radarr's library. Dates stay text as Radarr sends them.
+struct RadarrMovie
+{
+    qint64 id = 0;
+    qint64 tmdbId = 0;
+    QString title;
+    std::optional<qint64> year;
+    bool hasFile = false;
+    bool isAvailable = false;
+    bool monitored = false;
+    QString status;
+    std::optional<qint64> sizeOnDisk;
+    std::optional<QList<RadarrImage>> images;
+    std::optional<RadarrLanguage> originalLanguage;
+    std::optional<QString> releaseDate;
+    std::optional<QString> digitalRelease;
+    std::optional<QString> physicalRelease;
+    std::optional<qint64> runtime;
+
+    // The release date when it reads, else the earlier of the digital and physical releases.
+    std::optional<QDateTime> expectedReleaseDate() const;
+
+    bool operator==(const RadarrMovie &) const = default;
+};
+
+// The library state of one film as the services hand it on.
+struct RadarrMovieStatus
+{
+    qint64 radarrId = 0;
+    qint64 tmdbId = 0;
+    QString title;
+    bool hasFile = false;
+    bool isAvailable = false;
+    bool monitored = false;
+    QString status;
+    std::optional<qint64> sizeOnDisk;
+    std::optional<qint64> runtime;
+    bool operator==(const RadarrMovieStatus &) const = default;
+};
+
+// Radarr's answer to a title parse.
+struct RadarrParseResult
+{
+    std::optional<qint64> movieId;
+    std::optional<qint64> tmdbId;
+    std::optional<QString> movieTitle;
+    std::optional<qint64> year;
+    bool operator==(const RadarrParseResult &) const = default;
+};
+
+// The answer of an add: only the new item's id is read.
+struct ServerAddResponse
+{
+    qint64 id = 0;
+    bool operator==(const ServerAddResponse &) const = default;
+};
+
+// One release of Radarr's interactive search. Read field by field and leniently: the search
+// answer is large and loosely typed, and one odd field must not cost the release.
+struct RadarrRelease
+{
+    std::optional<QString> guid;
+    std::optional<QString> title;
+    std::optional<qint64> indexerId;
+    std::optional<qint64> size;
+    std::optional<qint64> seeders;
+    std::optional<qint64> customFormatScore;
+    bool rejected = false;
+    QStringList rejectionReasons;
+    QStringList languageNames;
+    std::optional<QString> qualityName;
+    std::optional<QString> indexer;
+    QStringList customFormatNames;
+
+    // Never fails: a field of another type stays empty.
+    static RadarrRelease fromJson(const QJsonObject &object);
+
+    bool operator==(const RadarrRelease &) const = default;
+};
+
+// A date-time as the Arr services write it, with or without fractional seconds.
+std::optional<QDateTime> parseArrDate(const std::optional<QString> &text);
+
+// The ISO 639 code of a language named in English ("English" -> "en"), ignoring case.
+std::optional<QString> isoLanguageCode(const std::optional<QString> &languageName);
+
 // One warning of a queue row: a heading and its lines.
 struct ArrStatusMessage
 {
@@ -305,6 +402,9 @@ KIVORA_DECLARE_JSON_DECODING(RadarrHistoryRecord);
 KIVORA_DECLARE_JSON_DECODING(SonarrHistorySeries);
 KIVORA_DECLARE_JSON_DECODING(SonarrHistoryEpisode);
 KIVORA_DECLARE_JSON_DECODING(SonarrHistoryRecord);
+KIVORA_DECLARE_JSON_CODING(RadarrLanguage);
+KIVORA_DECLARE_JSON_CODING(RadarrMovie);
+KIVORA_DECLARE_JSON_CODING(ServerAddResponse);
 KIVORA_DECLARE_JSON_CODING(ArrStatusMessage);
 KIVORA_DECLARE_JSON_CODING(RadarrQueueMovie);
 KIVORA_DECLARE_JSON_CODING(RadarrQueueItem);
