@@ -7,6 +7,7 @@
 #include "core/text/StrictParsing.h"
 #include "platform/Http.h"
 #include "platform/SecretStore.h"
+#include "platform/TestHost.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -55,6 +56,13 @@ bool isListOfObjects(const QJsonValue &value)
                        [](const QJsonValue &item) { return item.isObject(); });
 }
 
+// A test host never writes to the secret store; the skip is logged once per change of wording.
+void logKeyWriteSkipped(const QString &operation)
+{
+    AppLogger::shared().infoIfChanged(u"keychain-write-test-host"_s,
+                                      u"Keychain %1 skipped — test host"_s.arg(operation));
+}
+
 QByteArray jsonBody(const QJsonObject &object)
 {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
@@ -83,6 +91,11 @@ ApiKeyItem ArrServiceBase::keyItem(const QUuid &connectionID) const
 QCoro::Task<> ArrServiceBase::saveAPIKey(QString key, QUuid connectionID)
 {
     const ApiKeyItem item = keyItem(connectionID);
+    if (platform::isTestHost()) {
+        logKeyWriteSkipped(u"update"_s);
+        m_keys.invalidate(item);
+        co_return;
+    }
     QPointer<ArrServiceBase> self(this);
     ApiKeyCache &keys = m_keys;
     SecretStore &secrets = m_secrets;
@@ -122,6 +135,11 @@ QCoro::Task<QString> ArrServiceBase::storedAPIKey(QUuid connectionID)
 QCoro::Task<> ArrServiceBase::deleteAPIKey(QUuid connectionID)
 {
     const ApiKeyItem item = keyItem(connectionID);
+    if (platform::isTestHost()) {
+        logKeyWriteSkipped(u"delete"_s);
+        m_keys.invalidate(item);
+        co_return;
+    }
     QPointer<ArrServiceBase> self(this);
     ApiKeyCache &keys = m_keys;
     co_await m_secrets.remove(item.service, item.account);

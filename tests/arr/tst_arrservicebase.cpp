@@ -3,6 +3,7 @@
 #include "core/models/IntegrationError.h"
 #include "platform/Http.h"
 #include "platform/MemorySecretStore.h"
+#include "platform/TestHost.h"
 #include "support/FakeArr.h"
 #include "support/LogWatch.h"
 #include "support/RunTask.h"
@@ -112,6 +113,24 @@ private slots:
                  IntegrationError::unknown(u"Failed to save API key to Keychain (status: -1)"_s));
         QCOMPARE(test::runTask(f.radarr.storedAPIKey(f.connection)), u"old"_s);
         QCOMPARE(test::runTask(f.radarr.apiKey(f.connection)), u"old"_s);
+    }
+
+    void testHostWritesNothing()
+    {
+        Fixture f;
+        test::runTask(f.radarr.saveAPIKey(u"old"_s, f.connection));
+        QCOMPARE(test::runTask(f.radarr.apiKey(f.connection)), u"old"_s);
+        const test::LogWatch watch;
+        platform::setTestHostOverride(true);
+        test::runTask(f.radarr.saveAPIKey(u"new"_s, f.connection));
+        test::runTask(f.radarr.deleteAPIKey(f.connection));
+        platform::clearTestHostOverride();
+        QCOMPARE(watch.lines(),
+                 (QStringList {u"[INFO] Keychain update skipped — test host"_s,
+                               u"[INFO] Keychain delete skipped — test host"_s}));
+        const int readsBefore = f.reads;
+        QCOMPARE(test::runTask(f.radarr.apiKey(f.connection)), u"old"_s);
+        QCOMPARE(f.reads, readsBefore + 1);
     }
 
     void verificationReadsTheKeyBack()
