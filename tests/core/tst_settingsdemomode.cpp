@@ -54,6 +54,20 @@ private slots:
         QVERIFY(!fixture.defaults->contains(u"radarrConnection"_s));
     }
 
+    void savedAddressLosesItsTrailingSlashes()
+    {
+        SettingsStoreFixture fixture;
+        KivoSettingsStore &store = fixture.start();
+        RadarrConnection radarr = userRadarr();
+        radarr.serverURL = u"http://nas.local:7878//"_s;
+        store.setRadarrConnection(radarr);
+        SonarrConnection sonarr = userSonarr();
+        sonarr.serverURL = u"http://nas.local/sonarr/"_s;
+        store.setSonarrConnection(sonarr);
+        QCOMPARE(store.radarrConnection()->serverURL, u"http://nas.local:7878"_s);
+        QCOMPARE(fixture.restart().sonarrConnection()->serverURL, u"http://nas.local/sonarr"_s);
+    }
+
     void demoWithoutConnectionsLeavesNothingStored()
     {
         SettingsStoreFixture fixture;

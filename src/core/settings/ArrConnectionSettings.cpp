@@ -88,9 +88,16 @@ template<class T>
 void ArrConnectionSettings::assign(std::optional<T> &connection, const std::optional<T> &value,
                                    void (ArrConnectionSettings::*changed)())
 {
-    if (connection == value)
+    // The request code joins the address and the API path as they are, so an address saved
+    // with a trailing "/" would send every request to "//api/v3/...".
+    std::optional<T> normalized = value;
+    if (normalized) {
+        while (normalized->serverURL.endsWith(u'/'))
+            normalized->serverURL.chop(1);
+    }
+    if (connection == normalized)
         return;
-    connection = value;
+    connection = normalized;
     emit(this->*changed)();
 }
 

@@ -1,0 +1,352 @@
+#include "arr/ArrServiceBase.h"
+
+#include "arr/ApiKeyCache.h"
+#include "arr/ArrAddAnswer.h"
+#include "core/AppLogger.h"
+#include "core/models/IntegrationError.h"
+#include "core/text/StrictParsing.h"
+#include "platform/Http.h"
+#include "platform/SecretStore.h"
+#include "platform/TestHost.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPointer>
+#include <QUrlQuery>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace kivora {
+namespace {
+
+using platform::HttpRequest;
+using platform::HttpResponse;
+using platform::SecretStore;
+
+constexpr auto probeTimeout = 10s;
+constexpr auto settingsTimeout = 60s;
+
+QString accountOf(const QUuid &connectionID)
+{
+    return connectionID.toString(QUuid::WithoutBraces).toUpper();
+}
+
+QString withoutOneTrailingSlash(const QString &path)
+{
+    return path.endsWith(u'/') ? path.chopped(1) : path;
+}
+
+QList<QJsonObject> objectsOf(const QJsonArray &array)
+{
+    QList<QJsonObject> objects;
+    for (const QJsonValue &value : array) {
+        if (value.isObject())
+            objects.append(value.toObject());
+    }
+    return objects;
+}
+
+bool isListOfObjects(const QJsonValue &value)
+{
+    if (!value.isArray())
+        return false;
+    const QJsonArray array = value.toArray();
+    return std::all_of(array.begin(), array.end(),
+                       [](const QJsonValue &item) { return item.isObject(); });
+}
+
+// A test host never writes to the secret store; the skip is logged once per change of wording.
+void logKeyWriteSkipped(const QString &operation)
+{
+    AppLogger::shared().infoIfChanged(u"keychain-write-test-host"_s,
+                                      u"Keychain %1 skipped — test host"_s.arg(operation));
+}
+
+QByteArray jsonBody(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+const QString ArrServiceBase::radarrKeyService = u"com.kivo.radarr"_s;
+const QString ArrServiceBase::sonarrKeyService = u"com.kivo.sonarr"_s;
+const QString ArrServiceBase::prowlarrKeyService = u"com.kivo.prowlarr"_s;
+
+ArrServiceBase::ArrServiceBase(QString keyService, QString serviceName,
+                               platform::SecretStore &secrets, ApiKeyCache &keys, QObject *parent)
+    : QObject(parent)
+    , m_keyService(std::move(keyService))
+    , m_serviceName(std::move(serviceName))
+    , m_secrets(secrets)
+    , m_keys(keys)
+{ }
+
+ApiKeyItem ArrServiceBase::keyItem(const QUuid &connectionID) const
+{
+    return {m_keyService, accountOf(connectionID)};
+}
+
+QCoro::Task<> ArrServiceBase::saveAPIKey(QString key, QUuid connectionID)
+{
+    const ApiKeyItem item = keyItem(connectionID);
+    if (platform::isTestHost()) {
+        logKeyWriteSkipped(u"update"_s);
+        m_keys.invalidate(item);
+        co_return;
+    }
+    QPointer<ArrServiceBase> self(this);
+    ApiKeyCache &keys = m_keys;
+    SecretStore &secrets = m_secrets;
+    SecretStore::Result result = co_await secrets.update(item.service, item.account, key.toUtf8());
+    // Forgotten before the outcome is known, so a failed save leaves no stale key in memory.
+    if (self)
+        keys.invalidate(item);
+    if (result.status == SecretStore::Status::itemNotFound)
+        result = co_await secrets.add(item.service, item.account, key.toUtf8());
+    // The stored key is never removed to make room: when the write fails it stays as it was.
+    if (!result.succeeded())
+        throw IntegrationError::unknown(
+            u"Failed to save API key to Keychain (status: %1)"_s.arg(qint32(result.status)));
+    if (self)
+        keys.store(key, item);
+}
+
+QCoro::Task<QString> ArrServiceBase::apiKey(QUuid connectionID)
+{
+    const std::optional<QString> key = co_await m_keys.value(keyItem(connectionID));
+    if (!key)
+        throw IntegrationError(IntegrationError::Case::missingAPIKey);
+    co_return *key;
+}
+
+QCoro::Task<QString> ArrServiceBase::storedAPIKey(QUuid connectionID)
+{
+    const ApiKeyItem item = keyItem(connectionID);
+    const SecretStore::ReadResult read = co_await m_secrets.read(item.service, item.account);
+    const std::optional<QString> key =
+        read.succeeded() ? text::decodeUtf8(read.secret) : std::nullopt;
+    if (!key)
+        throw IntegrationError(IntegrationError::Case::missingAPIKey);
+    co_return *key;
+}
+
+QCoro::Task<> ArrServiceBase::deleteAPIKey(QUuid connectionID)
+{
+    const ApiKeyItem item = keyItem(connectionID);
+    if (platform::isTestHost()) {
+        logKeyWriteSkipped(u"delete"_s);
+        m_keys.invalidate(item);
+        co_return;
+    }
+    QPointer<ArrServiceBase> self(this);
+    ApiKeyCache &keys = m_keys;
+    co_await m_secrets.remove(item.service, item.account);
+    if (self)
+        keys.invalidate(item);
+}
+
+QCoro::Task<> ArrServiceBase::verifyAPIKey(QString key, QUuid connectionID)
+{
+    co_await saveAPIKey(key, connectionID);
+    const ApiKeyItem item = keyItem(connectionID);
+    const QString keyService = m_keyService;
+    QPointer<ArrServiceBase> self(this);
+    ApiKeyCache &keys = m_keys;
+    std::optional<IntegrationError> failure;
+    try {
+        const QString stored = co_await storedAPIKey(connectionID);
+        if (stored != key) {
+            if (self)
+                keys.invalidate(item);
+            AppLogger::shared().warning(u"API key verification failed"_s, u"MS.1"_s);
+            failure = IntegrationError::unknown(
+                u"API key verification failed — stored value does not match"_s);
+        }
+    } catch (const IntegrationError &error) {
+        failure = error;
+    }
+    if (failure) {
+        AppLogger::shared().error(
+            u"Keychain: Failed to verify API key for %1 connection %2: %3"_s.arg(
+                keyService, accountOf(connectionID), failure->errorDescription()));
+        throw *failure;
+    }
+    AppLogger::shared().info(u"API key verified"_s, u"MS.1"_s);
+}
+
+HttpRequest ArrServiceBase::request(const QString &baseURL, const QString &path,
+                                    const QString &apiKey, std::chrono::milliseconds timeout) const
+{
+    const QUrl url(baseURL + path, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty())
+        throw IntegrationError(IntegrationError::Case::invalidURL);
+    HttpRequest request;
+    request.url = url;
+    request.headers.set("X-Api-Key", apiKey.toUtf8());
+    request.timeout = timeout;
+    request.totalTimeout = timeout;
+    return request;
+}
+
+QCoro::Task<HttpResponse> ArrServiceBase::sendExpectingSuccess(HttpRequest request)
+{
+    HttpResponse response = co_await platform::Http::send(std::move(request));
+    if (!response.isSuccess())
+        throw IntegrationError(IntegrationError::Case::connectionFailed);
+    co_return response;
+}
+
+QCoro::Task<std::optional<bool>> ArrServiceBase::testDownloadClients(QString baseURL,
+                                                                     QString apiKey)
+{
+    HttpRequest testAll;
+    try {
+        testAll = request(baseURL, u"/api/v3/downloadclient/testall"_s, apiKey, probeTimeout);
+    } catch (const IntegrationError &) {
+        co_return std::nullopt;
+    }
+    testAll.method = "POST";
+    testAll.headers.set("Accept", "application/json");
+    testAll.headers.set("Content-Type", "application/json");
+    HttpResponse response;
+    try {
+        response = co_await platform::Http::send(std::move(testAll));
+    } catch (const platform::HttpError &) {
+        co_return std::nullopt;
+    }
+    // A 400 carries the same list: it is how the services report a failing client.
+    if (!response.isSuccess() && response.status != 400)
+        co_return std::nullopt;
+    const QJsonDocument document = QJsonDocument::fromJson(response.body);
+    if (!document.isArray() || !isListOfObjects(document.array()))
+        co_return std::nullopt;
+    for (const QJsonObject &client : objectsOf(document.array())) {
+        const QJsonValue valid = client.value(u"isValid"_s);
+        if (!valid.isBool() || valid.toBool())
+            continue;
+        const QJsonValue failures = client.value(u"validationFailures"_s);
+        if (!isListOfObjects(failures))
+            continue;
+        for (const QJsonObject &failure : objectsOf(failures.toArray())) {
+            if (failure.value(u"severity"_s).toString().toLower() == u"error"_s)
+                co_return true;
+        }
+    }
+    co_return false;
+}
+
+QCoro::Task<bool> ArrServiceBase::testConnection(QString baseURL, QString apiKey)
+{
+    HttpRequest status = request(baseURL, u"/api/v3/system/status"_s, apiKey, probeTimeout);
+    status.headers.set("Accept", "application/json");
+    const QString expected = m_serviceName;
+    HttpResponse response;
+    try {
+        response = co_await platform::Http::send(std::move(status));
+    } catch (const platform::HttpError &) {
+        throw IntegrationError(IntegrationError::Case::connectionFailed);
+    }
+    if (response.status == 401)
+        throw IntegrationError(IntegrationError::Case::authenticationFailed);
+    if (!response.isSuccess())
+        co_return false;
+    co_return expected.isEmpty() || appNameMatches(response.body, expected);
+}
+
+QCoro::Task<QList<QJsonObject>> ArrServiceBase::getRecords(QString baseURL, QUuid connectionID,
+                                                           QString path, QueryItems queryItems)
+{
+    const QString key = co_await apiKey(connectionID);
+    HttpRequest read = request(baseURL, u"/"_s + path, key, probeTimeout);
+    QUrlQuery query;
+    for (const auto &[name, value] : queryItems)
+        query.addQueryItem(name, value.value_or(QString()));
+    if (!queryItems.isEmpty())
+        read.url.setQuery(query);
+    const HttpResponse response = co_await sendExpectingSuccess(std::move(read));
+    const QJsonValue answer = json::parse(response.body).raw();
+    if (isListOfObjects(answer))
+        co_return objectsOf(answer.toArray());
+    const QJsonValue records = answer.toObject().value(u"records"_s);
+    if (answer.isObject() && isListOfObjects(records))
+        co_return objectsOf(records.toArray());
+    co_return QList<QJsonObject>();
+}
+
+QCoro::Task<QList<QualityProfile>> ArrServiceBase::qualityProfiles(QString baseURL,
+                                                                   QUuid connectionID)
+{
+    const QString key = co_await apiKey(connectionID);
+    HttpRequest read = request(baseURL, u"/api/v3/qualityprofile"_s, key, settingsTimeout);
+    const HttpResponse response = co_await sendExpectingSuccess(std::move(read));
+    co_return json::decode<QList<QualityProfile>>(response.body);
+}
+
+QCoro::Task<QList<RootFolder>> ArrServiceBase::rootFolders(QString baseURL, QUuid connectionID)
+{
+    const QString key = co_await apiKey(connectionID);
+    HttpRequest read = request(baseURL, u"/api/v3/rootfolder"_s, key, settingsTimeout);
+    const HttpResponse response = co_await sendExpectingSuccess(std::move(read));
+    co_return json::decode<QList<RootFolder>>(response.body);
+}
+
+QCoro::Task<RootFolder> ArrServiceBase::addRootFolder(QString path, QString baseURL,
+                                                      QUuid connectionID)
+{
+    const QList<RootFolder> folders = co_await rootFolders(baseURL, connectionID);
+    for (const RootFolder &folder : folders) {
+        if (withoutOneTrailingSlash(folder.path) == withoutOneTrailingSlash(path))
+            co_return folder;
+    }
+    const QString key = co_await apiKey(connectionID);
+    HttpRequest add = request(baseURL, u"/api/v3/rootfolder"_s, key, settingsTimeout);
+    add.method = "POST";
+    add.headers.set("Content-Type", "application/json");
+    add.body = jsonBody(QJsonObject {{u"path"_s, path}});
+    const HttpResponse response = co_await platform::Http::send(std::move(add));
+    if (response.isSuccess())
+        co_return json::decode<RootFolder>(response.body);
+    const QJsonDocument document = QJsonDocument::fromJson(response.body);
+    QStringList messages;
+    if (document.isArray() && isListOfObjects(document.array())) {
+        for (const QJsonObject &error : objectsOf(document.array())) {
+            if (error.value(u"errorMessage"_s).isString())
+                messages.append(error.value(u"errorMessage"_s).toString());
+        }
+    }
+    if (!messages.isEmpty())
+        throw IntegrationError::unknown(messages.join(u' '));
+    throw IntegrationError(IntegrationError::Case::connectionFailed);
+}
+
+QCoro::Task<std::optional<qint64>> ArrServiceBase::tagID(QString label, QString baseURL,
+                                                         QUuid connectionID)
+{
+    const QString key = co_await apiKey(connectionID);
+    HttpRequest read = request(baseURL, u"/api/v3/tag"_s, key, settingsTimeout);
+    const HttpResponse response = co_await sendExpectingSuccess(std::move(read));
+    const QString wanted = label.toLower();
+    for (const Tag &tag : json::decode<QList<Tag>>(response.body)) {
+        if (tag.label.toLower() == wanted)
+            co_return tag.id;
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<qint64> ArrServiceBase::createTag(QString label, QString baseURL, QUuid connectionID)
+{
+    const std::optional<qint64> existing = co_await tagID(label, baseURL, connectionID);
+    if (existing)
+        co_return *existing;
+    const QString key = co_await apiKey(connectionID);
+    HttpRequest create = request(baseURL, u"/api/v3/tag"_s, key, settingsTimeout);
+    create.method = "POST";
+    create.headers.set("Content-Type", "application/json");
+    create.body = jsonBody(QJsonObject {{u"label"_s, label}});
+    const HttpResponse response = co_await sendExpectingSuccess(std::move(create));
+    co_return json::decode<Tag>(response.body).id;
+}
+
+} // namespace kivora

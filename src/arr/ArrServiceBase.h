@@ -1,0 +1,99 @@
+#pragma once
+
+#include "core/models/ArrApiModels.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUuid>
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <optional>
+#include <utility>
+
+namespace kivora {
+
+class ApiKeyCache;
+struct ApiKeyItem;
+
+namespace platform {
+class SecretStore;
+struct HttpRequest;
+struct HttpResponse;
+} // namespace platform
+
+// What the Sonarr, Radarr and Prowlarr clients share: their API keys in the secret store (one
+// item per connection, under the service's own name), the shape of a request (the key in
+// "X-Api-Key", a time-out per kind of request), the connection and download-client tests and the
+// small reads the setup views and polls share. Requests go to the address as stored plus the API
+// path; the address is cleaned of trailing slashes when a connection is saved.
+//
+// Every failure is an IntegrationError, except transfer errors (platform::HttpError) and JSON
+// errors of the data reads, which reach the caller unchanged.
+class ArrServiceBase : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Secret-store service names of the three kinds of connection.
+    static const QString radarrKeyService;
+    static const QString sonarrKeyService;
+    static const QString prowlarrKeyService;
+
+    // `serviceName` is "Radarr", "Sonarr" or "Prowlarr"; the store and the cache outlive this.
+    ArrServiceBase(QString keyService, QString serviceName, platform::SecretStore &secrets,
+                   ApiKeyCache &keys, QObject *parent = nullptr);
+
+    const QString &serviceName() const { return m_serviceName; }
+    const QString &keyService() const { return m_keyService; }
+
+    // Writes the key over the stored one, or adds it; a failed write keeps the key that was
+    // stored and throws IntegrationError unknown with the store's status.
+    QCoro::Task<> saveAPIKey(QString key, QUuid connectionID);
+    // The connection's key, from memory when it was read before; missingAPIKey when none.
+    QCoro::Task<QString> apiKey(QUuid connectionID);
+    // The key as the store holds it now, past the memory.
+    QCoro::Task<QString> storedAPIKey(QUuid connectionID);
+    // Never fails: a missing key is no error.
+    QCoro::Task<> deleteAPIKey(QUuid connectionID);
+    // Saves the key and reads it back; throws when what comes back differs.
+    QCoro::Task<> verifyAPIKey(QString key, QUuid connectionID);
+
+    // True when a download client fails its test, false when all pass, nothing without a
+    // readable answer. Never throws.
+    QCoro::Task<std::optional<bool>> testDownloadClients(QString baseURL, QString apiKey);
+    // Whether the address answers as this service with this key: authenticationFailed on 401,
+    // connectionFailed when no answer came, false for any other refusal or another application.
+    virtual QCoro::Task<bool> testConnection(QString baseURL, QString apiKey);
+
+    using QueryItems = QList<std::pair<QString, std::optional<QString>>>;
+    // The objects of a list answer, or of the "records" list of a paged one.
+    QCoro::Task<QList<QJsonObject>> getRecords(QString baseURL, QUuid connectionID, QString path,
+                                               QueryItems queryItems);
+    QCoro::Task<QList<QualityProfile>> qualityProfiles(QString baseURL, QUuid connectionID);
+    QCoro::Task<QList<RootFolder>> rootFolders(QString baseURL, QUuid connectionID);
+    // The folder of that path (one trailing "/" aside), added when the service has none.
+    QCoro::Task<RootFolder> addRootFolder(QString path, QString baseURL, QUuid connectionID);
+    // The id of the tag with this label, ignoring case.
+    QCoro::Task<std::optional<qint64>> tagID(QString label, QString baseURL, QUuid connectionID);
+    // The id of the tag with this label, created when the service has none.
+    QCoro::Task<qint64> createTag(QString label, QString baseURL, QUuid connectionID);
+
+protected:
+    ApiKeyItem keyItem(const QUuid &connectionID) const;
+    // A request to the address joined with `path`; invalidURL when that is no URL.
+    platform::HttpRequest request(const QString &baseURL, const QString &path,
+                                  const QString &apiKey, std::chrono::milliseconds timeout) const;
+    // The answer of a data request; connectionFailed outside 200-299.
+    static QCoro::Task<platform::HttpResponse> sendExpectingSuccess(platform::HttpRequest request);
+
+private:
+    QString m_keyService;
+    QString m_serviceName;
+    platform::SecretStore &m_secrets;
+    ApiKeyCache &m_keys;
+};
+
+} // namespace kivora

@@ -1,0 +1,117 @@
+#include "support/FakeArr.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace kivora::test {
+namespace {
+
+qint64 nextId(const QJsonArray &items)
+{
+    qint64 highest = 0;
+    for (const QJsonValue &item : items)
+        highest = std::max(highest, item.toObject().value(u"id"_s).toInteger());
+    return highest + 1;
+}
+
+// One page of `records` as the services page them: page counts from 1.
+FakeAnswer page(const RecordedRequest &request, const QJsonArray &records)
+{
+    bool ok = false;
+    qint64 pageNumber = request.query.queryItemValue(u"page"_s).toLongLong(&ok);
+    if (!ok || pageNumber < 1)
+        pageNumber = 1;
+    qint64 pageSize = request.query.queryItemValue(u"pageSize"_s).toLongLong(&ok);
+    if (!ok || pageSize < 1)
+        pageSize = 10;
+    QJsonArray slice;
+    for (qint64 i = (pageNumber - 1) * pageSize;
+         i < std::min<qint64>(records.size(), pageNumber * pageSize); ++i)
+        slice.append(records.at(i));
+    return FakeAnswer::json(
+        200,
+        QJsonObject {
+            {u"page"_s, pageNumber},
+            {u"pageSize"_s, pageSize},
+            {u"sortKey"_s, request.query.queryItemValue(u"sortKey"_s)},
+            {u"sortDirection"_s, request.query.queryItemValue(u"sortDirection"_s)},
+            {u"totalRecords"_s, records.size()},
+            {u"records"_s, slice},
+        });
+}
+
+} // namespace
+
+FakeArr::FakeArr(Kind kind, QString key)
+    : apiKey(std::move(key))
+    , m_kind(kind)
+{
+    m_server.on("*", u"/api/**"_s).reply(404);
+    route("GET", u"/api/v3/system/status"_s, [this](const RecordedRequest &) {
+        return FakeAnswer::json(200,
+                                QJsonObject {{u"appName"_s, appName()},
+                                             {u"instanceName"_s, appName()},
+                                             {u"version"_s, version},
+                                             {u"urlBase"_s, QString()}});
+    });
+    route("GET", u"/api/v3/qualityprofile"_s,
+          [this](const RecordedRequest &) { return FakeAnswer::json(200, qualityProfiles); });
+    route("GET", u"/api/v3/rootfolder"_s,
+          [this](const RecordedRequest &) { return FakeAnswer::json(200, rootFolders); });
+    route("POST", u"/api/v3/rootfolder"_s, [this](const RecordedRequest &request) {
+        const QJsonObject folder {{u"id"_s, nextId(rootFolders)},
+                                  {u"path"_s, request.json().object().value(u"path"_s)},
+                                  {u"accessible"_s, true},
+                                  {u"freeSpace"_s, qint64(1) << 40}};
+        rootFolders.append(folder);
+        return FakeAnswer::json(201, folder);
+    });
+    route("GET", u"/api/v3/tag"_s,
+          [this](const RecordedRequest &) { return FakeAnswer::json(200, tags); });
+    route("POST", u"/api/v3/tag"_s, [this](const RecordedRequest &request) {
+        const QJsonObject tag {{u"id"_s, nextId(tags)},
+                               {u"label"_s, request.json().object().value(u"label"_s)}};
+        tags.append(tag);
+        return FakeAnswer::json(201, tag);
+    });
+    route("POST", u"/api/v3/downloadclient/testall"_s, [this](const RecordedRequest &) {
+        return FakeAnswer::json(downloadClientStatus, downloadClientResults);
+    });
+    route("GET", u"/api/v3/queue"_s,
+          [this](const RecordedRequest &request) { return page(request, queue); });
+    route("GET", u"/api/v3/history"_s,
+          [this](const RecordedRequest &request) { return page(request, history); });
+}
+
+QString FakeArr::baseUrl() const
+{
+    QString url = m_server.url().toString();
+    while (url.endsWith(u'/'))
+        url.chop(1);
+    return url;
+}
+
+QString FakeArr::appName() const
+{
+    return m_kind == Kind::sonarr ? u"Sonarr"_s : u"Radarr"_s;
+}
+
+bool FakeArr::authorised(const RecordedRequest &request) const
+{
+    const QByteArray header = request.headers.value("X-Api-Key");
+    return (!header.isEmpty() && QString::fromUtf8(header) == apiKey)
+        || (request.query.hasQueryItem(u"apikey"_s)
+            && request.query.queryItemValue(u"apikey"_s) == apiKey);
+}
+
+void FakeArr::route(const QByteArray &method, const QString &path,
+                    std::function<FakeAnswer(const RecordedRequest &)> answer)
+{
+    m_server.on(method, path)
+        .handle([this, answer = std::move(answer)](const RecordedRequest &request) {
+            if (!authorised(request))
+                return FakeAnswer(401);
+            return answer(request);
+        });
+}
+
+} // namespace kivora::test

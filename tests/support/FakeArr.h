@@ -1,0 +1,63 @@
+#pragma once
+
+#include "support/FakeHttpServer.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+
+namespace kivora::test {
+
+// A Sonarr or Radarr (API v3) on FakeHttpServer, answering the routes the clients call the way
+// the services' public API describes them:
+//
+//     FakeArr radarr(FakeArr::Kind::radarr, u"key"_s);
+//     radarr.qualityProfiles = {QJsonObject{{u"id"_s, 1}, {u"name"_s, u"Any"_s}}};
+//     service.testConnection(radarr.baseUrl(), u"key"_s);
+//     QCOMPARE(radarr.server().requests("GET", u"/api/v3/system/status"_s).size(), 1);
+//
+// Every /api/** request must carry the key in "X-Api-Key" (or the "apikey" query item), else it
+// gets 401 with an empty body. Lists are the public members, read at each request, so a test can
+// change them between calls. Routes:
+//   GET  /api/v3/system/status         {"appName": "Sonarr"|"Radarr", "version", ...}
+//   GET  /api/v3/qualityprofile        qualityProfiles
+//   GET  /api/v3/rootfolder            rootFolders; POST adds {"path"} with the next id
+//   GET  /api/v3/tag                   tags; POST adds {"label"} with the next id
+//   POST /api/v3/downloadclient/testall  downloadClientResults, with downloadClientStatus
+//   GET  /api/v3/queue, /api/v3/history  paged: page (from 1), pageSize (default 10);
+//                                      {"page", "pageSize", "totalRecords", "records", ...}
+// A test overrides any route with server().on(...), which wins over these.
+class FakeArr
+{
+public:
+    enum class Kind { sonarr, radarr };
+
+    FakeArr(Kind kind, QString apiKey);
+    FakeArr(const FakeArr &) = delete;
+    FakeArr &operator=(const FakeArr &) = delete;
+
+    FakeHttpServer &server() { return m_server; }
+    // The address as a user enters it: "http://127.0.0.1:<port>", no trailing slash.
+    QString baseUrl() const;
+    QString appName() const;
+
+    QString apiKey;
+    QString version = QStringLiteral("4.0.0.0");
+    QJsonArray qualityProfiles;
+    QJsonArray rootFolders;
+    QJsonArray tags;
+    QJsonArray queue;
+    QJsonArray history;
+    QJsonArray downloadClientResults;
+    int downloadClientStatus = 200;
+
+private:
+    bool authorised(const RecordedRequest &request) const;
+    void route(const QByteArray &method, const QString &path,
+               std::function<FakeAnswer(const RecordedRequest &)> answer);
+
+    Kind m_kind;
+    FakeHttpServer m_server;
+};
+
+} // namespace kivora::test
