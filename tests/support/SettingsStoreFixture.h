@@ -7,6 +7,7 @@
 #include "core/AppLogger.h"
 #include "core/LogStore.h"
 #include "core/settings/KivoSettingsStore.h"
+#include "platform/LoginItem.h"
 #include "platform/ManualClock.h"
 #include "platform/NotificationCenter.h"
 #include "platform/RecordingUserNotificationCenter.h"
@@ -66,6 +67,23 @@ public:
     }
 };
 
+class FakeLoginItem final : public platform::LoginItem
+{
+public:
+    QStringList calls;
+    std::optional<QString> failure;
+    std::optional<QString> registerItem() override
+    {
+        calls << QStringLiteral("register");
+        return failure;
+    }
+    std::optional<QString> unregisterItem() override
+    {
+        calls << QStringLiteral("unregister");
+        return failure;
+    }
+};
+
 class SettingsStoreFixture
 {
 public:
@@ -81,7 +99,7 @@ public:
 
     SettingsStoreHooks hooks()
     {
-        return {&userNotifications, &statistics, &watchlist, &plex, &sync, &chooser};
+        return {&userNotifications, &statistics, &watchlist, &plex, &sync, &chooser, &loginItem};
     }
 
     KivoSettingsStore &start()
@@ -130,6 +148,7 @@ public:
     FakePlex plex;
     FakeSettingsSync sync;
     FakeWatchFolderChooser chooser;
+    FakeLoginItem loginItem;
     QSignalSpy posted;
     std::unique_ptr<KivoSettingsStore> store;
 };

@@ -3,6 +3,7 @@
 #include "core/AppLogger.h"
 #include "core/settings/SettingsKeys.h"
 #include "platform/Clock.h"
+#include "platform/LoginItem.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 
@@ -123,6 +124,16 @@ void KivoSettingsStore::writeDefault(const QString &key, const QVariant &value)
     ++m_ownWrites;
     m_defaults.set(key, value);
     --m_ownWrites;
+}
+
+void KivoSettingsStore::applyLaunchAtLogin(bool wanted)
+{
+    static platform::XdgAutostartLoginItem autostartEntry;
+    platform::LoginItem &item = m_hooks.loginItem ? *m_hooks.loginItem : autostartEntry;
+    const std::optional<QString> failure = wanted ? item.registerItem() : item.unregisterItem();
+    if (failure)
+        m_logger.error(u"Failed to %1 as login item: %2"_s.arg(
+            wanted ? u"register"_s : u"unregister"_s, *failure));
 }
 
 void KivoSettingsStore::markSettingsModified()

@@ -287,6 +287,11 @@ public:
     QList<QByteArray> grantedFolderBookmarks() const { return m_grantedFolderBookmarks; }
     void setGrantedFolderBookmarks(const QList<QByteArray> &bookmarks);
 
+    // Makes the desktop start the application at login, or stop doing so, as `wanted` says. Callers
+    // store the switch first and pass the value read back. A failure is logged and changes
+    // nothing: the switch keeps what the caller stored and nothing retries.
+    void applyLaunchAtLogin(bool wanted);
+
     // Switches automatic mode; switching on needs a saved watch folder, or the user to choose
     // one now. Answers whether automatic mode is on afterwards.
     bool setAutomaticMode(bool on);

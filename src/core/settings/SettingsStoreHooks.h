@@ -8,8 +8,9 @@
 namespace kivora {
 
 namespace platform {
+class LoginItem;
 class UserNotificationCenter;
-}
+} // namespace platform
 
 // The rename statistics, which show sample figures while demo mode is on.
 class SettingsStatisticsHook
@@ -72,6 +73,9 @@ struct SettingsStoreHooks
     SettingsPlexHook *plex = nullptr;
     SettingsSyncHook *settingsSync = nullptr;
     WatchFolderChooserHook *watchFolderChooser = nullptr;
+    // The desktop's start-at-login record; without it the store uses the user's XDG autostart
+    // entry.
+    platform::LoginItem *loginItem = nullptr;
 };
 
 } // namespace kivora
