@@ -1,6 +1,7 @@
 #include "core/GenericFileCache.h"
 
 #include "core/AppLogger.h"
+#include "core/text/FileNames.h"
 #include "platform/AppPaths.h"
 #include "platform/UserDefaults.h"
 
@@ -49,7 +50,9 @@ QCoro::Task<> writeAfterPause(platform::Clock *clock, platform::CancellationToke
 
 GenericFileCacheFile::GenericFileCacheFile(const QString &fileName, platform::Clock &clock,
                                            platform::UserDefaults &defaults)
-    : m_filePath(QDir(platform::AppPaths::applicationSupport()).filePath(fileName))
+    // File names may carry an outside identifier (a server's id): made into one plain file name
+    // first, so none can reach outside the data folder.
+    : m_filePath(QDir(platform::AppPaths::applicationSupport()).filePath(sanitizedFileName(fileName)))
     , m_clock(clock)
     , m_defaults(defaults)
 { }

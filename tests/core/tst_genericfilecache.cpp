@@ -1,4 +1,5 @@
 #include "core/GenericFileCache.h"
+#include "platform/AppPaths.h"
 #include "platform/ManualClock.h"
 #include "platform/UserDefaults.h"
 #include "support/LogWatch.h"
@@ -87,6 +88,27 @@ private slots:
         m_clock->advance(1ms);
         QCOMPARE(cache.load(), sample(u"third"_s));
         QTRY_COMPARE(m_clock->pendingSleepers(), 0);
+    }
+
+    // A name may carry an outside identifier: whatever it holds, the file stays in the data
+    // folder.
+    void fileStaysInTheDataFolder_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::newRow("plain") << u"plainV1.json"_s;
+        QTest::newRow("parent steps") << u"../../escaped.json"_s;
+        QTest::newRow("absolute") << u"/tmp/escaped.json"_s;
+        QTest::newRow("only dots") << u".."_s;
+    }
+
+    void fileStaysInTheDataFolder()
+    {
+        QFETCH(QString, fileName);
+        GenericFileCache<Sample> cache(fileName, *m_clock, *m_defaults);
+        const QDir dataFolder(platform::AppPaths::applicationSupport());
+        QCOMPARE(QFileInfo(cache.filePath()).absolutePath(), dataFolder.absolutePath());
+        cache.saveImmediately(sample(u"inside"_s));
+        QCOMPARE(cache.load(), sample(u"inside"_s));
     }
 
     void laterWritesAreNotUndoneByAnEarlierSave()
