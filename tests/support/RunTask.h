@@ -24,9 +24,11 @@ public:
 // Runs `task` in a nested event loop until it finishes, then returns its value or rethrows its
 // exception, so QVERIFY_THROWS_EXCEPTION and try/catch work on it. Unlike QCoro::waitFor, which
 // waits forever on a task that throws or never ends, this gives up after `limit` and throws
-// TaskTimedOut: a hung request fails the test instead of hanging the run.
+// TaskTimedOut: a hung request fails the test instead of hanging the run. The default limit only
+// guards against a hang; it is generous because a loaded machine running every sanitized test at
+// once can take seconds over a local exchange.
 template<typename T>
-T runTask(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono::seconds(5))
+T runTask(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono::seconds(30))
 {
     // Shared with the watcher, which outlives this call when the limit is hit.
     const auto probe = test::start(std::move(task));
