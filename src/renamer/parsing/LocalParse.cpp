@@ -70,6 +70,11 @@ struct LocalParsePatterns
     QRegularExpression ovaTagFilter = safeRegex(
         uR"re(^(?:BDRip|WEBRip|BluRay|HDTV|DVDRip|\d{3,4}p|x26[45]|HEVC|AAC|FLAC|DTS|\d{1,4})$)re"_s,
         caseInsensitive);
+
+    // The keywords of an OVA as opposed to any special; tokens of their own like the special
+    // keywords, so a film called "Casanova" stays a film.
+    QRegularExpression ovaKeyword =
+        safeRegex(uR"re((?<!\p{L})(?:ova|ncop|nced)(?!\p{L}))re"_s, caseInsensitive);
 };
 
 const LocalParsePatterns &patterns()
@@ -330,6 +335,70 @@ LocalParseStep ovaTitleStage(LocalParseState &state)
     return LocalParseStep::categoryMediaType;
 }
 
+LocalParseStep categoryMediaTypeStage(LocalParseState &state)
+{
+    const bool keyword = state.hasSpecialKeyword;
+    bool filmResult = false;
+    switch (state.aiResult.category) {
+    case AICategory::SERIES:
+        state.mediaType = MediaType::series;
+        state.isSpecial = keyword;
+        break;
+    case AICategory::ANIME_SERIES:
+        state.mediaType = MediaType::anime;
+        state.isSpecial = keyword;
+        break;
+    case AICategory::OVA:
+        state.mediaType = MediaType::anime;
+        state.isSpecial = true;
+        break;
+    case AICategory::SPECIAL:
+        if (keyword) {
+            state.mediaType = MediaType::series;
+            state.isSpecial = true;
+        } else {
+            // Without a keyword in the name the AI's season is the better guess than Season 0.
+            logWarning(u"AI classified as SPECIAL but filename lacks OVA/special keyword. Treating as regular anime instead of Season 0."_s);
+            state.mediaType = MediaType::anime;
+            state.isSpecial = false;
+        }
+        break;
+    case AICategory::UNKNOWN:
+        if (state.aiResult.episodeStart) {
+            state.mediaType = MediaType::series;
+            state.isSpecial = keyword;
+        } else {
+            filmResult = true;
+        }
+        break;
+    case AICategory::MOVIE:
+    case AICategory::ANIME_MOVIE:
+        filmResult = true;
+        break;
+    }
+
+    if (filmResult) {
+        state.mediaType = MediaType::movie;
+        state.isSpecial = false;
+        if (keyword) {
+            // A film does not carry a special keyword; the name wins over the AI's category.
+            const bool ova = patterns().ovaKeyword.match(state.lowercasedName).hasMatch();
+            state.mediaType = ova ? MediaType::anime : MediaType::series;
+            state.isSpecial = true;
+            logInfo((ova ? u"OVA"_s : u"Special"_s)
+                    + u" keyword detected but AI categorized as movie. Overriding to "_s
+                    + (ova ? u"anime"_s : u"series"_s) + u" (Season 0)."_s);
+        }
+    }
+
+    // The numbers the later stages start from. Neither the title check nor the acronym fallback
+    // touches what they are made of, so they are set here once the category is settled.
+    state.season = state.isSpecial ? std::optional(0) : state.aiResult.season;
+    state.episode = state.specialEpisode ? state.specialEpisode : state.aiResult.episodeStart;
+    state.endEpisode = state.aiResult.episodeEnd;
+    return LocalParseStep::titleCheck;
+}
+
 } // namespace
 
 LocalParseState::LocalParseState(const AINormalizationResult &ai, const QString &name)
@@ -373,6 +442,9 @@ LocalParseHandover runLocalParseStages(LocalParseState &state, LocalParseStep fr
             break;
         case LocalParseStep::ovaTitle:
             next = ovaTitleStage(state);
+            break;
+        case LocalParseStep::categoryMediaType:
+            next = categoryMediaTypeStage(state);
             break;
         default:
             return step;

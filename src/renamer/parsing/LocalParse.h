@@ -80,8 +80,8 @@ using LocalParseHandover = std::variant<LocalParseStep, ParsedInfo>;
 
 // Runs the stages from `from` on, following each stage's hand-over, until one ends the parse (its
 // result is returned) or the next step is one that is not run here (that step is returned, with
-// `state` ready for it). The name-only stages, from the primary patterns through the keyword
-// path, run here; the parse goes on at the category stage. A name longer than
+// `state` ready for it). The stages that need no AI call, from the primary patterns through the
+// keyword path and the AI category, run here; the parse goes on at the title check. A name longer than
 // maximumParsedNameLength is not read: the stages here are skipped and nothing is taken from it.
 LocalParseHandover runLocalParseStages(LocalParseState &state,
                                        LocalParseStep from = LocalParseStep::primaryPatterns);

@@ -12,6 +12,8 @@ Q_DECLARE_METATYPE(kivora::AINormalizationResult)
 Q_DECLARE_METATYPE(kivora::ParsedInfo)
 Q_DECLARE_METATYPE(std::optional<int>)
 Q_DECLARE_METATYPE(std::optional<QString>)
+Q_DECLARE_METATYPE(kivora::AICategory)
+Q_DECLARE_METATYPE(kivora::MediaType)
 
 namespace {
 
@@ -303,7 +305,7 @@ private slots:
         LocalParseState state(ai(std::nullopt, aiEpisode), name);
         const LocalParseHandover handover = runLocalParseStages(state);
         QVERIFY2(std::holds_alternative<LocalParseStep>(handover), "the parse ended early");
-        QCOMPARE(std::get<LocalParseStep>(handover), LocalParseStep::categoryMediaType);
+        QCOMPARE(std::get<LocalParseStep>(handover), LocalParseStep::titleCheck);
         QCOMPARE(state.lowercasedName, name.toLower());
         QCOMPARE(state.hasSpecialKeyword, special);
         QCOMPARE(state.specialEpisode, specialEpisode);
@@ -376,11 +378,101 @@ private slots:
         QCOMPARE(parseLogLines(name, aiResult), expected);
     }
 
+    // The AI's category becomes the media type; a special keyword in the name sends the file to
+    // Season 0, and a name without one keeps the AI's season.
+    void categoryMapping_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<AICategory>("category");
+        QTest::addColumn<std::optional<int>>("aiEpisode");
+        QTest::addColumn<MediaType>("mediaType");
+        QTest::addColumn<std::optional<int>>("season");
+        QTest::addColumn<std::optional<int>>("episode");
+        QTest::addColumn<QStringList>("lines");
+
+        const std::optional<int> none;
+        const QString plain = u"Show.Name.1080p.mkv"_s;
+        const QString ova = u"Show Name OVA [1080p].mkv"_s;
+        const QString special = u"Show Name Special [1080p].mkv"_s;
+        const QString detected =
+            u"[INFO] Detected special keyword in filename. Forcing season to 0."_s;
+        QTest::newRow("series") << plain << AICategory::SERIES << std::optional(5)
+                                << MediaType::series << std::optional(3) << std::optional(5)
+                                << QStringList();
+        QTest::newRow("series with a keyword goes to Season 0")
+            << special << AICategory::SERIES << std::optional(5) << MediaType::series
+            << std::optional(0) << std::optional(5) << QStringList {detected};
+        QTest::newRow("anime series") << plain << AICategory::ANIME_SERIES << std::optional(5)
+                                      << MediaType::anime << std::optional(3)
+                                      << std::optional(5) << QStringList();
+        QTest::newRow("OVA without a keyword") << plain << AICategory::OVA << std::optional(5)
+                                               << MediaType::anime << std::optional(0)
+                                               << std::optional(5) << QStringList();
+        QTest::newRow("SPECIAL with a keyword is a series special")
+            << special << AICategory::SPECIAL << std::optional(5) << MediaType::series
+            << std::optional(0) << std::optional(5) << QStringList {detected};
+        QTest::newRow("SPECIAL without a keyword keeps the AI season")
+            << plain << AICategory::SPECIAL << std::optional(5) << MediaType::anime
+            << std::optional(3) << std::optional(5)
+            << QStringList {
+                   u"[WARNING] AI classified as SPECIAL but filename lacks OVA/special keyword. Treating as regular anime instead of Season 0."_s};
+        QTest::newRow("UNKNOWN with an episode") << plain << AICategory::UNKNOWN
+                                                 << std::optional(5) << MediaType::series
+                                                 << std::optional(3) << std::optional(5)
+                                                 << QStringList();
+        QTest::newRow("UNKNOWN without an episode")
+            << plain << AICategory::UNKNOWN << none << MediaType::movie << std::optional(3)
+            << none << QStringList();
+        QTest::newRow("anime movie is a movie") << plain << AICategory::ANIME_MOVIE << none
+                                                << MediaType::movie << std::optional(3) << none
+                                                << QStringList();
+        QTest::newRow("movie with OVA") << ova << AICategory::MOVIE << none << MediaType::anime
+                                        << std::optional(0) << none
+                                        << QStringList {
+                                               u"[INFO] Detected special keyword in filename. Forcing season to 0."_s,
+                                               u"[INFO] OVA keyword detected but AI categorized as movie. Overriding to anime (Season 0)."_s};
+        QTest::newRow("UNKNOWN film with Special")
+            << special << AICategory::UNKNOWN << none << MediaType::series << std::optional(0)
+            << none
+            << QStringList {
+                   u"[INFO] Detected special keyword in filename. Forcing season to 0."_s,
+                   u"[INFO] Special keyword detected but AI categorized as movie. Overriding to series (Season 0)."_s};
+        QTest::newRow("Casanova stays a film")
+            << u"Casanova.2005.1080p.mkv"_s << AICategory::MOVIE << none << MediaType::movie
+            << std::optional(3) << none << QStringList();
+        QTest::newRow("the special's own number wins over the AI episode")
+            << u"Show OVA 2 [1080p].mkv"_s << AICategory::ANIME_SERIES << std::optional(7)
+            << MediaType::anime << std::optional(0) << std::optional(2)
+            << QStringList {u"[INFO] Detected special keyword in filename. Forcing season to 0."_s,
+                            u"[INFO] Extracted episode 2 from special pattern."_s};
+    }
+
+    void categoryMapping()
+    {
+        QFETCH(QString, name);
+        QFETCH(AICategory, category);
+        QFETCH(std::optional<int>, aiEpisode);
+        QFETCH(MediaType, mediaType);
+        QFETCH(std::optional<int>, season);
+        QFETCH(std::optional<int>, episode);
+        QFETCH(QStringList, lines);
+
+        AINormalizationResult aiResult = ai(3, aiEpisode, category);
+        QCOMPARE(parseLogLines(name, aiResult), lines);
+        LocalParseState state(aiResult, name);
+        QCOMPARE(std::get<LocalParseStep>(runLocalParseStages(state)), LocalParseStep::titleCheck);
+        QCOMPARE(state.mediaType, mediaType);
+        QCOMPARE(state.isSpecial, season == 0);
+        QCOMPARE(state.season, season);
+        QCOMPARE(state.episode, episode);
+        QCOMPARE(state.endEpisode, aiResult.episodeEnd);
+    }
+
     void fullResultCarriesTheReleaseGroup()
     {
         LocalParseState state(ai(1, 4), u"[SubsPlease] Show - 04 (1080p).mkv"_s);
         QCOMPARE(std::get<LocalParseStep>(runLocalParseStages(state)),
-                 LocalParseStep::categoryMediaType);
+                 LocalParseStep::titleCheck);
         state.mediaType = MediaType::anime;
         state.season = 1;
         state.episode = 4;
