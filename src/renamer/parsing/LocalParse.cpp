@@ -1,7 +1,9 @@
 #include "renamer/parsing/LocalParse.h"
 
+#include "backend/OpenAIError.h"
 #include "core/AppLogger.h"
 #include "core/text/VisibleText.h"
+#include "renamer/RenamerError.h"
 #include "renamer/parsing/FilenameParser.h"
 #include "renamer/parsing/RegexTools.h"
 #include "renamer/parsing/ReleaseText.h"
@@ -22,6 +24,11 @@ void logInfo(const QString &message)
 void logWarning(const QString &message)
 {
     AppLogger::shared().warning(message);
+}
+
+void logError(const QString &message)
+{
+    AppLogger::shared().error(message);
 }
 
 constexpr auto caseInsensitive = QRegularExpression::CaseInsensitiveOption;
@@ -75,6 +82,14 @@ struct LocalParsePatterns
     // keywords, so a film called "Casanova" stays a film.
     QRegularExpression ovaKeyword =
         safeRegex(uR"re((?<!\p{L})(?:ova|ncop|nced)(?!\p{L}))re"_s, caseInsensitive);
+
+    // The acronym test: a release name of a short tag, a hyphen and a short abbreviation
+    // ("abc-xyz.05.mkv"), and a title that is one word of capitals.
+    QRegularExpression releasePrefix =
+        safeRegex(uR"re(^[a-z0-9]{2,6}-[a-z]{2,6})re"_s, caseInsensitive);
+    QRegularExpression abbreviation =
+        safeRegex(uR"re(^[a-z]{2,6}(?=\d|\s|\.|$))re"_s, caseInsensitive);
+    QRegularExpression allCapitals = safeRegex(uR"re(^\b[A-Z]{2,6}\b$)re"_s);
 };
 
 const LocalParsePatterns &patterns()
@@ -399,7 +414,81 @@ LocalParseStep categoryMediaTypeStage(LocalParseState &state)
     return LocalParseStep::titleCheck;
 }
 
+LocalParseStep titleCheckStage(const LocalParseState &state)
+{
+    // Without a title nothing can be searched for; the user has to match the file by hand.
+    if (state.title.isEmpty()) {
+        logError(u"AI normalization returned an empty title for '"_s + state.fileName
+                 + u"'. This is a critical failure and should have been caught earlier."_s);
+        throw RenamerError::fileNotProcessable(
+            u"AI could not extract a title from this filename. Please use 'Re-Match' or 'Manual Match'."_s);
+    }
+    return LocalParseStep::acronymFallback;
+}
+
 } // namespace
+
+bool looksLikeAcronym(const QString &title, const QString &fileName, bool hasEpisode)
+{
+    // Short all-capital words that name a country, a format or a versus, not a title.
+    static const QStringList wholeTitleExclusions {u"TV"_s, u"HD"_s, u"SD"_s, u"US"_s, u"UK"_s,
+                                                   u"JP"_s, u"KR"_s, u"CN"_s, u"DC"_s, u"PC"_s};
+    static const QStringList wordExclusions = wholeTitleExclusions + QStringList {u"VS"_s};
+
+    if (patterns().releasePrefix.match(fileName).hasMatch()) {
+        const QString afterHyphen = fileName.mid(fileName.indexOf(u'-') + 1);
+        if (patterns().abbreviation.match(afterHyphen).hasMatch())
+            return true;
+    }
+    if (patterns().allCapitals.match(title).hasMatch()
+        && !wholeTitleExclusions.contains(title.toUpper()))
+        return true;
+    const QStringList words = title.split(u' ', Qt::SkipEmptyParts);
+    for (const QString &word : words) {
+        const qsizetype length = text::graphemeCount(word);
+        if (length >= 2 && length <= 6 && word == word.toUpper() && !wordExclusions.contains(word))
+            return true;
+    }
+    // A lone lower-case word for an episode is often a shortened series name.
+    if (hasEpisode && text::graphemeCount(title) <= 14 && !title.contains(u' '))
+        return title == title.toLower();
+    return false;
+}
+
+QCoro::Task<void> acronymFallback(LocalParseState &state, OpenAIClientProtocol &ai)
+{
+    // A film keeps its title as the AI wrote it; an UNKNOWN file that became a film may still be
+    // a series under a short name.
+    if (state.mediaType == MediaType::movie && state.aiResult.category != AICategory::UNKNOWN)
+        co_return;
+    if (!looksLikeAcronym(state.title, state.fileName, state.aiResult.episodeStart.has_value()))
+        co_return;
+
+    const QString title = state.title;
+    logInfo(
+        u"Title '"_s + title
+        + u"' still appears to be an acronym after combined AI call. Requesting dedicated expansion as fallback..."_s);
+    QString expanded;
+    QString failure;
+    try {
+        expanded = co_await ai.expandAcronym(title, state.fileName);
+    } catch (const OpenAIError &error) {
+        failure = error.errorDescription();
+    } catch (const std::exception &error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    if (!failure.isNull()) {
+        // The AI's own title is still a usable search; the expansion only improves it.
+        logWarning(u"Fallback acronym expansion failed for '"_s + title + u"': "_s + failure
+                   + u". Using title as-is."_s);
+        co_return;
+    }
+    if (expanded == title)
+        logInfo(u"Fallback confirmed: '"_s + title + u"' is already in full form."_s);
+    else
+        logInfo(u"Fallback acronym expansion: '"_s + title + u"' \u2192 '"_s + expanded + u"'"_s);
+    state.title = expanded;
+}
 
 LocalParseState::LocalParseState(const AINormalizationResult &ai, const QString &name)
     : fileName(name)
@@ -445,6 +534,9 @@ LocalParseHandover runLocalParseStages(LocalParseState &state, LocalParseStep fr
             break;
         case LocalParseStep::categoryMediaType:
             next = categoryMediaTypeStage(state);
+            break;
+        case LocalParseStep::titleCheck:
+            next = titleCheckStage(state);
             break;
         default:
             return step;

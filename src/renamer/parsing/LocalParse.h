@@ -1,10 +1,12 @@
 #pragma once
 
+#include "backend/OpenAIClientProtocol.h"
 #include "core/models/AINormalization.h"
 #include "core/models/MediaType.h"
 #include "core/models/ParsedInfo.h"
 
 #include <QString>
+#include <qcoro/qcorotask.h>
 
 #include <optional>
 #include <variant>
@@ -81,10 +83,24 @@ using LocalParseHandover = std::variant<LocalParseStep, ParsedInfo>;
 // Runs the stages from `from` on, following each stage's hand-over, until one ends the parse (its
 // result is returned) or the next step is one that is not run here (that step is returned, with
 // `state` ready for it). The stages that need no AI call, from the primary patterns through the
-// keyword path and the AI category, run here; the parse goes on at the title check. A name longer than
+// keyword path, the AI category and the title check, run here; the parse goes on at the acronym
+// fallback. An empty AI title fails the parse: the title check throws
+// RenamerError::fileNotProcessable. A name longer than
 // maximumParsedNameLength is not read: the stages here are skipped and nothing is taken from it.
 LocalParseHandover runLocalParseStages(LocalParseState &state,
                                        LocalParseStep from = LocalParseStep::primaryPatterns);
+
+// Whether `title` still reads as an abbreviation that TMDB would not find: the name is a short
+// release tag and an abbreviation ("abc-xyz.05.mkv"), the title is one word of 2 to 6 capitals,
+// a word of the title is 2 to 6 characters that upper-casing leaves alone, or, for a file with an
+// episode, the title is one lower-case word of at most 14 characters. Country and format words
+// ("TV", "UK", "VS") do not count.
+bool looksLikeAcronym(const QString &title, const QString &fileName, bool hasEpisode);
+
+// The acronym stage: a series title that still looks like an acronym is sent to the AI once more
+// to be written out in full. A failed request keeps the title. Runs after the title check; the
+// parse goes on with runLocalParseStages(state, LocalParseStep::episodeRanges).
+QCoro::Task<void> acronymFallback(LocalParseState &state, OpenAIClientProtocol &ai);
 
 // The result at the end of the AI path: everything the stages worked out, the AI's year and the
 // release group of the name. (The stages here end early with the local result, numbers from the

@@ -1,7 +1,10 @@
+#include "backend/OpenAIError.h"
 #include "core/AppLogger.h"
 #include "core/LogStore.h"
+#include "renamer/RenamerError.h"
 #include "renamer/parsing/FilenameParser.h"
 #include "renamer/parsing/LocalParse.h"
+#include "support/RunTask.h"
 
 #include <QTest>
 
@@ -85,13 +88,13 @@ QString describe(const ParsedInfo &info)
         QString::number(info.seasonFromSxxExxPattern), info.releaseGroup.value_or(u"-"_s));
 }
 
-// The lines the parse of `name` writes, each as "[LEVEL] message".
-QStringList parseLogLines(const QString &name, const AINormalizationResult &aiResult)
+// The lines `work` writes, each as "[LEVEL] message".
+template<typename Work>
+QStringList linesWrittenBy(Work work)
 {
     AppLogger::shared().flush();
     const quint64 before = LogStore::shared().revision();
-    LocalParseState state(aiResult, name);
-    runLocalParseStages(state);
+    work();
     AppLogger::shared().flush();
     const QStringList entries = LogStore::shared().entries();
     const qsizetype added = qsizetype(LogStore::shared().revision() - before);
@@ -100,6 +103,57 @@ QStringList parseLogLines(const QString &name, const AINormalizationResult &aiRe
         lines << entry.mid(entry.indexOf(u"] "_s) + 2); // drop the time stamp
     return lines;
 }
+
+// The lines the parse of `name` writes up to its first AI call.
+QStringList parseLogLines(const QString &name, const AINormalizationResult &aiResult)
+{
+    return linesWrittenBy([&] {
+        LocalParseState state(aiResult, name);
+        runLocalParseStages(state);
+    });
+}
+
+// An AI client that only answers the acronym question, with `answer` or by failing.
+class AcronymClient : public OpenAIClientProtocol
+{
+public:
+    std::optional<QString> answer;
+    QStringList requests;
+
+    QCoro::Task<QString> expandAcronym(QString title, QString fileName,
+                                       platform::CancellationToken) override
+    {
+        requests << title + u" | "_s + fileName;
+        if (!answer)
+            throw OpenAIError::jobFailed(u"model overloaded"_s);
+        co_return *answer;
+    }
+
+    QCoro::Task<QList<AINormalizationResult>>
+    classifyAndNormalize(QStringList, platform::CancellationToken) override
+    {
+        co_return {};
+    }
+    QCoro::Task<QString> enrichMovieQuery(QString, platform::CancellationToken) override
+    {
+        co_return {};
+    }
+    QCoro::Task<std::pair<OpenAIParsedInfo, QString>>
+    parseFilename(QString, platform::CancellationToken) override
+    {
+        co_return {};
+    }
+    QCoro::Task<TieBreakerResult> breakTie(QString, QString, QStringList, QList<qint64>,
+                                           platform::CancellationToken) override
+    {
+        co_return {};
+    }
+    QCoro::Task<QString> correctTitle(QString, QString, QString,
+                                      platform::CancellationToken) override
+    {
+        co_return {};
+    }
+};
 
 } // namespace
 
@@ -305,7 +359,7 @@ private slots:
         LocalParseState state(ai(std::nullopt, aiEpisode), name);
         const LocalParseHandover handover = runLocalParseStages(state);
         QVERIFY2(std::holds_alternative<LocalParseStep>(handover), "the parse ended early");
-        QCOMPARE(std::get<LocalParseStep>(handover), LocalParseStep::titleCheck);
+        QCOMPARE(std::get<LocalParseStep>(handover), LocalParseStep::acronymFallback);
         QCOMPARE(state.lowercasedName, name.toLower());
         QCOMPARE(state.hasSpecialKeyword, special);
         QCOMPARE(state.specialEpisode, specialEpisode);
@@ -460,7 +514,8 @@ private slots:
         AINormalizationResult aiResult = ai(3, aiEpisode, category);
         QCOMPARE(parseLogLines(name, aiResult), lines);
         LocalParseState state(aiResult, name);
-        QCOMPARE(std::get<LocalParseStep>(runLocalParseStages(state)), LocalParseStep::titleCheck);
+        QCOMPARE(std::get<LocalParseStep>(runLocalParseStages(state)),
+                 LocalParseStep::acronymFallback);
         QCOMPARE(state.mediaType, mediaType);
         QCOMPARE(state.isSpecial, season == 0);
         QCOMPARE(state.season, season);
@@ -468,11 +523,140 @@ private slots:
         QCOMPARE(state.endEpisode, aiResult.episodeEnd);
     }
 
+    void missingTitleFailsTheParse_data()
+    {
+        QTest::addColumn<std::optional<QString>>("title");
+        QTest::newRow("no title") << std::optional<QString>();
+        QTest::newRow("empty title") << std::optional(QString());
+    }
+
+    void missingTitleFailsTheParse()
+    {
+        QFETCH(std::optional<QString>, title);
+        LocalParseState state(ai(std::nullopt, 3, AICategory::SERIES, title), u"Show.03.mkv"_s);
+        std::optional<RenamerError> failure;
+        const QStringList lines = linesWrittenBy([&] {
+            try {
+                runLocalParseStages(state);
+            } catch (const RenamerError &error) {
+                failure = error;
+            }
+        });
+        QVERIFY(failure);
+        QCOMPARE(failure->errorCase(), RenamerError::Case::fileNotProcessable);
+        QCOMPARE(
+            failure->errorDescription(),
+            u"File not processable: AI could not extract a title from this filename. Please use 'Re-Match' or 'Manual Match'."_s);
+        QCOMPARE(
+            lines,
+            QStringList {
+                u"[ERROR] AI normalization returned an empty title for 'Show.03.mkv'. This is a critical failure and should have been caught earlier."_s});
+    }
+
+    void titleOfBlanksPassesTheCheck()
+    {
+        LocalParseState state(ai(std::nullopt, 3, AICategory::SERIES, u" "_s), u"Show.03.mkv"_s);
+        QCOMPARE(std::get<LocalParseStep>(runLocalParseStages(state)),
+                 LocalParseStep::acronymFallback);
+    }
+
+    void looksLikeAcronym_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<bool>("hasEpisode");
+        QTest::addColumn<bool>("acronym");
+
+        const QString plain = u"Some Show 05.mkv"_s;
+        QTest::newRow("all capitals") << u"NCIS"_s << plain << false << true;
+        QTest::newRow("a country word is no acronym") << u"TV"_s << plain << false << false;
+        QTest::newRow("seven capitals are a word") << u"ABCDEFG"_s << plain << false << false;
+        QTest::newRow("capital word in a title") << u"Star Wars II"_s << plain << false << true;
+        QTest::newRow("word with punctuation") << u"CSI: Miami"_s << plain << false << true;
+        QTest::newRow("a number counts") << u"Movie 2049"_s << plain << false << true;
+        QTest::newRow("VS is no acronym") << u"Alien VS Predator"_s << plain << false << false;
+        QTest::newRow("ordinary title") << u"Breaking Bad"_s << plain << true << false;
+        QTest::newRow("release tag and abbreviation")
+            << u"Breaking Bad"_s << u"grp-bb.05.mkv"_s << false << true;
+        QTest::newRow("release tag and a long word")
+            << u"Breaking Bad"_s << u"grp-breakingbad.05.mkv"_s << false << false;
+        QTest::newRow("lower-case word with an episode") << u"bleach"_s << plain << true << true;
+        QTest::newRow("lower-case word without an episode")
+            << u"bleach"_s << plain << false << false;
+        QTest::newRow("fifteen lower-case letters")
+            << u"abcdefghijklmno"_s << plain << true << false;
+        QTest::newRow("capitalised word with an episode") << u"Bleach"_s << plain << true << false;
+    }
+
+    void looksLikeAcronym()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, fileName);
+        QFETCH(bool, hasEpisode);
+        QFETCH(bool, acronym);
+        QCOMPARE(kivora::looksLikeAcronym(title, fileName, hasEpisode), acronym);
+    }
+
+    void acronymFallback_data()
+    {
+        QTest::addColumn<AICategory>("category");
+        QTest::addColumn<std::optional<int>>("aiEpisode");
+        QTest::addColumn<std::optional<QString>>("answer");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("lines");
+
+        const QString asked =
+            u"[INFO] Title 'NCIS' still appears to be an acronym after combined AI call. Requesting dedicated expansion as fallback..."_s;
+        QTest::newRow("expanded")
+            << AICategory::SERIES << std::optional(5)
+            << std::optional(u"Naval Criminal Investigative Service"_s)
+            << u"Naval Criminal Investigative Service"_s
+            << QStringList {
+                   asked,
+                   u"[INFO] Fallback acronym expansion: 'NCIS' \u2192 'Naval Criminal Investigative Service'"_s};
+        QTest::newRow("confirmed")
+            << AICategory::SERIES << std::optional(5) << std::optional(u"NCIS"_s) << u"NCIS"_s
+            << QStringList {asked, u"[INFO] Fallback confirmed: 'NCIS' is already in full form."_s};
+        QTest::newRow("failed request keeps the title")
+            << AICategory::SERIES << std::optional(5) << std::optional<QString>() << u"NCIS"_s
+            << QStringList {asked,
+                            u"[WARNING] Fallback acronym expansion failed for 'NCIS': "_s
+                                + OpenAIError::jobFailed(u"model overloaded"_s).errorDescription()
+                                + u". Using title as-is."_s};
+        QTest::newRow("a film is not asked")
+            << AICategory::MOVIE << std::optional<int>() << std::optional(u"Other"_s) << u"NCIS"_s
+            << QStringList();
+        QTest::newRow("an UNKNOWN film is asked")
+            << AICategory::UNKNOWN << std::optional<int>() << std::optional(u"Other"_s)
+            << u"Other"_s
+            << QStringList {asked, u"[INFO] Fallback acronym expansion: 'NCIS' \u2192 'Other'"_s};
+    }
+
+    void acronymFallback()
+    {
+        QFETCH(AICategory, category);
+        QFETCH(std::optional<int>, aiEpisode);
+        QFETCH(std::optional<QString>, answer);
+        QFETCH(QString, title);
+        QFETCH(QStringList, lines);
+
+        AcronymClient client;
+        client.answer = answer;
+        LocalParseState state(ai(std::nullopt, aiEpisode, category, u"NCIS"_s),
+                              u"NCIS.Episode.mkv"_s);
+        QCOMPARE(std::get<LocalParseStep>(runLocalParseStages(state)),
+                 LocalParseStep::acronymFallback);
+        QCOMPARE(linesWrittenBy([&] { test::runTask(kivora::acronymFallback(state, client)); }),
+                 lines);
+        QCOMPARE(state.title, title);
+        QCOMPARE(client.requests.size(), lines.isEmpty() ? 0 : 1);
+    }
+
     void fullResultCarriesTheReleaseGroup()
     {
         LocalParseState state(ai(1, 4), u"[SubsPlease] Show - 04 (1080p).mkv"_s);
         QCOMPARE(std::get<LocalParseStep>(runLocalParseStages(state)),
-                 LocalParseStep::titleCheck);
+                 LocalParseStep::acronymFallback);
         state.mediaType = MediaType::anime;
         state.season = 1;
         state.episode = 4;
