@@ -90,6 +90,9 @@ struct LocalParsePatterns
     QRegularExpression abbreviation =
         safeRegex(uR"re(^[a-z]{2,6}(?=\d|\s|\.|$))re"_s, caseInsensitive);
     QRegularExpression allCapitals = safeRegex(uR"re(^\b[A-Z]{2,6}\b$)re"_s);
+
+    // Two numbers joined by a hyphen: a range ("01-03") or a season and episode ("2 - 07").
+    QRegularExpression hyphenPair = safeRegex(uR"re((\d{1,4})\s*+-\s*+(\d{1,4}))re"_s);
 };
 
 const LocalParsePatterns &patterns()
@@ -426,6 +429,54 @@ LocalParseStep titleCheckStage(const LocalParseState &state)
     return LocalParseStep::acronymFallback;
 }
 
+// The end of an abbreviated range completed with the start's leading digits: 101-03 ends at 103,
+// 12-3 at 13. An end that is not shorter than the start stays as written.
+int widenedRangeEnd(int start, int end)
+{
+    const QString startDigits = QString::number(start);
+    const QString endDigits = QString::number(end);
+    if (end >= start || endDigits.size() >= startDigits.size())
+        return end;
+    const qsizetype missing = startDigits.size() - endDigits.size();
+    return parseDecimal(QString(startDigits.left(missing) + endDigits)).value_or(end);
+}
+
+LocalParseStep episodeRangesStage(LocalParseState &state)
+{
+    const QRegularExpressionMatch m = state.fileName.size() > maximumParsedNameLength
+        ? QRegularExpressionMatch()
+        : patterns().hyphenPair.match(state.fileName);
+    const std::optional<int> start = m.hasMatch() ? capturedNumber(m, 1) : std::nullopt;
+    const std::optional<int> end = m.hasMatch() ? capturedNumber(m, 2) : std::nullopt;
+    if (start && end) {
+        const int s = *start;
+        const int w = widenedRangeEnd(s, *end);
+        const QString from = QString::number(s);
+        const QString to = QString::number(w);
+        // A small first number well below the second is a season: "Title 2 - 07" is S2E7, while
+        // "2 - 05" stays episodes 2 to 5.
+        if (s <= 9 && 3 * s < w) {
+            logInfo(
+                u"Skipping episode range override: %1-%2 looks like 'Season %1 - Episode %2', not a multi-episode range."_s
+                    .arg(from, to));
+            logInfo(
+                u"Range guard propagating Season %1, Episode %2 from 'Title N - Episode' pattern."_s
+                    .arg(from, to));
+            state.season = s;
+            state.episode = w;
+            return LocalParseStep::yearGuard;
+        }
+        if (w >= s) {
+            logInfo(u"Overriding AI episode range based on local filename parse: %1-%2"_s.arg(from,
+                                                                                              to));
+            state.episode = s;
+            state.endEpisode = w;
+            return LocalParseStep::yearGuard;
+        }
+    }
+    return state.episode ? LocalParseStep::yearGuard : LocalParseStep::missingEpisode;
+}
+
 } // namespace
 
 bool looksLikeAcronym(const QString &title, const QString &fileName, bool hasEpisode)
@@ -537,6 +588,9 @@ LocalParseHandover runLocalParseStages(LocalParseState &state, LocalParseStep fr
             break;
         case LocalParseStep::titleCheck:
             next = titleCheckStage(state);
+            break;
+        case LocalParseStep::episodeRanges:
+            next = episodeRangesStage(state);
             break;
         default:
             return step;

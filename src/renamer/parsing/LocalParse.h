@@ -82,11 +82,11 @@ using LocalParseHandover = std::variant<LocalParseStep, ParsedInfo>;
 
 // Runs the stages from `from` on, following each stage's hand-over, until one ends the parse (its
 // result is returned) or the next step is one that is not run here (that step is returned, with
-// `state` ready for it). The stages that need no AI call, from the primary patterns through the
-// keyword path, the AI category and the title check, run here; the parse goes on at the acronym
-// fallback. An empty AI title fails the parse: the title check throws
-// RenamerError::fileNotProcessable. A name longer than
-// maximumParsedNameLength is not read: the stages here are skipped and nothing is taken from it.
+// `state` ready for it). The stages that need no AI call run here: from the primary patterns
+// through the keyword path, the AI category and the title check, where the parse stops for the
+// acronym fallback; and from the episode-range stage on. An empty AI title fails the parse: the
+// title check throws RenamerError::fileNotProcessable. A name longer than
+// maximumParsedNameLength is not read: nothing is taken from it.
 LocalParseHandover runLocalParseStages(LocalParseState &state,
                                        LocalParseStep from = LocalParseStep::primaryPatterns);
 

@@ -17,6 +17,7 @@ Q_DECLARE_METATYPE(std::optional<int>)
 Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(kivora::AICategory)
 Q_DECLARE_METATYPE(kivora::MediaType)
+Q_DECLARE_METATYPE(kivora::LocalParseStep)
 
 namespace {
 
@@ -650,6 +651,79 @@ private slots:
                  lines);
         QCOMPARE(state.title, title);
         QCOMPARE(client.requests.size(), lines.isEmpty() ? 0 : 1);
+    }
+
+    // Two numbers joined by a hyphen are a range, or a season and episode when the first is a
+    // small number well below the second.
+    void episodeRanges_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<std::optional<int>>("aiEpisode");
+        QTest::addColumn<std::optional<int>>("season");
+        QTest::addColumn<std::optional<int>>("episode");
+        QTest::addColumn<std::optional<int>>("endEpisode");
+        QTest::addColumn<LocalParseStep>("next");
+        QTest::addColumn<QStringList>("lines");
+
+        const std::optional<int> none;
+        auto range = [](int s, int w) {
+            return QStringList {
+                u"[INFO] Overriding AI episode range based on local filename parse: %1-%2"_s.arg(
+                    QString::number(s), QString::number(w))};
+        };
+        QTest::newRow("2 - 05 is a range")
+            << u"Show 2 - 05 [1080p].mkv"_s << none << std::optional(3) << std::optional(2)
+            << std::optional(5) << LocalParseStep::yearGuard << range(2, 5);
+        QTest::newRow("2 - 07 is season 2 episode 7")
+            << u"Show 2 - 07 [1080p].mkv"_s << std::optional(1) << std::optional(2)
+            << std::optional(7) << std::optional(2) << LocalParseStep::yearGuard
+            << QStringList {
+                   u"[INFO] Skipping episode range override: 2-7 looks like 'Season 2 - Episode 7', not a multi-episode range."_s,
+                   u"[INFO] Range guard propagating Season 2, Episode 7 from 'Title N - Episode' pattern."_s};
+        QTest::newRow("10-12 is a range")
+            << u"Show.10-12.mkv"_s << none << std::optional(3) << std::optional(10)
+            << std::optional(12) << LocalParseStep::yearGuard << range(10, 12);
+        QTest::newRow("101-03 is widened")
+            << u"Show.101-03.mkv"_s << none << std::optional(3) << std::optional(101)
+            << std::optional(103) << LocalParseStep::yearGuard << range(101, 103);
+        QTest::newRow("10-05 is widened")
+            << u"Show.10-05.mkv"_s << none << std::optional(3) << std::optional(10)
+            << std::optional(15) << LocalParseStep::yearGuard << range(10, 15);
+        QTest::newRow("5-3 changes nothing, no episode")
+            << u"Show.5-3.mkv"_s << none << std::optional(3) << none << none
+            << LocalParseStep::missingEpisode << QStringList();
+        QTest::newRow("5-3 changes nothing, AI episode")
+            << u"Show.5-3.mkv"_s << std::optional(4) << std::optional(3) << std::optional(4)
+            << std::optional(5) << LocalParseStep::yearGuard << QStringList();
+        QTest::newRow("no pair") << u"Show.Name.mkv"_s << std::optional(4) << std::optional(3)
+                                 << std::optional(4) << std::optional(5)
+                                 << LocalParseStep::yearGuard << QStringList();
+        QTest::newRow("other scripts' digits are no numbers")
+            << u"Show.\u0662-\u0667.mkv"_s << none << std::optional(3) << none << none
+            << LocalParseStep::missingEpisode << QStringList();
+    }
+
+    void episodeRanges()
+    {
+        QFETCH(QString, name);
+        QFETCH(std::optional<int>, aiEpisode);
+        QFETCH(std::optional<int>, season);
+        QFETCH(std::optional<int>, episode);
+        QFETCH(std::optional<int>, endEpisode);
+        QFETCH(LocalParseStep, next);
+        QFETCH(QStringList, lines);
+
+        LocalParseState state(ai(3, aiEpisode), name);
+        QCOMPARE(std::get<LocalParseStep>(runLocalParseStages(state)),
+                 LocalParseStep::acronymFallback);
+        LocalParseHandover handover;
+        QCOMPARE(linesWrittenBy(
+                     [&] { handover = runLocalParseStages(state, LocalParseStep::episodeRanges); }),
+                 lines);
+        QCOMPARE(std::get<LocalParseStep>(handover), next);
+        QCOMPARE(state.season, season);
+        QCOMPARE(state.episode, episode);
+        QCOMPARE(state.endEpisode, endEpisode);
     }
 
     void fullResultCarriesTheReleaseGroup()
