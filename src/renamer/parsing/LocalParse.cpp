@@ -8,6 +8,7 @@
 #include "renamer/parsing/RegexTools.h"
 #include "renamer/parsing/ReleaseText.h"
 #include "renamer/parsing/SpecialKeywords.h"
+#include "renamer/parsing/TagNumberGuard.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -93,6 +94,11 @@ struct LocalParsePatterns
 
     // Two numbers joined by a hyphen: a range ("01-03") or a season and episode ("2 - 07").
     QRegularExpression hyphenPair = safeRegex(uR"re((\d{1,4})\s*+-\s*+(\d{1,4}))re"_s);
+
+    // A bare number between separators, for a series the AI gave no episode. 720p and 1080i are
+    // resolutions; so is 1920x1080, which is removed before the search.
+    QRegularExpression resolution = safeRegex(uR"re(\d{3,4}x\d{3,4})re"_s);
+    QRegularExpression bareNumber = safeRegex(uR"re([._ -](\d{1,4})(?!\d|p|i)[._ -]?)re"_s);
 };
 
 const LocalParsePatterns &patterns()
@@ -477,6 +483,72 @@ LocalParseStep episodeRangesStage(LocalParseState &state)
     return state.episode ? LocalParseStep::yearGuard : LocalParseStep::missingEpisode;
 }
 
+// A series or anime left with neither episode nor season, and without a special keyword, is
+// most likely a film the AI misread.
+void reclassifyWithoutEpisode(LocalParseState &state)
+{
+    if (state.season || state.mediaType == MediaType::movie || state.hasSpecialKeyword)
+        return;
+    logWarning(
+        u"AI classified as "_s + json::rawValue(state.mediaType)
+        + u" but no episode number found after all extraction attempts. Reclassifying as movie."_s);
+    state.mediaType = MediaType::movie;
+}
+
+// The last bare number of the name, unless it belongs to a codec or an audio layout.
+std::optional<int> fallbackEpisode(const QString &fileName)
+{
+    if (fileName.size() > maximumParsedNameLength)
+        return std::nullopt;
+    QString cleaned = fileName;
+    cleaned.remove(patterns().resolution);
+    QRegularExpressionMatch last;
+    for (auto it = patterns().bareNumber.globalMatch(cleaned); it.hasNext();)
+        last = it.next();
+    const std::optional<int> number = last.hasMatch() ? capturedNumber(last, 1) : std::nullopt;
+    if (!number)
+        return std::nullopt;
+
+    const QString n = QString::number(*number);
+    switch (tagNumberGuard(cleaned, last.capturedStart(0), *number)) {
+    case TagNumberGuard::codec:
+        logInfo(
+            u"Local regex fallback rejected %1 \u2014 part of codec identifier (e.g. H.%1)"_s.arg(
+                n));
+        return std::nullopt;
+    case TagNumberGuard::audioLayout:
+        logInfo(
+            u"Local regex fallback rejected %1 \u2014 part of audio channel layout (e.g. 5.%1)"_s
+                .arg(n));
+        return std::nullopt;
+    case TagNumberGuard::spacedAudioLayout:
+        logInfo(
+            u"Local regex fallback rejected %1 \u2014 part of spaced audio channel layout (e.g. DDP5 %1)"_s
+                .arg(n));
+        return std::nullopt;
+    case TagNumberGuard::none:
+        break;
+    }
+    logInfo(u"Local regex fallback found episode: "_s + n);
+    return number;
+}
+
+LocalParseStep missingEpisodeStage(LocalParseState &state)
+{
+    if (state.episode)
+        return LocalParseStep::yearGuard;
+    if (state.mediaType == MediaType::movie)
+        return LocalParseStep::episodeTitle;
+    logWarning(u"AI did not return an episode number for '"_s + state.fileName
+               + u"'. Attempting local regex fallback."_s);
+    if (const std::optional<int> episode = fallbackEpisode(state.fileName)) {
+        state.episode = episode;
+        return LocalParseStep::yearGuard;
+    }
+    reclassifyWithoutEpisode(state);
+    return LocalParseStep::episodeTitle;
+}
+
 } // namespace
 
 bool looksLikeAcronym(const QString &title, const QString &fileName, bool hasEpisode)
@@ -591,6 +663,9 @@ LocalParseHandover runLocalParseStages(LocalParseState &state, LocalParseStep fr
             break;
         case LocalParseStep::episodeRanges:
             next = episodeRangesStage(state);
+            break;
+        case LocalParseStep::missingEpisode:
+            next = missingEpisodeStage(state);
             break;
         default:
             return step;

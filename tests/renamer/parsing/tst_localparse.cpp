@@ -662,7 +662,6 @@ private slots:
         QTest::addColumn<std::optional<int>>("season");
         QTest::addColumn<std::optional<int>>("episode");
         QTest::addColumn<std::optional<int>>("endEpisode");
-        QTest::addColumn<LocalParseStep>("next");
         QTest::addColumn<QStringList>("lines");
 
         const std::optional<int> none;
@@ -673,34 +672,32 @@ private slots:
         };
         QTest::newRow("2 - 05 is a range")
             << u"Show 2 - 05 [1080p].mkv"_s << none << std::optional(3) << std::optional(2)
-            << std::optional(5) << LocalParseStep::yearGuard << range(2, 5);
+            << std::optional(5) << range(2, 5);
         QTest::newRow("2 - 07 is season 2 episode 7")
             << u"Show 2 - 07 [1080p].mkv"_s << std::optional(1) << std::optional(2)
-            << std::optional(7) << std::optional(2) << LocalParseStep::yearGuard
+            << std::optional(7) << std::optional(2)
             << QStringList {
                    u"[INFO] Skipping episode range override: 2-7 looks like 'Season 2 - Episode 7', not a multi-episode range."_s,
                    u"[INFO] Range guard propagating Season 2, Episode 7 from 'Title N - Episode' pattern."_s};
         QTest::newRow("10-12 is a range")
             << u"Show.10-12.mkv"_s << none << std::optional(3) << std::optional(10)
-            << std::optional(12) << LocalParseStep::yearGuard << range(10, 12);
+            << std::optional(12) << range(10, 12);
         QTest::newRow("101-03 is widened")
             << u"Show.101-03.mkv"_s << none << std::optional(3) << std::optional(101)
-            << std::optional(103) << LocalParseStep::yearGuard << range(101, 103);
+            << std::optional(103) << range(101, 103);
         QTest::newRow("10-05 is widened")
             << u"Show.10-05.mkv"_s << none << std::optional(3) << std::optional(10)
-            << std::optional(15) << LocalParseStep::yearGuard << range(10, 15);
+            << std::optional(15) << range(10, 15);
         QTest::newRow("5-3 changes nothing, no episode")
-            << u"Show.5-3.mkv"_s << none << std::optional(3) << none << none
-            << LocalParseStep::missingEpisode << QStringList();
+            << u"Show.5-3.mkv"_s << none << std::optional(3) << none << none << QStringList();
         QTest::newRow("5-3 changes nothing, AI episode")
             << u"Show.5-3.mkv"_s << std::optional(4) << std::optional(3) << std::optional(4)
-            << std::optional(5) << LocalParseStep::yearGuard << QStringList();
+            << std::optional(5) << QStringList();
         QTest::newRow("no pair") << u"Show.Name.mkv"_s << std::optional(4) << std::optional(3)
-                                 << std::optional(4) << std::optional(5)
-                                 << LocalParseStep::yearGuard << QStringList();
+                                 << std::optional(4) << std::optional(5) << QStringList();
         QTest::newRow("other scripts' digits are no numbers")
             << u"Show.\u0662-\u0667.mkv"_s << none << std::optional(3) << none << none
-            << LocalParseStep::missingEpisode << QStringList();
+            << QStringList();
     }
 
     void episodeRanges()
@@ -710,20 +707,114 @@ private slots:
         QFETCH(std::optional<int>, season);
         QFETCH(std::optional<int>, episode);
         QFETCH(std::optional<int>, endEpisode);
-        QFETCH(LocalParseStep, next);
         QFETCH(QStringList, lines);
 
-        LocalParseState state(ai(3, aiEpisode), name);
+        // A film without an episode passes the missing-episode stage in silence.
+        LocalParseState state(ai(3, aiEpisode, episode ? AICategory::SERIES : AICategory::MOVIE),
+                              name);
         QCOMPARE(std::get<LocalParseStep>(runLocalParseStages(state)),
                  LocalParseStep::acronymFallback);
-        LocalParseHandover handover;
-        QCOMPARE(linesWrittenBy(
-                     [&] { handover = runLocalParseStages(state, LocalParseStep::episodeRanges); }),
+        QCOMPARE(linesWrittenBy([&] { runLocalParseStages(state, LocalParseStep::episodeRanges); }),
                  lines);
-        QCOMPARE(std::get<LocalParseStep>(handover), next);
         QCOMPARE(state.season, season);
         QCOMPARE(state.episode, episode);
         QCOMPARE(state.endEpisode, endEpisode);
+    }
+
+    // A series without an episode looks for a bare number in the name, lets codec and audio tags
+    // go, and becomes a film when nothing is left.
+    void missingEpisode_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<AICategory>("category");
+        QTest::addColumn<std::optional<int>>("aiSeason");
+        QTest::addColumn<std::optional<int>>("episode");
+        QTest::addColumn<MediaType>("mediaType");
+        QTest::addColumn<QStringList>("lines");
+
+        const std::optional<int> none;
+        auto attempt = [](const QString &name) {
+            return u"[WARNING] AI did not return an episode number for '"_s + name
+                + u"'. Attempting local regex fallback."_s;
+        };
+        auto found = [](int n) {
+            return u"[INFO] Local regex fallback found episode: "_s + QString::number(n);
+        };
+        auto movie = [](const QString &type) {
+            return u"[WARNING] AI classified as "_s + type
+                + u" but no episode number found after all extraction attempts. Reclassifying as movie."_s;
+        };
+        const auto series = AICategory::SERIES;
+        QTest::newRow("bare number")
+            << u"Show.Name.12.mkv"_s << series << none << std::optional(12) << MediaType::series
+            << QStringList {attempt(u"Show.Name.12.mkv"_s), found(12)};
+        QTest::newRow("720P is an episode")
+            << u"Show.720P.mkv"_s << series << none << std::optional(720) << MediaType::series
+            << QStringList {attempt(u"Show.720P.mkv"_s), found(720)};
+        QTest::newRow("720p is a resolution")
+            << u"Show.Name.720p.mkv"_s << AICategory::ANIME_SERIES << none << none
+            << MediaType::movie
+            << QStringList {attempt(u"Show.Name.720p.mkv"_s), movie(u"anime"_s)};
+        QTest::newRow("resolution removed first")
+            << u"Show 1920x1080 07.mkv"_s << series << none << std::optional(7) << MediaType::series
+            << QStringList {attempt(u"Show 1920x1080 07.mkv"_s), found(7)};
+        QTest::newRow("the last number wins")
+            << u"Show 2 Name 13.mkv"_s << series << none << std::optional(13) << MediaType::series
+            << QStringList {attempt(u"Show 2 Name 13.mkv"_s), found(13)};
+        QTest::newRow("audio layout")
+            << u"Show.DD5.1.mkv"_s << series << none << none << MediaType::movie
+            << QStringList {
+                   attempt(u"Show.DD5.1.mkv"_s),
+                   u"[INFO] Local regex fallback rejected 1 \u2014 part of audio channel layout (e.g. 5.1)"_s,
+                   movie(u"series"_s)};
+        QTest::newRow("5.1 without an audio word gives 5")
+            << u"Show.5.1.mkv"_s << series << none << std::optional(5) << MediaType::series
+            << QStringList {attempt(u"Show.5.1.mkv"_s), found(5)};
+        QTest::newRow("codec")
+            << u"Show.H.264.mkv"_s << series << none << none << MediaType::movie
+            << QStringList {
+                   attempt(u"Show.H.264.mkv"_s),
+                   u"[INFO] Local regex fallback rejected 264 \u2014 part of codec identifier (e.g. H.264)"_s,
+                   movie(u"series"_s)};
+        QTest::newRow("spaced audio layout")
+            << u"Show DDP5 1.mkv"_s << series << none << none << MediaType::movie
+            << QStringList {
+                   attempt(u"Show DDP5 1.mkv"_s),
+                   u"[INFO] Local regex fallback rejected 1 \u2014 part of spaced audio channel layout (e.g. DDP5 1)"_s,
+                   movie(u"series"_s)};
+        QTest::newRow("a season keeps the series")
+            << u"Show.Name.mkv"_s << series << std::optional(2) << none << MediaType::series
+            << QStringList {attempt(u"Show.Name.mkv"_s)};
+        QTest::newRow("a film writes nothing") << u"Film.Name.12.mkv"_s << AICategory::MOVIE << none
+                                               << none << MediaType::movie << QStringList();
+    }
+
+    void missingEpisode()
+    {
+        QFETCH(QString, name);
+        QFETCH(AICategory, category);
+        QFETCH(std::optional<int>, aiSeason);
+        QFETCH(std::optional<int>, episode);
+        QFETCH(MediaType, mediaType);
+        QFETCH(QStringList, lines);
+
+        LocalParseState state(ai(aiSeason, std::nullopt, category), name);
+        QCOMPARE(std::get<LocalParseStep>(runLocalParseStages(state)),
+                 LocalParseStep::acronymFallback);
+        QCOMPARE(linesWrittenBy([&] { runLocalParseStages(state, LocalParseStep::episodeRanges); }),
+                 lines);
+        QCOMPARE(state.episode, episode);
+        QCOMPARE(state.season, aiSeason);
+        QCOMPARE(state.mediaType, mediaType);
+    }
+
+    void specialKeywordKeepsTheSeries()
+    {
+        LocalParseState state(ai(std::nullopt, std::nullopt, AICategory::MOVIE), u"Show OVA.mkv"_s);
+        runLocalParseStages(state);
+        state.season.reset(); // a special whose season was not forced to 0
+        runLocalParseStages(state, LocalParseStep::episodeRanges);
+        QCOMPARE(state.mediaType, MediaType::anime);
     }
 
     void fullResultCarriesTheReleaseGroup()
