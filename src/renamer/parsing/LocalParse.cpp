@@ -99,6 +99,10 @@ struct LocalParsePatterns
     // resolutions; so is 1920x1080, which is removed before the search.
     QRegularExpression resolution = safeRegex(uR"re(\d{3,4}x\d{3,4})re"_s);
     QRegularExpression bareNumber = safeRegex(uR"re([._ -](\d{1,4})(?!\d|p|i)[._ -]?)re"_s);
+
+    // An episode written out as such: "Show E1999", "Show - 2001".
+    QRegularExpression explicitEpisode =
+        safeRegex(uR"re([-. _]e\d{3,4}|[-. _]-[-. _]\d{4})re"_s, caseInsensitive);
 };
 
 const LocalParsePatterns &patterns()
@@ -549,6 +553,131 @@ LocalParseStep missingEpisodeStage(LocalParseState &state)
     return LocalParseStep::episodeTitle;
 }
 
+// The AI's year as a number: ASCII digits with at most one leading sign. A range or a year with
+// words around it is no number.
+std::optional<int> yearNumber(const std::optional<QString> &year)
+{
+    if (!year)
+        return std::nullopt;
+    QStringView digits(*year);
+    bool negative = false;
+    if (digits.startsWith(u'+') || digits.startsWith(u'-')) {
+        negative = digits.front() == u'-';
+        digits = digits.mid(1);
+    }
+    const std::optional<int> value = parseDecimal(digits);
+    if (!value)
+        return std::nullopt;
+    return negative ? -*value : *value;
+}
+
+LocalParseStep yearGuardStage(LocalParseState &state)
+{
+    const int episode = *state.episode;
+    if (episode < 1900 || episode > 2099)
+        return LocalParseStep::seasonFromName;
+    const QString e = QString::number(episode);
+    if (yearNumber(state.aiResult.year) == episode) {
+        logWarning(
+            u"Episode number (%1) matches year (%2). This is a year, not an episode. Clearing episode."_s
+                .arg(e, *state.aiResult.year));
+    } else if (!state.season || *state.season == 0) {
+        // An over-long name is not read, so it shows no explicit episode either.
+        const bool explicitEpisode = state.fileName.size() <= maximumParsedNameLength
+            && patterns().explicitEpisode.match(state.fileName).hasMatch();
+        if (explicitEpisode)
+            return LocalParseStep::seasonFromName;
+        logWarning(
+            u"Episode number (%1) is in year range (1900-2099) with no season context and no explicit episode pattern. Treating as year, not episode."_s
+                .arg(e));
+    } else {
+        return LocalParseStep::seasonFromName;
+    }
+    state.episode.reset();
+    state.endEpisode.reset();
+    reclassifyWithoutEpisode(state);
+    return LocalParseStep::episodeTitle;
+}
+
+QString seasonText(const std::optional<int> &season)
+{
+    return season ? QString::number(*season) : u"nil"_s;
+}
+
+// A season named in the file name, or else in the AI's title: `reader` of the name first.
+template<typename Reader>
+std::optional<int> seasonFromNameOrTitle(const LocalParseState &state, Reader reader)
+{
+    if (state.fileName.size() <= maximumParsedNameLength) {
+        if (const std::optional<int> season = reader(state.fileName))
+            return season;
+    }
+    return reader(state.aiResult.canonicalTitle.value_or(QString()));
+}
+
+LocalParseStep seasonFromNameStage(LocalParseState &state)
+{
+    if (state.mediaType == MediaType::movie)
+        return LocalParseStep::defaultSeason;
+
+    // Applies a season the name states: a second or later season replaces what the AI said, a
+    // first season only fills a gap.
+    auto apply = [&state](int found, const QString &kind) {
+        const QString foundText = QString::number(found);
+        if (found >= 2 && state.season != found) {
+            logInfo(u"Found %1 season '%2' in '%3' or title. Overriding season (was %4)."_s.arg(
+                kind, foundText, state.fileName, seasonText(state.season)));
+        } else if (found < 2 && !state.season) {
+            logInfo(u"Found %1 season '%2' in '%3' or title. Setting season (was nil)."_s.arg(
+                kind, foundText, state.fileName));
+        } else {
+            return false;
+        }
+        state.season = found;
+        state.seasonExplicitInFilename = true;
+        return true;
+    };
+
+    const QString ordinalKind = u"ordinal"_s;
+    if (const std::optional<int> roman = seasonFromNameOrTitle(state, romanNumeralSeason)) {
+        if (apply(*roman, u"Roman numeral"_s)) {
+            // "Show II 3rd Season": the ordinal is the more specific of the two.
+            const std::optional<int> ordinal = seasonFromNameOrTitle(state, parseOrdinalSeason);
+            if (ordinal && *ordinal >= 2 && *ordinal != *roman) {
+                logInfo(
+                    u"Found ordinal season '%1' in '%2' or title. Overriding season (was %3)."_s
+                        .arg(QString::number(*ordinal), state.fileName, QString::number(*roman)));
+                state.season = ordinal;
+            }
+            return LocalParseStep::episodeTitle;
+        }
+    }
+    if (const std::optional<int> ordinal = seasonFromNameOrTitle(state, parseOrdinalSeason)) {
+        apply(*ordinal, ordinalKind);
+        return LocalParseStep::episodeTitle;
+    }
+    return LocalParseStep::defaultSeason;
+}
+
+LocalParseStep defaultSeasonStage(LocalParseState &state)
+{
+    if (state.season || state.mediaType == MediaType::movie)
+        return LocalParseStep::episodeTitle;
+    if (state.mediaType == MediaType::anime) {
+        logInfo(u"Anime with no season detected for '"_s + state.fileName
+                + u"'. Will resolve via TMDB Season Resolution."_s);
+    } else if (*state.episode < 51) {
+        // Most series without a season in the name are single-season or name the first one.
+        logWarning(u"No season found for '"_s + state.fileName + u"'. Defaulting to Season 1."_s);
+        state.season = 1;
+    } else {
+        logInfo(
+            u"High episode number (%1) with no season for '%2'. Will resolve via TMDB Season Resolution."_s
+                .arg(QString::number(*state.episode), state.fileName));
+    }
+    return LocalParseStep::episodeTitle;
+}
+
 } // namespace
 
 bool looksLikeAcronym(const QString &title, const QString &fileName, bool hasEpisode)
@@ -666,6 +795,15 @@ LocalParseHandover runLocalParseStages(LocalParseState &state, LocalParseStep fr
             break;
         case LocalParseStep::missingEpisode:
             next = missingEpisodeStage(state);
+            break;
+        case LocalParseStep::yearGuard:
+            next = yearGuardStage(state);
+            break;
+        case LocalParseStep::seasonFromName:
+            next = seasonFromNameStage(state);
+            break;
+        case LocalParseStep::defaultSeason:
+            next = defaultSeasonStage(state);
             break;
         default:
             return step;

@@ -744,23 +744,24 @@ private slots:
             return u"[WARNING] AI classified as "_s + type
                 + u" but no episode number found after all extraction attempts. Reclassifying as movie."_s;
         };
+        // A found episode goes on to the season stages, which a known season keeps quiet.
         const auto series = AICategory::SERIES;
         QTest::newRow("bare number")
-            << u"Show.Name.12.mkv"_s << series << none << std::optional(12) << MediaType::series
-            << QStringList {attempt(u"Show.Name.12.mkv"_s), found(12)};
+            << u"Show.Name.12.mkv"_s << series << std::optional(2) << std::optional(12)
+            << MediaType::series << QStringList {attempt(u"Show.Name.12.mkv"_s), found(12)};
         QTest::newRow("720P is an episode")
-            << u"Show.720P.mkv"_s << series << none << std::optional(720) << MediaType::series
-            << QStringList {attempt(u"Show.720P.mkv"_s), found(720)};
+            << u"Show.720P.mkv"_s << series << std::optional(2) << std::optional(720)
+            << MediaType::series << QStringList {attempt(u"Show.720P.mkv"_s), found(720)};
         QTest::newRow("720p is a resolution")
             << u"Show.Name.720p.mkv"_s << AICategory::ANIME_SERIES << none << none
             << MediaType::movie
             << QStringList {attempt(u"Show.Name.720p.mkv"_s), movie(u"anime"_s)};
         QTest::newRow("resolution removed first")
-            << u"Show 1920x1080 07.mkv"_s << series << none << std::optional(7) << MediaType::series
-            << QStringList {attempt(u"Show 1920x1080 07.mkv"_s), found(7)};
+            << u"Show 1920x1080 07.mkv"_s << series << std::optional(2) << std::optional(7)
+            << MediaType::series << QStringList {attempt(u"Show 1920x1080 07.mkv"_s), found(7)};
         QTest::newRow("the last number wins")
-            << u"Show 2 Name 13.mkv"_s << series << none << std::optional(13) << MediaType::series
-            << QStringList {attempt(u"Show 2 Name 13.mkv"_s), found(13)};
+            << u"Show 2 Name 13.mkv"_s << series << std::optional(2) << std::optional(13)
+            << MediaType::series << QStringList {attempt(u"Show 2 Name 13.mkv"_s), found(13)};
         QTest::newRow("audio layout")
             << u"Show.DD5.1.mkv"_s << series << none << none << MediaType::movie
             << QStringList {
@@ -768,8 +769,8 @@ private slots:
                    u"[INFO] Local regex fallback rejected 1 \u2014 part of audio channel layout (e.g. 5.1)"_s,
                    movie(u"series"_s)};
         QTest::newRow("5.1 without an audio word gives 5")
-            << u"Show.5.1.mkv"_s << series << none << std::optional(5) << MediaType::series
-            << QStringList {attempt(u"Show.5.1.mkv"_s), found(5)};
+            << u"Show.5.1.mkv"_s << series << std::optional(2) << std::optional(5)
+            << MediaType::series << QStringList {attempt(u"Show.5.1.mkv"_s), found(5)};
         QTest::newRow("codec")
             << u"Show.H.264.mkv"_s << series << none << none << MediaType::movie
             << QStringList {
@@ -806,6 +807,117 @@ private slots:
         QCOMPARE(state.episode, episode);
         QCOMPARE(state.season, aiSeason);
         QCOMPARE(state.mediaType, mediaType);
+    }
+
+    // An episode that is really a year is cleared; a season comes from the name or the AI title,
+    // else a low series episode defaults to Season 1.
+    void yearAndSeason_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<AINormalizationResult>("aiResult");
+        QTest::addColumn<std::optional<int>>("season");
+        QTest::addColumn<std::optional<int>>("episode");
+        QTest::addColumn<MediaType>("mediaType");
+        QTest::addColumn<bool>("explicitSeason");
+        QTest::addColumn<QStringList>("lines");
+
+        const std::optional<int> none;
+        auto aiWith = [](std::optional<int> season, int episode, std::optional<QString> year,
+                         AICategory category = AICategory::SERIES, QString title = u"Show"_s) {
+            AINormalizationResult result = ai(season, episode, category, title);
+            result.year = year;
+            return result;
+        };
+        auto yearRange = [](const QString &e) {
+            return u"[WARNING] Episode number (%1) is in year range (1900-2099) with no season context and no explicit episode pattern. Treating as year, not episode."_s
+                .arg(e);
+        };
+        const QString toMovie =
+            u"[WARNING] AI classified as series but no episode number found after all extraction attempts. Reclassifying as movie."_s;
+
+        QTest::newRow("episode equal to the AI year is cleared, even with a season")
+            << u"Show.Name.mkv"_s << aiWith(1, 2019, u"2019"_s) << std::optional(1) << none
+            << MediaType::series << false
+            << QStringList {
+                   u"[WARNING] Episode number (2019) matches year (2019). This is a year, not an episode. Clearing episode."_s};
+        QTest::newRow("a year without season context is cleared")
+            << u"Show.2019.mkv"_s << aiWith(none, 2019, std::nullopt) << none << none
+            << MediaType::movie << false << QStringList {yearRange(u"2019"_s), toMovie};
+        QTest::newRow("an AI year range is no year")
+            << u"Show.2019.mkv"_s << aiWith(none, 2019, u"2019-2020"_s) << none << none
+            << MediaType::movie << false << QStringList {yearRange(u"2019"_s), toMovie};
+        QTest::newRow("Season 0 is no context")
+            << u"Show.2019.mkv"_s << aiWith(0, 2019, std::nullopt) << std::optional(0) << none
+            << MediaType::series << false << QStringList {yearRange(u"2019"_s)};
+        QTest::newRow("a season is context")
+            << u"Show.2019.mkv"_s << aiWith(2, 2019, std::nullopt) << std::optional(2)
+            << std::optional(2019) << MediaType::series << false << QStringList();
+        QTest::newRow("Show - 2019 keeps its episode")
+            << u"Show - 2019.mkv"_s << aiWith(none, 2019, std::nullopt) << none
+            << std::optional(2019) << MediaType::series << false
+            << QStringList {
+                   u"[INFO] High episode number (2019) with no season for 'Show - 2019.mkv'. Will resolve via TMDB Season Resolution."_s};
+        QTest::newRow("Show E2100 is no year")
+            << u"Show E2100.mkv"_s << aiWith(3, 2100, std::nullopt) << std::optional(3)
+            << std::optional(2100) << MediaType::series << false << QStringList();
+        QTest::newRow("episode 50 gets Season 1")
+            << u"Show.Name.mkv"_s << aiWith(none, 50, std::nullopt) << std::optional(1)
+            << std::optional(50) << MediaType::series << false
+            << QStringList {
+                   u"[WARNING] No season found for 'Show.Name.mkv'. Defaulting to Season 1."_s};
+        QTest::newRow("episode 51 is left to TMDB")
+            << u"Show.Name.mkv"_s << aiWith(none, 51, std::nullopt) << none << std::optional(51)
+            << MediaType::series << false
+            << QStringList {
+                   u"[INFO] High episode number (51) with no season for 'Show.Name.mkv'. Will resolve via TMDB Season Resolution."_s};
+        QTest::newRow("anime is left to TMDB")
+            << u"Show.Name.mkv"_s << aiWith(none, 5, std::nullopt, AICategory::ANIME_SERIES) << none
+            << std::optional(5) << MediaType::anime << false
+            << QStringList {
+                   u"[INFO] Anime with no season detected for 'Show.Name.mkv'. Will resolve via TMDB Season Resolution."_s};
+        QTest::newRow("Roman numeral season")
+            << u"Show.II.mkv"_s << aiWith(none, 5, std::nullopt) << std::optional(2)
+            << std::optional(5) << MediaType::series << true
+            << QStringList {
+                   u"[INFO] Found Roman numeral season '2' in 'Show.II.mkv' or title. Overriding season (was nil)."_s};
+        QTest::newRow("ordinal season after a Roman numeral")
+            << u"Show II 3rd Season.mkv"_s << aiWith(1, 5, std::nullopt) << std::optional(3)
+            << std::optional(5) << MediaType::series << true
+            << QStringList {
+                   u"[INFO] Found Roman numeral season '2' in 'Show II 3rd Season.mkv' or title. Overriding season (was 1)."_s,
+                   u"[INFO] Found ordinal season '3' in 'Show II 3rd Season.mkv' or title. Overriding season (was 2)."_s};
+        QTest::newRow("ordinal season from the AI title")
+            << u"Show.Name.mkv"_s
+            << aiWith(none, 5, std::nullopt, AICategory::SERIES, u"Show 2nd Season"_s)
+            << std::optional(2) << std::optional(5) << MediaType::series << true
+            << QStringList {
+                   u"[INFO] Found ordinal season '2' in 'Show.Name.mkv' or title. Overriding season (was nil)."_s};
+        QTest::newRow("a film is left alone")
+            << u"Film.II.mkv"_s << aiWith(none, 5, std::nullopt, AICategory::MOVIE) << none
+            << std::optional(5) << MediaType::movie << false << QStringList();
+    }
+
+    void yearAndSeason()
+    {
+        QFETCH(QString, name);
+        QFETCH(AINormalizationResult, aiResult);
+        QFETCH(std::optional<int>, season);
+        QFETCH(std::optional<int>, episode);
+        QFETCH(MediaType, mediaType);
+        QFETCH(bool, explicitSeason);
+        QFETCH(QStringList, lines);
+
+        LocalParseState state(aiResult, name);
+        QCOMPARE(std::get<LocalParseStep>(runLocalParseStages(state)),
+                 LocalParseStep::acronymFallback);
+        QCOMPARE(linesWrittenBy([&] { runLocalParseStages(state, LocalParseStep::episodeRanges); }),
+                 lines);
+        QCOMPARE(state.season, season);
+        QCOMPARE(state.episode, episode);
+        QCOMPARE(state.mediaType, mediaType);
+        QCOMPARE(state.seasonExplicitInFilename, explicitSeason);
+        if (!episode)
+            QCOMPARE(state.endEpisode, std::nullopt);
     }
 
     void specialKeywordKeepsTheSeries()
