@@ -103,6 +103,10 @@ struct LocalParsePatterns
     // An episode written out as such: "Show E1999", "Show - 2001".
     QRegularExpression explicitEpisode =
         safeRegex(uR"re([-. _]e\d{3,4}|[-. _]-[-. _]\d{4})re"_s, caseInsensitive);
+
+    // An episode title in parentheses right after the episode: "S01E02(The Return)".
+    QRegularExpression sxxExxTitle =
+        safeRegex(uR"re([Ss]\d{1,2}[Ee]\d{1,2}\s*+\(([^)]{2,30})\))re"_s);
 };
 
 const LocalParsePatterns &patterns()
@@ -678,6 +682,31 @@ LocalParseStep defaultSeasonStage(LocalParseState &state)
     return LocalParseStep::episodeTitle;
 }
 
+LocalParseStep episodeTitleStage(LocalParseState &state)
+{
+    if (state.aiResult.episodeTitle) {
+        state.episodeTitle = state.aiResult.episodeTitle;
+        return LocalParseStep::fullResult;
+    }
+    if (state.specialTitle) {
+        state.episodeTitle = state.specialTitle;
+        return LocalParseStep::fullResult;
+    }
+    if (state.fileName.size() > maximumParsedNameLength)
+        return LocalParseStep::fullResult;
+    const QRegularExpressionMatch m = patterns().sxxExxTitle.match(state.fileName);
+    const std::optional<QStringView> group = m.hasMatch() ? capturedText(m, 1) : std::nullopt;
+    if (!group)
+        return LocalParseStep::fullResult;
+    const QString candidate = text::trimmedSpacesAndTabs(group->toString());
+    // "(1080p)" or "(2019)" after the episode is a release tag, not a title.
+    if (patterns().seasonZeroTagFilter.match(candidate).hasMatch())
+        return LocalParseStep::fullResult;
+    logInfo(u"Extracted episode title from parenthetical after SxxExx: '"_s + candidate + u"'"_s);
+    state.episodeTitle = candidate;
+    return LocalParseStep::fullResult;
+}
+
 } // namespace
 
 bool looksLikeAcronym(const QString &title, const QString &fileName, bool hasEpisode)
@@ -805,6 +834,12 @@ LocalParseHandover runLocalParseStages(LocalParseState &state, LocalParseStep fr
         case LocalParseStep::defaultSeason:
             next = defaultSeasonStage(state);
             break;
+        case LocalParseStep::episodeTitle:
+            next = episodeTitleStage(state);
+            break;
+        case LocalParseStep::fullResult:
+            next = fullResult(state);
+            break;
         default:
             return step;
         }
@@ -825,7 +860,9 @@ ParsedInfo fullResult(const LocalParseState &state)
     info.endEpisode = state.endEpisode;
     info.episodeTitle = state.episodeTitle;
     info.mediaType = state.mediaType;
-    info.seasonExplicitInFilename = state.seasonExplicitInFilename;
+    // A keyword in the name states Season 0 as plainly as a season number would.
+    info.seasonExplicitInFilename =
+        state.seasonExplicitInFilename || (state.isSpecial && state.hasSpecialKeyword);
     info.releaseGroup = releaseGroup(state.fileName);
     return info;
 }

@@ -84,8 +84,8 @@ using LocalParseHandover = std::variant<LocalParseStep, ParsedInfo>;
 // result is returned) or the next step is one that is not run here (that step is returned, with
 // `state` ready for it). The stages that need no AI call run here: from the primary patterns
 // through the keyword path, the AI category and the title check, where the parse stops for the
-// acronym fallback; and from the episode-range stage on. An empty AI title fails the parse: the
-// title check throws RenamerError::fileNotProcessable. A name longer than
+// acronym fallback; and from the episode-range stage on to the full result. An empty AI title fails
+// the parse: the title check throws RenamerError::fileNotProcessable. A name longer than
 // maximumParsedNameLength is not read: nothing is taken from it.
 LocalParseHandover runLocalParseStages(LocalParseState &state,
                                        LocalParseStep from = LocalParseStep::primaryPatterns);

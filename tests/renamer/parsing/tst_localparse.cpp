@@ -920,6 +920,84 @@ private slots:
             QCOMPARE(state.endEpisode, std::nullopt);
     }
 
+    // The AI's episode title wins, then a special's title from the name, then a title in
+    // parentheses right after the episode.
+    void episodeTitle_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<AICategory>("category");
+        QTest::addColumn<std::optional<QString>>("aiTitle");
+        QTest::addColumn<std::optional<QString>>("episodeTitle");
+        QTest::addColumn<bool>("explicitSeason");
+        QTest::addColumn<QStringList>("lines");
+
+        const std::optional<QString> none;
+        const auto series = AICategory::SERIES;
+        auto extracted = [](const QString &title) {
+            return QStringList {
+                u"[INFO] Extracted episode title from parenthetical after SxxExx: '"_s + title
+                + u"'"_s};
+        };
+        QTest::newRow("the AI title wins")
+            << u"Show.S01E02(The Return).mkv"_s << series << std::optional(u"Pilot"_s)
+            << std::optional(u"Pilot"_s) << false << QStringList();
+        QTest::newRow("an empty AI title counts")
+            << u"Show.S01E02(The Return).mkv"_s << series << std::optional(QString())
+            << std::optional(QString()) << false << QStringList();
+        QTest::newRow("parenthesis after the episode")
+            << u"Show.S01E02(The Return).mkv"_s << series << none << std::optional(u"The Return"_s)
+            << false << extracted(u"The Return"_s);
+        QTest::newRow("lower case")
+            << u"Show.s01e02(The Return).mkv"_s << series << none << std::optional(u"The Return"_s)
+            << false << extracted(u"The Return"_s);
+        QTest::newRow("a blank inside the episode tag")
+            << u"Show.S01 E02(The Return).mkv"_s << series << none << none << false
+            << QStringList();
+        QTest::newRow("a release tag")
+            << u"Show.S01E02(1080p).mkv"_s << series << none << none << false << QStringList();
+        QTest::newRow("Dual Audio")
+            << u"Show.S01E02(Dual Audio).mkv"_s << series << none << none << false << QStringList();
+        QTest::newRow("a five-digit number is a title")
+            << u"Show.S01E02(12345).mkv"_s << series << none << std::optional(u"12345"_s) << false
+            << extracted(u"12345"_s);
+        QTest::newRow("blanks only give an empty title")
+            << u"Show.S01E02(   ).mkv"_s << series << none << std::optional(QString()) << false
+            << extracted(QString());
+        QTest::newRow("the special's title")
+            << u"Show Name - The Lost Chapter OVA [1080p].mkv"_s << AICategory::ANIME_SERIES << none
+            << std::optional(u"The Lost Chapter"_s) << true
+            << QStringList {
+                   u"[INFO] Detected special keyword in filename. Forcing season to 0."_s,
+                   u"[INFO] Extracted OVA episode title (before keyword) from filename: 'The Lost Chapter'"_s};
+        QTest::newRow("an OVA category without a keyword is not explicit")
+            << u"Show.Name.mkv"_s << AICategory::OVA << none << none << false << QStringList();
+    }
+
+    void episodeTitle()
+    {
+        QFETCH(QString, name);
+        QFETCH(AICategory, category);
+        QFETCH(std::optional<QString>, aiTitle);
+        QFETCH(std::optional<QString>, episodeTitle);
+        QFETCH(bool, explicitSeason);
+        QFETCH(QStringList, lines);
+
+        AINormalizationResult aiResult = ai(1, 2, category);
+        aiResult.episodeTitle = aiTitle;
+        LocalParseHandover handover;
+        QCOMPARE(linesWrittenBy([&] {
+                     LocalParseState state(aiResult, name);
+                     runLocalParseStages(state);
+                     handover = runLocalParseStages(state, LocalParseStep::episodeRanges);
+                 }),
+                 lines);
+        const auto *info = std::get_if<ParsedInfo>(&handover);
+        QVERIFY(info);
+        QCOMPARE(info->episodeTitle, episodeTitle);
+        QCOMPARE(info->seasonExplicitInFilename, explicitSeason);
+        QVERIFY(!info->airDate && !info->seasonFromSxxExxPattern);
+    }
+
     void specialKeywordKeepsTheSeries()
     {
         LocalParseState state(ai(std::nullopt, std::nullopt, AICategory::MOVIE), u"Show OVA.mkv"_s);
