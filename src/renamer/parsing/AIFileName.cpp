@@ -11,20 +11,18 @@ using namespace Qt::Literals::StringLiterals;
 namespace kivora {
 namespace {
 
-// The text after the last full stop of the last path component; empty without one.
+// The extension of the last path component: after its last full stop, empty without one.
 QString pathExtension(const QString &path)
 {
-    const QString component = path.mid(path.lastIndexOf(u'/') + 1);
-    const qsizetype dot = component.lastIndexOf(u'.');
-    return dot < 0 ? QString() : component.mid(dot + 1);
+    const qsizetype stem = deletingPathExtension(path).size();
+    return stem < path.size() ? path.mid(stem + 1) : QString();
 }
 
 // The last path component without its extension.
 QString baseName(const QString &path)
 {
-    const QString component = path.mid(path.lastIndexOf(u'/') + 1);
-    const qsizetype dot = component.lastIndexOf(u'.');
-    return dot < 0 ? component : component.left(dot);
+    const QString stem = deletingPathExtension(path);
+    return stem.mid(stem.lastIndexOf(u'/') + 1);
 }
 
 } // namespace

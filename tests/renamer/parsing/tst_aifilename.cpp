@@ -1,6 +1,5 @@
-#include "core/AppLogger.h"
-#include "core/LogStore.h"
 #include "renamer/parsing/AIFileName.h"
+#include "support/LogWatch.h"
 
 #include <QTest>
 
@@ -56,16 +55,9 @@ private slots:
         QFETCH(QString, expected);
         QFETCH(QStringList, lines);
 
-        AppLogger::shared().flush();
-        const quint64 before = LogStore::shared().revision();
+        const test::LogWatch log;
         QCOMPARE(sanitizedFilenameForAI(name), expected);
-        AppLogger::shared().flush();
-        const QStringList entries = LogStore::shared().entries();
-        QStringList written;
-        for (const QString &entry :
-             entries.mid(entries.size() - qsizetype(LogStore::shared().revision() - before)))
-            written << entry.mid(entry.indexOf(u"] "_s) + 2); // drop the time stamp
-        QCOMPARE(written, lines);
+        QCOMPARE(log.lines(), lines);
     }
 };
 

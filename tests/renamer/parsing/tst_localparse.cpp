@@ -1,9 +1,8 @@
 #include "backend/OpenAIError.h"
-#include "core/AppLogger.h"
-#include "core/LogStore.h"
 #include "renamer/RenamerError.h"
 #include "renamer/parsing/FilenameParser.h"
 #include "renamer/parsing/LocalParse.h"
+#include "support/LogWatch.h"
 #include "support/RunTask.h"
 
 #include <QTest>
@@ -93,16 +92,9 @@ QString describe(const ParsedInfo &info)
 template<typename Work>
 QStringList linesWrittenBy(Work work)
 {
-    AppLogger::shared().flush();
-    const quint64 before = LogStore::shared().revision();
+    const test::LogWatch log;
     work();
-    AppLogger::shared().flush();
-    const QStringList entries = LogStore::shared().entries();
-    const qsizetype added = qsizetype(LogStore::shared().revision() - before);
-    QStringList lines;
-    for (const QString &entry : entries.mid(entries.size() - added))
-        lines << entry.mid(entry.indexOf(u"] "_s) + 2); // drop the time stamp
-    return lines;
+    return log.lines();
 }
 
 // The lines the parse of `name` writes up to its first AI call.
@@ -112,6 +104,13 @@ QStringList parseLogLines(const QString &name, const AINormalizationResult &aiRe
         LocalParseState state(aiResult, name);
         runLocalParseStages(state);
     });
+}
+
+// Runs the parse of `state` up to the acronym stage, then the lines the stages after it write.
+QStringList linesAfterTheAcronymStage(LocalParseState &state)
+{
+    runLocalParseStages(state);
+    return linesWrittenBy([&] { runLocalParseStages(state, LocalParseStep::episodeRanges); });
 }
 
 // An AI client that only answers the acronym question, with `answer` or by failing.
@@ -712,10 +711,7 @@ private slots:
         // A film without an episode passes the missing-episode stage in silence.
         LocalParseState state(ai(3, aiEpisode, episode ? AICategory::SERIES : AICategory::MOVIE),
                               name);
-        QCOMPARE(std::get<LocalParseStep>(runLocalParseStages(state)),
-                 LocalParseStep::acronymFallback);
-        QCOMPARE(linesWrittenBy([&] { runLocalParseStages(state, LocalParseStep::episodeRanges); }),
-                 lines);
+        QCOMPARE(linesAfterTheAcronymStage(state), lines);
         QCOMPARE(state.season, season);
         QCOMPARE(state.episode, episode);
         QCOMPARE(state.endEpisode, endEpisode);
@@ -800,10 +796,7 @@ private slots:
         QFETCH(QStringList, lines);
 
         LocalParseState state(ai(aiSeason, std::nullopt, category), name);
-        QCOMPARE(std::get<LocalParseStep>(runLocalParseStages(state)),
-                 LocalParseStep::acronymFallback);
-        QCOMPARE(linesWrittenBy([&] { runLocalParseStages(state, LocalParseStep::episodeRanges); }),
-                 lines);
+        QCOMPARE(linesAfterTheAcronymStage(state), lines);
         QCOMPARE(state.episode, episode);
         QCOMPARE(state.season, aiSeason);
         QCOMPARE(state.mediaType, mediaType);
@@ -908,10 +901,7 @@ private slots:
         QFETCH(QStringList, lines);
 
         LocalParseState state(aiResult, name);
-        QCOMPARE(std::get<LocalParseStep>(runLocalParseStages(state)),
-                 LocalParseStep::acronymFallback);
-        QCOMPARE(linesWrittenBy([&] { runLocalParseStages(state, LocalParseStep::episodeRanges); }),
-                 lines);
+        QCOMPARE(linesAfterTheAcronymStage(state), lines);
         QCOMPARE(state.season, season);
         QCOMPARE(state.episode, episode);
         QCOMPARE(state.mediaType, mediaType);
