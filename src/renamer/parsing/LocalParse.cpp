@@ -736,39 +736,50 @@ bool looksLikeAcronym(const QString &title, const QString &fileName, bool hasEpi
     return false;
 }
 
-QCoro::Task<void> acronymFallback(LocalParseState &state, OpenAIClientProtocol &ai)
+QCoro::Task<ParsedInfo> parseLocally(AINormalizationResult aiResult, QString fileName,
+                                     OpenAIClientProtocol *ai,
+                                     platform::CancellationToken cancellation)
 {
-    // A film keeps its title as the AI wrote it; an UNKNOWN file that became a film may still be
-    // a series under a short name.
-    if (state.mediaType == MediaType::movie && state.aiResult.category != AICategory::UNKNOWN)
-        co_return;
-    if (!looksLikeAcronym(state.title, state.fileName, state.aiResult.episodeStart.has_value()))
-        co_return;
+    LocalParseState state(aiResult, fileName);
+    const LocalParseHandover early = runLocalParseStages(state);
+    if (const auto *result = std::get_if<ParsedInfo>(&early))
+        co_return *result;
 
-    const QString title = state.title;
-    logInfo(
-        u"Title '"_s + title
-        + u"' still appears to be an acronym after combined AI call. Requesting dedicated expansion as fallback..."_s);
-    QString expanded;
-    QString failure;
-    try {
-        expanded = co_await ai.expandAcronym(title, state.fileName);
-    } catch (const OpenAIError &error) {
-        failure = error.errorDescription();
-    } catch (const std::exception &error) {
-        failure = QString::fromUtf8(error.what());
+    // The acronym fallback. A film keeps its title as the AI wrote it; an UNKNOWN file that
+    // became a film may still be a series under a short name.
+    const bool mayBeSeries =
+        state.mediaType != MediaType::movie || state.aiResult.category == AICategory::UNKNOWN;
+    if (mayBeSeries
+        && looksLikeAcronym(state.title, state.fileName, state.aiResult.episodeStart.has_value())) {
+        const QString title = state.title;
+        logInfo(
+            u"Title '"_s + title
+            + u"' still appears to be an acronym after combined AI call. Requesting dedicated expansion as fallback..."_s);
+        QString expanded;
+        QString failure;
+        try {
+            expanded = co_await ai->expandAcronym(title, state.fileName, cancellation);
+        } catch (const OpenAIError &error) {
+            failure = error.errorDescription();
+        } catch (const std::exception &error) {
+            failure = QString::fromUtf8(error.what());
+        }
+        if (!failure.isNull()) {
+            // The AI's own title is still a usable search; the expansion only improves it.
+            logWarning(u"Fallback acronym expansion failed for '"_s + title + u"': "_s + failure
+                       + u". Using title as-is."_s);
+        } else {
+            if (expanded == title)
+                logInfo(u"Fallback confirmed: '"_s + title + u"' is already in full form."_s);
+            else
+                logInfo(u"Fallback acronym expansion: '"_s + title + u"' \u2192 '"_s + expanded
+                        + u"'"_s);
+            state.title = expanded;
+        }
     }
-    if (!failure.isNull()) {
-        // The AI's own title is still a usable search; the expansion only improves it.
-        logWarning(u"Fallback acronym expansion failed for '"_s + title + u"': "_s + failure
-                   + u". Using title as-is."_s);
-        co_return;
-    }
-    if (expanded == title)
-        logInfo(u"Fallback confirmed: '"_s + title + u"' is already in full form."_s);
-    else
-        logInfo(u"Fallback acronym expansion: '"_s + title + u"' \u2192 '"_s + expanded + u"'"_s);
-    state.title = expanded;
+
+    const LocalParseHandover last = runLocalParseStages(state, LocalParseStep::episodeRanges);
+    co_return std::get<ParsedInfo>(last);
 }
 
 LocalParseState::LocalParseState(const AINormalizationResult &ai, const QString &name)

@@ -97,10 +97,14 @@ LocalParseHandover runLocalParseStages(LocalParseState &state,
 // ("TV", "UK", "VS") do not count.
 bool looksLikeAcronym(const QString &title, const QString &fileName, bool hasEpisode);
 
-// The acronym stage: a series title that still looks like an acronym is sent to the AI once more
-// to be written out in full. A failed request keeps the title. Runs after the title check; the
-// parse goes on with runLocalParseStages(state, LocalParseStep::episodeRanges).
-QCoro::Task<void> acronymFallback(LocalParseState &state, OpenAIClientProtocol &ai);
+// The whole local parse of `fileName` (a last path component, extension included) against the
+// AI's reading of it: the stages of runLocalParseStages(), with the acronym fallback in between,
+// where a series title that still looks like an acronym is sent to `ai` once more to be written
+// out in full (a failed or cancelled request keeps the title). `ai` must outlive the call.
+// Throws RenamerError::fileNotProcessable when the AI gave no title.
+QCoro::Task<ParsedInfo> parseLocally(AINormalizationResult aiResult, QString fileName,
+                                     OpenAIClientProtocol *ai,
+                                     platform::CancellationToken cancellation = {});
 
 // The result at the end of the AI path: everything the stages worked out, the AI's year and the
 // release group of the name. (The stages here end early with the local result, numbers from the

@@ -642,13 +642,13 @@ private slots:
 
         AcronymClient client;
         client.answer = answer;
-        LocalParseState state(ai(std::nullopt, aiEpisode, category, u"NCIS"_s),
-                              u"NCIS.Episode.mkv"_s);
-        QCOMPARE(std::get<LocalParseStep>(runLocalParseStages(state)),
-                 LocalParseStep::acronymFallback);
-        QCOMPARE(linesWrittenBy([&] { test::runTask(kivora::acronymFallback(state, client)); }),
+        ParsedInfo result;
+        QCOMPARE(linesWrittenBy([&] {
+                     result = test::runTask(parseLocally(ai(1, aiEpisode, category, u"NCIS"_s),
+                                                         u"NCIS.Episode.mkv"_s, &client));
+                 }),
                  lines);
-        QCOMPARE(state.title, title);
+        QCOMPARE(result.title, title);
         QCOMPARE(client.requests.size(), lines.isEmpty() ? 0 : 1);
     }
 
@@ -995,6 +995,27 @@ private slots:
         state.season.reset(); // a special whose season was not forced to 0
         runLocalParseStages(state, LocalParseStep::episodeRanges);
         QCOMPARE(state.mediaType, MediaType::anime);
+    }
+
+    void parseLocallyEndsEarlyWithoutAskingTheAI()
+    {
+        AcronymClient client;
+        client.answer = u"Expanded"_s;
+        const ParsedInfo result = test::runTask(
+            parseLocally(ai(1, 2, AICategory::SERIES, u"NCIS"_s), u"NCIS.S01E02.mkv"_s, &client));
+        QCOMPARE(result.title, u"NCIS"_s);
+        QVERIFY(result.seasonFromSxxExxPattern);
+        QVERIFY(client.requests.isEmpty());
+    }
+
+    void parseLocallyFailsWithoutTitle()
+    {
+        AcronymClient client;
+        QVERIFY_THROWS_EXCEPTION(
+            RenamerError,
+            test::runTask(
+                parseLocally(ai(1, 2, AICategory::SERIES, std::nullopt), u"Show.mkv"_s, &client)));
+        QVERIFY(client.requests.isEmpty());
     }
 
     void fullResultCarriesTheReleaseGroup()
