@@ -16,9 +16,9 @@
 // the name win over the AI's.
 //
 // The parse is one straight sequence of stages over one working state. A stage either hands on
-// to a later stage or ends the parse with a result. The stages that only read the name are plain
-// functions here; the engine runs them through runLocalParseStages() and carries on from the step
-// they hand back.
+// to a later stage or ends the parse with a result. All stages but the acronym fallback are plain
+// functions run by runLocalParseStages(); parseLocally() runs the whole parse, the AI call
+// included.
 namespace kivora {
 
 // The stages in the order they run.
