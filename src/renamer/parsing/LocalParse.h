@@ -1,10 +1,12 @@
 #pragma once
 
+#include "backend/OpenAIClientProtocol.h"
 #include "core/models/AINormalization.h"
 #include "core/models/MediaType.h"
 #include "core/models/ParsedInfo.h"
 
 #include <QString>
+#include <qcoro/qcorotask.h>
 
 #include <optional>
 #include <variant>
@@ -14,9 +16,9 @@
 // the name win over the AI's.
 //
 // The parse is one straight sequence of stages over one working state. A stage either hands on
-// to a later stage or ends the parse with a result. The stages that only read the name are plain
-// functions here; the engine runs them through runLocalParseStages() and carries on from the step
-// they hand back.
+// to a later stage or ends the parse with a result. All stages but the acronym fallback are plain
+// functions run by runLocalParseStages(); parseLocally() runs the whole parse, the AI call
+// included.
 namespace kivora {
 
 // The stages in the order they run.
@@ -80,11 +82,29 @@ using LocalParseHandover = std::variant<LocalParseStep, ParsedInfo>;
 
 // Runs the stages from `from` on, following each stage's hand-over, until one ends the parse (its
 // result is returned) or the next step is one that is not run here (that step is returned, with
-// `state` ready for it). The name-only stages, from the primary patterns through the keyword
-// path, run here; the parse goes on at the category stage. A name longer than
-// maximumParsedNameLength is not read: the stages here are skipped and nothing is taken from it.
+// `state` ready for it). The stages that need no AI call run here: from the primary patterns
+// through the keyword path, the AI category and the title check, where the parse stops for the
+// acronym fallback; and from the episode-range stage on to the full result. An empty AI title fails
+// the parse: the title check throws RenamerError::fileNotProcessable. A name longer than
+// maximumParsedNameLength is not read: nothing is taken from it.
 LocalParseHandover runLocalParseStages(LocalParseState &state,
                                        LocalParseStep from = LocalParseStep::primaryPatterns);
+
+// Whether `title` still reads as an abbreviation that TMDB would not find: the name is a short
+// release tag and an abbreviation ("abc-xyz.05.mkv"), the title is one word of 2 to 6 capitals,
+// a word of the title is 2 to 6 characters that upper-casing leaves alone, or, for a file with an
+// episode, the title is one lower-case word of at most 14 characters. Country and format words
+// ("TV", "UK", "VS") do not count.
+bool looksLikeAcronym(const QString &title, const QString &fileName, bool hasEpisode);
+
+// The whole local parse of `fileName` (a last path component, extension included) against the
+// AI's reading of it: the stages of runLocalParseStages(), with the acronym fallback in between,
+// where a series title that still looks like an acronym is sent to `ai` once more to be written
+// out in full (a failed or cancelled request keeps the title). `ai` must outlive the call.
+// Throws RenamerError::fileNotProcessable when the AI gave no title.
+QCoro::Task<ParsedInfo> parseLocally(AINormalizationResult aiResult, QString fileName,
+                                     OpenAIClientProtocol *ai,
+                                     platform::CancellationToken cancellation = {});
 
 // The result at the end of the AI path: everything the stages worked out, the AI's year and the
 // release group of the name. (The stages here end early with the local result, numbers from the
