@@ -80,6 +80,15 @@ FakeArr::FakeArr(Kind kind, QString key)
           [this](const RecordedRequest &request) { return page(request, queue); });
     route("GET", u"/api/v3/history"_s,
           [this](const RecordedRequest &request) { return page(request, history); });
+    route("GET", u"/api/v3/parse"_s, [this](const RecordedRequest &request) {
+        QString encoded = request.query.queryItemValue(u"title"_s, QUrl::FullyEncoded);
+        encoded.replace(u'+', u' ');
+        const QString title = QUrl::fromPercentEncoding(encoded.toUtf8());
+        parsedTitles.append(title);
+        QJsonObject answer = parses.value(title);
+        answer.insert(u"title"_s, title);
+        return FakeAnswer::json(200, answer);
+    });
 }
 
 QString FakeArr::baseUrl() const

@@ -2,9 +2,11 @@
 
 #include "support/FakeHttpServer.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 namespace kivora::test {
 
@@ -26,6 +28,8 @@ namespace kivora::test {
 //   POST /api/v3/downloadclient/testall  downloadClientResults, with downloadClientStatus
 //   GET  /api/v3/queue, /api/v3/history  paged: page (from 1), pageSize (default 10);
 //                                      {"page", "pageSize", "totalRecords", "records", ...}
+//   GET  /api/v3/parse?title=          parses[title] with "title" added, else {"title"}; the
+//                                      title is read as Radarr reads it, "+" as a blank
 // A test overrides any route with server().on(...), which wins over these.
 class FakeArr
 {
@@ -48,6 +52,9 @@ public:
     QJsonArray tags;
     QJsonArray queue;
     QJsonArray history;
+    QHash<QString, QJsonObject> parses;
+    // The titles the parse route received, decoded the way Radarr decodes them.
+    QStringList parsedTitles;
     QJsonArray downloadClientResults;
     int downloadClientStatus = 200;
 

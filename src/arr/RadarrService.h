@@ -1,0 +1,40 @@
+#pragma once
+
+#include "arr/ArrServiceBase.h"
+#include "core/models/ArrApiModels.h"
+#include "core/models/ArrConnections.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+namespace kivora {
+
+// The client of Radarr's API v3. Every operation is given the connection to use last: its id
+// picks the API key, its address is the base of every request. Instances share nothing but the
+// key cache and the server.
+class RadarrService : public ArrServiceBase
+{
+    Q_OBJECT
+
+public:
+    RadarrService(platform::SecretStore &secrets, ApiKeyCache &keys, QObject *parent = nullptr);
+
+    // Passed as `since` to read only the newest page of the history.
+    static QDateTime distantPast();
+
+    // Radarr's history, newest first, as it answered: without a date one page of 100; with one,
+    // page after page until the oldest record read is no later than the date, the history ends
+    // or ten pages were read. Records older than the date are kept; callers filter.
+    QCoro::Task<QList<RadarrHistoryRecord>> fetchHistory(std::optional<QDateTime> since,
+                                                         RadarrConnection connection);
+    // Radarr's reading of a release or file name; nothing when Radarr refuses or recognises
+    // nothing. Throws only for a missing key, a bad address, a failed transfer or a body that
+    // is no JSON.
+    QCoro::Task<std::optional<RadarrParseResult>> parse(QString title, RadarrConnection connection);
+};
+
+} // namespace kivora

@@ -1,0 +1,245 @@
+#include "arr/ApiKeyCache.h"
+#include "arr/RadarrService.h"
+#include "core/models/IntegrationError.h"
+#include "platform/Http.h"
+#include "platform/MemorySecretStore.h"
+#include "support/FakeArr.h"
+#include "support/LogWatch.h"
+#include "support/RunTask.h"
+
+#include <QJsonDocument>
+#include <QTest>
+#include <QTimeZone>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace kivora {
+
+namespace {
+
+struct Fixture
+{
+    Fixture()
+    {
+        connection.id = QUuid::fromString(u"6f9619ff-8b86-d011-b42d-00cf4fc964ff"_s);
+        connection.serverURL = radarr.baseUrl();
+        test::runTask(service.saveAPIKey(u"key"_s, connection.id));
+    }
+
+    platform::MemorySecretStore secrets;
+    ApiKeyCache cache {ApiKeyCache::secretStoreReader(secrets)};
+    RadarrService service {secrets, cache};
+    test::FakeArr radarr {test::FakeArr::Kind::radarr, u"key"_s};
+    RadarrConnection connection;
+};
+
+template<typename T>
+std::optional<IntegrationError> failureOf(QCoro::Task<T> task)
+{
+    try {
+        test::runTask(std::move(task));
+    } catch (const IntegrationError &error) {
+        return error;
+    }
+    return std::nullopt;
+}
+
+// `count` history records, newest first, one minute apart, the newest at 12:00 on 1 March 2024.
+QJsonArray historyRecords(int count)
+{
+    const QDateTime newest(QDate(2024, 3, 1), QTime(12, 0), Qt::UTC);
+    QJsonArray records;
+    for (int i = 0; i < count; ++i)
+        records.append(QJsonObject {
+            {u"id"_s, i + 1},
+            {u"movieId"_s, 7},
+            {u"eventType"_s, u"grabbed"_s},
+            {u"date"_s, newest.addSecs(-60 * i).toString(Qt::ISODate)},
+        });
+    return records;
+}
+
+QDateTime minutesBeforeNewest(int minutes)
+{
+    return QDateTime(QDate(2024, 3, 1), QTime(12, 0), Qt::UTC).addSecs(-60 * minutes);
+}
+
+QStringList pagesRequested(test::FakeArr &radarr, const QString &path)
+{
+    QStringList pages;
+    for (const auto &request : radarr.server().requests("GET", path))
+        pages.append(request.query.queryItemValue(u"page"_s));
+    return pages;
+}
+
+} // namespace
+
+class RadarrServiceTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanupTestCase() { platform::Http::releaseManager(); }
+
+    void identity()
+    {
+        Fixture f;
+        QCOMPARE(f.service.serviceName(), u"Radarr"_s);
+        QCOMPARE(f.service.keyService(), u"com.kivo.radarr"_s);
+    }
+
+    void historyPagesBackToTheDate_data()
+    {
+        QTest::addColumn<int>("records");
+        QTest::addColumn<std::optional<QDateTime>>("since");
+        QTest::addColumn<QStringList>("pages");
+        QTest::addColumn<int>("returned");
+
+        QTest::newRow("no date reads one page")
+            << 250 << std::optional<QDateTime>() << QStringList {u"1"_s} << 100;
+        QTest::newRow("distant past reads one page")
+            << 250 << std::optional<QDateTime>(RadarrService::distantPast()) << QStringList {u"1"_s}
+            << 100;
+        QTest::newRow("older date stops when all records are held")
+            << 250 << std::optional<QDateTime>(minutesBeforeNewest(10000))
+            << QStringList {u"1"_s, u"2"_s, u"3"_s} << 250;
+        QTest::newRow("ten pages at most")
+            << 5000 << std::optional<QDateTime>(minutesBeforeNewest(10000))
+            << QStringList {u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s,
+                            u"6"_s, u"7"_s, u"8"_s, u"9"_s, u"10"_s}
+            << 1000;
+        // The last record of page 1 is 99 minutes old: dated exactly at the cut-off, the read ends
+        // and keeps it; a minute earlier it goes on and keeps the older records of page 2 too.
+        QTest::newRow("oldest exactly at the date stops")
+            << 250 << std::optional<QDateTime>(minutesBeforeNewest(99)) << QStringList {u"1"_s}
+            << 100;
+        QTest::newRow("older records of the last page are kept")
+            << 250 << std::optional<QDateTime>(minutesBeforeNewest(100))
+            << QStringList {u"1"_s, u"2"_s} << 200;
+        QTest::newRow("empty history")
+            << 0 << std::optional<QDateTime>(minutesBeforeNewest(100)) << QStringList {u"1"_s} << 0;
+    }
+
+    void historyPagesBackToTheDate()
+    {
+        QFETCH(int, records);
+        QFETCH(std::optional<QDateTime>, since);
+        QFETCH(QStringList, pages);
+        QFETCH(int, returned);
+        Fixture f;
+        f.radarr.history = historyRecords(records);
+
+        const QList<RadarrHistoryRecord> history =
+            test::runTask(f.service.fetchHistory(since, f.connection));
+
+        QCOMPARE(pagesRequested(f.radarr, u"/api/v3/history"_s), pages);
+        QCOMPARE(history.size(), returned);
+        for (int i = 0; i < history.size(); ++i)
+            QCOMPARE(history.at(i).id, i + 1);
+        const auto first = f.radarr.server().requests("GET", u"/api/v3/history"_s).first();
+        QCOMPARE(first.query.toString(),
+                 u"page=1&pageSize=100&sortKey=date&sortDirection=descending&includeMovie=true"_s);
+        QCOMPARE(first.headers.value("X-Api-Key"), QByteArray("key"));
+    }
+
+    void historyEndsAtAnUnreadableDate()
+    {
+        Fixture f;
+        QJsonArray records = historyRecords(250);
+        QJsonObject last = records.at(99).toObject();
+        last.insert(u"date"_s, u"yesterday"_s);
+        records.replace(99, last);
+        f.radarr.history = records;
+        const auto history =
+            test::runTask(f.service.fetchHistory(minutesBeforeNewest(10000), f.connection));
+        QCOMPARE(history.size(), 100);
+    }
+
+    void failedHistoryPageDropsEverything()
+    {
+        Fixture f;
+        f.radarr.history = historyRecords(250);
+        f.radarr.server()
+            .on("GET", u"/api/v3/history"_s)
+            .replySequence(
+                {test::FakeAnswer::json(200,
+                                        QJsonObject {{u"page"_s, 1},
+                                                     {u"pageSize"_s, 100},
+                                                     {u"totalRecords"_s, 250},
+                                                     {u"records"_s, historyRecords(100)}}),
+                 500});
+        QCOMPARE(failureOf(f.service.fetchHistory(minutesBeforeNewest(10000), f.connection)),
+                 IntegrationError(IntegrationError::Case::connectionFailed));
+    }
+
+    void missingKeySendsNothing()
+    {
+        Fixture f;
+        test::runTask(f.service.deleteAPIKey(f.connection.id));
+        QCOMPARE(failureOf(f.service.fetchHistory(std::nullopt, f.connection)),
+                 IntegrationError(IntegrationError::Case::missingAPIKey));
+        QCOMPARE(failureOf(f.service.parse(u"Film.2020"_s, f.connection)),
+                 IntegrationError(IntegrationError::Case::missingAPIKey));
+        QVERIFY(f.radarr.server().requests().isEmpty());
+    }
+
+    void parseSendsTheTitleIntact()
+    {
+        Fixture f;
+        const QString title = u"Show+Name & Co #1 100%"_s;
+        f.radarr.parses.insert(
+            title,
+            QJsonObject {{u"parsedMovieInfo"_s, QJsonObject {{u"movieTitle"_s, u"Show"_s}}}});
+        const auto result = test::runTask(f.service.parse(title, f.connection));
+        QCOMPARE(f.radarr.parsedTitles, QStringList {title});
+        QCOMPARE(result, (RadarrParseResult {std::nullopt, std::nullopt, u"Show"_s, std::nullopt}));
+    }
+
+    void parseAnswers_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<std::optional<RadarrParseResult>>("expected");
+
+        const auto none = std::optional<RadarrParseResult>();
+        QTest::newRow("not found")
+            << 404 << QByteArray(R"({"parsedMovieInfo":{"movieTitle":"A"}})") << none;
+        QTest::newRow("array") << 200 << QByteArray(R"([{"parsedMovieInfo":{}}])") << none;
+        QTest::newRow("no parsed info") << 200 << QByteArray(R"({"movie":{"id":3}})") << none;
+        QTest::newRow("parsed info of another kind")
+            << 200 << QByteArray(R"({"parsedMovieInfo":"x","movie":{"id":3}})") << none;
+        QTest::newRow("empty parsed info, no movie")
+            << 200 << QByteArray(R"({"parsedMovieInfo":{}})") << none;
+        QTest::newRow("matched movie wins over the parsed title")
+            << 200
+            << QByteArray(R"({"parsedMovieInfo":{"movieTitle":"Alien 1979","year":1979},)"
+                          R"("movie":{"id":4,"tmdbId":348,"title":"Alien","year":1980}})")
+            << std::optional(RadarrParseResult {4, 348, u"Alien"_s, 1979});
+        QTest::newRow("only a movie id")
+            << 200 << QByteArray(R"({"parsedMovieInfo":{"year":"1979"},"movie":{"id":4}})")
+            << std::optional(RadarrParseResult {4, std::nullopt, std::nullopt, std::nullopt});
+    }
+
+    void parseAnswers()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(std::optional<RadarrParseResult>, expected);
+        Fixture f;
+        f.radarr.server().on("GET", u"/api/v3/parse"_s).reply(status, body);
+        QCOMPARE(test::runTask(f.service.parse(u"Alien.1979"_s, f.connection)), expected);
+    }
+
+    void parseThrowsOnABodyThatIsNoJson()
+    {
+        Fixture f;
+        f.radarr.server().on("GET", u"/api/v3/parse"_s).reply(200, "<html>");
+        QVERIFY_THROWS_EXCEPTION(json::DecodingError,
+                                 test::runTask(f.service.parse(u"A"_s, f.connection)));
+    }
+};
+
+} // namespace kivora
+
+QTEST_GUILESS_MAIN(kivora::RadarrServiceTest)
+#include "tst_radarrservice.moc"
