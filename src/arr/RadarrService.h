@@ -3,6 +3,7 @@
 #include "arr/ArrServiceBase.h"
 #include "core/models/ArrApiModels.h"
 #include "core/models/ArrConnections.h"
+#include "platform/Clock.h"
 
 #include <QDateTime>
 #include <QList>
@@ -21,7 +22,9 @@ class RadarrService : public ArrServiceBase
     Q_OBJECT
 
 public:
-    RadarrService(platform::SecretStore &secrets, ApiKeyCache &keys, QObject *parent = nullptr);
+    // `clock` times the pause before a grab is sent again; it outlives the service.
+    RadarrService(platform::SecretStore &secrets, ApiKeyCache &keys,
+                  platform::Clock &clock = platform::Clock::system(), QObject *parent = nullptr);
 
     // Passed as `since` to read only the newest page of the history.
     static QDateTime distantPast();
@@ -35,6 +38,21 @@ public:
     // nothing. Throws only for a missing key, a bad address, a failed transfer or a body that
     // is no JSON.
     QCoro::Task<std::optional<RadarrParseResult>> parse(QString title, RadarrConnection connection);
+
+    // Radarr's interactive search for one film: every release it found, in its order. Radarr
+    // asks the indexers while the request waits, so it is given fifteen minutes.
+    QCoro::Task<QList<RadarrRelease>> releases(qint64 movieId, RadarrConnection connection);
+    // Asks Radarr to download the release. A refusal throws grabFailed at once; a host that
+    // could not be reached is tried once more after half a second.
+    QCoro::Task<> grabRelease(QString guid, qint64 indexerId, qint64 movieId,
+                              RadarrConnection connection);
+
+    // An answer body fit for one log line: whole up to 300 characters (as a user counts them),
+    // else its first line cut to 300 characters with the full length noted.
+    static std::optional<QString> truncatedForLog(const std::optional<QString> &text);
+
+private:
+    platform::Clock &m_clock;
 };
 
 } // namespace kivora

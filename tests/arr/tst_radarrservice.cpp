@@ -2,10 +2,13 @@
 #include "arr/RadarrService.h"
 #include "core/models/IntegrationError.h"
 #include "platform/Http.h"
+#include "platform/ManualClock.h"
 #include "platform/MemorySecretStore.h"
 #include "support/FakeArr.h"
 #include "support/LogWatch.h"
+#include "support/RefusingPort.h"
 #include "support/RunTask.h"
+#include "support/TaskProbe.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -28,7 +31,8 @@ struct Fixture
 
     platform::MemorySecretStore secrets;
     ApiKeyCache cache {ApiKeyCache::secretStoreReader(secrets)};
-    RadarrService service {secrets, cache};
+    platform::ManualClock clock;
+    RadarrService service {secrets, cache, clock};
     test::FakeArr radarr {test::FakeArr::Kind::radarr, u"key"_s};
     RadarrConnection connection;
 };
@@ -236,6 +240,146 @@ private slots:
         f.radarr.server().on("GET", u"/api/v3/parse"_s).reply(200, "<html>");
         QVERIFY_THROWS_EXCEPTION(json::DecodingError,
                                  test::runTask(f.service.parse(u"A"_s, f.connection)));
+    }
+
+    void releaseList()
+    {
+        Fixture f;
+        f.radarr.server()
+            .on("GET", u"/api/v3/release"_s)
+            .reply(200,
+                   QByteArray(R"([{"guid":"a","title":"One","indexerId":2},{"seeders":"x"}])"));
+        const test::LogWatch watch;
+        const QList<RadarrRelease> found = test::runTask(f.service.releases(42, f.connection));
+        QCOMPARE(found.size(), 2);
+        QCOMPARE(found.at(0).guid, u"a"_s);
+        QCOMPARE(found.at(0).indexerId, 2);
+        QCOMPARE(found.at(1).guid, std::nullopt);
+        QCOMPARE(f.radarr.server().requests("GET", u"/api/v3/release"_s).first().query.toString(),
+                 u"movieId=42"_s);
+        QVERIFY(watch.lines().isEmpty());
+    }
+
+    void releaseListFailures_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QStringList>("log");
+
+        const QStringList logged {u"[ERROR] RadarrRelease: response is not a JSON array"_s};
+        QTest::newRow("server error") << 500 << QByteArray("[]") << QStringList();
+        QTest::newRow("object") << 200 << QByteArray(R"({"guid":"a"})") << logged;
+        QTest::newRow("array with a null") << 200 << QByteArray(R"([{},{},{},null])") << logged;
+    }
+
+    void releaseListFailures()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QStringList, log);
+        Fixture f;
+        f.radarr.server().on("GET", u"/api/v3/release"_s).reply(status, body);
+        const test::LogWatch watch;
+        QCOMPARE(failureOf(f.service.releases(42, f.connection)),
+                 IntegrationError(IntegrationError::Case::connectionFailed));
+        QCOMPARE(watch.lines(), log);
+    }
+
+    void grabSendsTheRelease()
+    {
+        Fixture f;
+        f.radarr.server().on("POST", u"/api/v3/release"_s).reply(201);
+        test::runTask(f.service.grabRelease(u"guid-1"_s, 3, 42, f.connection));
+        const auto sent = f.radarr.server().requests("POST", u"/api/v3/release"_s);
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().json().object(),
+                 (QJsonObject {{u"guid"_s, u"guid-1"_s}, {u"indexerId"_s, 3}, {u"movieId"_s, 42}}));
+        QCOMPARE(sent.first().headers.value("Content-Type"), QByteArray("application/json"));
+    }
+
+    void refusedGrabIsSentOnce_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("logged");
+        QTest::addColumn<std::optional<QString>>("detail");
+
+        const QByteArray long301(301, 'x');
+        QTest::newRow("rejection named")
+            << 400 << QByteArray("Release rejected") << u"Release rejected"_s
+            << std::optional<QString>(u"Release rejected"_s);
+        QTest::newRow("empty body")
+            << 500 << QByteArray() << QString() << std::optional<QString>(QString());
+        QTest::newRow("not UTF-8")
+            << 400 << QByteArray("\xff\xfe") << u"no body"_s << std::optional<QString>();
+        QTest::newRow("301 characters")
+            << 400 << long301 << QString(300, u'x') + u" [truncated, 301 chars total]"_s
+            << std::optional<QString>(QString::fromLatin1(long301));
+    }
+
+    void refusedGrabIsSentOnce()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, logged);
+        QFETCH(std::optional<QString>, detail);
+        Fixture f;
+        f.radarr.server().on("POST", u"/api/v3/release"_s).reply(status, body);
+        const test::LogWatch watch;
+        const auto failure = failureOf(f.service.grabRelease(u"g"_s, 3, 42, f.connection));
+        QCOMPARE(failure, IntegrationError::grabFailed(status, detail));
+        QCOMPARE(f.radarr.server().requests("POST", u"/api/v3/release"_s).size(), 1);
+        QCOMPARE(
+            watch.lines(),
+            QStringList {u"[ERROR] Radarr grab release failed (HTTP %1, movieId: 42): %2"_s.arg(
+                QString::number(status), logged)});
+    }
+
+    void unreachableGrabIsTriedTwice()
+    {
+        Fixture f;
+        const test::RefusingPort refusing;
+        f.connection.serverURL = refusing.url().toString();
+        const auto probe = test::start(f.service.grabRelease(u"g"_s, 3, 42, f.connection));
+        QTRY_COMPARE(f.clock.pendingSleepers(), 1);
+        QVERIFY(!probe->done);
+        f.clock.advance(std::chrono::milliseconds(499));
+        QVERIFY(!probe->done);
+        f.clock.advance(std::chrono::milliseconds(1));
+        QTRY_VERIFY(probe->done);
+        QVERIFY(probe->error);
+        QVERIFY_THROWS_EXCEPTION(platform::HttpError, std::rethrow_exception(probe->error));
+        QCOMPARE(f.clock.pendingSleepers(), 0);
+    }
+
+    void logTruncation_data()
+    {
+        QTest::addColumn<std::optional<QString>>("text");
+        QTest::addColumn<std::optional<QString>>("logged");
+
+        const QString lines300 =
+            QString(99, u'a') + u'\n' + QString(100, u'b') + u'\r' + QString(99, u'c');
+        const QString firstLine20 = QString(20, u'a') + u'\n' + QString(379, u'b');
+        // "e" and a combining acute accent are one character to a reader.
+        QString accented;
+        for (int i = 0; i < 301; ++i)
+            accented += u"e\u0301"_s;
+        QTest::newRow("absent") << std::optional<QString>() << std::optional<QString>();
+        QTest::newRow("300 characters on several lines")
+            << std::optional(lines300) << std::optional(lines300);
+        QTest::newRow("long text, short first line")
+            << std::optional(firstLine20)
+            << std::optional(QString(20, u'a') + u" [truncated, 400 chars total]"_s);
+        QTest::newRow("counted as a reader counts")
+            << std::optional(accented)
+            << std::optional(accented.left(600) + u" [truncated, 301 chars total]"_s);
+    }
+
+    void logTruncation()
+    {
+        QFETCH(std::optional<QString>, text);
+        QFETCH(std::optional<QString>, logged);
+        QCOMPARE(RadarrService::truncatedForLog(text), logged);
     }
 };
 
