@@ -1,5 +1,7 @@
 #include "arr/RadarrService.h"
 
+#include "arr/ArrQueueRules.h"
+#include "arr/DownloadFileSniffing.h"
 #include "core/AppLogger.h"
 #include "core/Json.h"
 #include "core/models/IntegrationError.h"
@@ -28,6 +30,8 @@ constexpr auto requestTimeout = 60s;
 constexpr auto parseTimeout = 10s;
 constexpr int historyPageSize = 100;
 constexpr int historyPageLimit = 10;
+constexpr int queuePageSize = 200;
+constexpr int queuePageLimit = 25;
 constexpr auto releaseSearchTimeout = 900s;
 constexpr auto grabRetryPause = 500ms;
 constexpr qsizetype logTextLimit = 300;
@@ -76,6 +80,16 @@ std::optional<QString> textAt(const QJsonObject &object, const QString &key)
     if (!value.isString())
         return std::nullopt;
     return value.toString();
+}
+
+QString rowName(const RadarrQueueItem &row)
+{
+    return row.title ? *row.title : u"#"_s + QString::number(row.id);
+}
+
+void keyedWarning(const QString &key, const QString &message)
+{
+    AppLogger::shared().logIfChanged(key, message, LogLevel::warning, message);
 }
 
 } // namespace
@@ -226,6 +240,115 @@ std::optional<QString> RadarrService::truncatedForLog(const std::optional<QStrin
     if (kept.size() > logTextLimit)
         shortened.truncate(kept.at(logTextLimit - 1));
     return shortened + u" [truncated, %1 chars total]"_s.arg(boundaries.size());
+}
+
+QCoro::Task<RadarrService::Queue> RadarrService::fetchQueue(RadarrConnection connection)
+{
+    const QString key = co_await apiKey(connection.id);
+    Queue queue;
+    qint64 total = 0;
+    for (int page = 1;; ++page) {
+        HttpRequest read = request(connection.serverURL, u"/api/v3/queue"_s, key, requestTimeout);
+        QUrlQuery query;
+        query.addQueryItem(u"page"_s, QString::number(page));
+        query.addQueryItem(u"pageSize"_s, QString::number(queuePageSize));
+        query.addQueryItem(u"includeMovie"_s, u"true"_s);
+        read.url.setQuery(query);
+        const HttpResponse response = co_await sendExpectingSuccess(std::move(read));
+        const auto answer = json::decode<RadarrQueueResponse>(response.body);
+        queue.rows.append(answer.records);
+        total = answer.totalRecords;
+        if (answer.records.isEmpty() || queue.rows.size() >= total || page == queuePageLimit)
+            break;
+    }
+    queue.queueComplete = queue.rows.size() >= total;
+    if (!queue.queueComplete)
+        keyedWarning(u"radarr-queue-truncated"_s,
+                     u"Radarr queue: read %1 of %2 rows. Removals that could untrack a shared "
+                     "download will be refused until the whole queue can be read."_s.arg(
+                         QString::number(queue.rows.size()), QString::number(total)));
+    co_return queue;
+}
+
+QCoro::Task<bool> RadarrService::removeQueueItem(RadarrQueueItem row, bool blocklist,
+                                                 SharedDownloadCheck sharedDownloadCheck,
+                                                 bool skipRedownload, RadarrConnection connection)
+{
+    const QString name = rowName(row);
+    const std::optional<QList<ScannedDownloadFile>> files =
+        row.outputPath ? scanDownloadFiles(row.outputPath) : std::nullopt;
+    const std::optional<QString> executable = files ? firstExecutableFile(*files) : std::nullopt;
+
+    if (isBeingImported(row) && !executable) {
+        keyedWarning(
+            u"radarr-refuse-importing-"_s + QString::number(row.id),
+            u"Radarr queue: refusing to remove '%1' — Radarr is importing it (state: %2, "
+            "status: %3). Interrupting an import loses the file."_s.arg(
+                name, row.trackedDownloadState.value_or(u"nil"_s), row.status.value_or(u"nil"_s)));
+        co_return false;
+    }
+
+    if (sharedDownloadCheck != SharedDownloadCheck::unchecked) {
+        const Queue queue = co_await fetchQueue(connection);
+        const bool mayShare = mayShareDownload(row, queue.rows, queue.queueComplete);
+        std::optional<QString> ending;
+        switch (sharedDownloadCheck) {
+        case SharedDownloadCheck::refuseShared:
+            if (mayShare)
+                ending =
+                    u"' — its download carries other films, and untracking it aborts theirs."_s;
+            break;
+        case SharedDownloadCheck::refuseUnlessAllEmpty:
+            if (mayShare && !sharedDownloadIsIdle(row, queue.rows, queue.queueComplete))
+                ending = u"' — its download carries other films and at least one holds data or "
+                         "is importing."_s;
+            break;
+        case SharedDownloadCheck::refuseUnlessAllUnimportable:
+            if (mayShare && !sharedDownloadIsUnimportable(row, queue.rows, queue.queueComplete))
+                ending = u"' — its download carries other films and at least one is still "
+                         "importable."_s;
+            break;
+        case SharedDownloadCheck::unchecked:
+            break;
+        }
+        if (ending) {
+            const QString downloadKey = row.downloadId ? *row.downloadId : QString::number(row.id);
+            keyedWarning(u"radarr-refuse-shared-"_s + downloadKey,
+                         u"Radarr queue: refusing to remove '"_s + name + *ending);
+            co_return false;
+        }
+    }
+
+    const QString key = co_await apiKey(connection.id);
+    const bool removeFromClient = hasNoProgress(row) || executable.has_value();
+    QString path = u"/api/v3/queue/"_s + QString::number(row.id) + u"?removeFromClient="_s
+        + (removeFromClient ? u"true"_s : u"false"_s) + u"&blocklist="_s
+        + (blocklist ? u"true"_s : u"false"_s);
+    if (skipRedownload)
+        path += u"&skipRedownload=true"_s;
+    if (removeFromClient) {
+        if (executable)
+            AppLogger::shared().warning(
+                u"Radarr queue: removing '%1' from the download client as well — it is not a "
+                "video but an executable ('%2')"_s.arg(name, *executable));
+        else
+            AppLogger::shared().info(u"Radarr queue: removing '%1' from the download client as "
+                                     "well — it never received any data"_s.arg(name));
+    }
+    if (row.downloadClientHasPostImportCategory.value_or(false))
+        path += u"&changeCategory=true"_s;
+    else
+        AppLogger::shared().infoIfChanged(
+            u"radarr-no-post-import-category"_s,
+            u"Radarr queue: download client reports no post-import category, so untracked "
+            "torrents stay in Radarr's category and may be rediscovered. Set one in Radarr → "
+            "Download Clients to make removals stick."_s);
+    HttpRequest remove = request(connection.serverURL, path, key, requestTimeout);
+    remove.method = "DELETE";
+    const HttpResponse response = co_await platform::Http::send(std::move(remove));
+    if (response.isSuccess() || response.status == 404)
+        co_return true;
+    throw IntegrationError(IntegrationError::Case::connectionFailed);
 }
 
 } // namespace kivora

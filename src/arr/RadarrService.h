@@ -39,6 +39,30 @@ public:
     // is no JSON.
     QCoro::Task<std::optional<RadarrParseResult>> parse(QString title, RadarrConnection connection);
 
+    // Every row of the download queue that could be read, and whether that was all of them.
+    struct Queue
+    {
+        QList<RadarrQueueItem> rows;
+        bool queueComplete = false;
+    };
+    // How a removal treats a download that other films may share.
+    enum class SharedDownloadCheck {
+        refuseShared,
+        unchecked,
+        refuseUnlessAllEmpty,
+        refuseUnlessAllUnimportable,
+    };
+
+    // The queue in pages of 200, at most 25 of them; a longer queue is read partly, and a
+    // warning says so.
+    QCoro::Task<Queue> fetchQueue(RadarrConnection connection);
+    // Removes the row unless that would harm an import or another film's download: false when
+    // refused (nothing is sent), true when removed or already gone. Radarr drops the download
+    // from the client too when it never received data or holds an executable.
+    QCoro::Task<bool> removeQueueItem(RadarrQueueItem row, bool blocklist,
+                                      SharedDownloadCheck sharedDownloadCheck, bool skipRedownload,
+                                      RadarrConnection connection);
+
     // Radarr's interactive search for one film: every release it found, in its order. Radarr
     // asks the indexers while the request waits, so it is given fifteen minutes.
     QCoro::Task<QList<RadarrRelease>> releases(qint64 movieId, RadarrConnection connection);

@@ -9,6 +9,7 @@
 #include "support/RefusingPort.h"
 #include "support/RunTask.h"
 #include "support/TaskProbe.h"
+#include "support/TempFolder.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -75,6 +76,35 @@ QStringList pagesRequested(test::FakeArr &radarr, const QString &path)
         pages.append(request.query.queryItemValue(u"page"_s));
     return pages;
 }
+
+QJsonArray queueRows(int count)
+{
+    QJsonArray rows;
+    for (int i = 0; i < count; ++i)
+        rows.append(QJsonObject {{u"id"_s, i + 1}, {u"title"_s, u"Film %1"_s.arg(i + 1)}});
+    return rows;
+}
+
+// A row that has received half its data.
+RadarrQueueItem downloadingRow(qint64 id, std::optional<QString> downloadId = std::nullopt)
+{
+    RadarrQueueItem row;
+    row.id = id;
+    row.title = u"Film %1"_s.arg(id);
+    row.status = u"downloading"_s;
+    row.trackedDownloadState = u"downloading"_s;
+    row.size = 1000;
+    row.sizeleft = 500;
+    row.downloadId = downloadId;
+    return row;
+}
+
+QJsonObject rowJson(const RadarrQueueItem &row)
+{
+    return QJsonDocument::fromJson(json::encode(row)).object();
+}
+
+using Check = RadarrService::SharedDownloadCheck;
 
 } // namespace
 
@@ -242,6 +272,196 @@ private slots:
                                  test::runTask(f.service.parse(u"A"_s, f.connection)));
     }
 
+    void queueReadsInPages_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<int>("read");
+        QTest::addColumn<bool>("complete");
+
+        QTest::newRow("empty") << 0 << 1 << 0 << true;
+        QTest::newRow("one full page") << 200 << 1 << 200 << true;
+        QTest::newRow("one row past a page") << 201 << 2 << 201 << true;
+        QTest::newRow("longer than 25 pages") << 6000 << 25 << 5000 << false;
+    }
+
+    void queueReadsInPages()
+    {
+        QFETCH(int, rows);
+        QFETCH(int, requests);
+        QFETCH(int, read);
+        QFETCH(bool, complete);
+        Fixture f;
+        f.radarr.queue = queueRows(rows);
+        const test::LogWatch watch;
+
+        const RadarrService::Queue queue = test::runTask(f.service.fetchQueue(f.connection));
+
+        const auto sent = f.radarr.server().requests("GET", u"/api/v3/queue"_s);
+        QCOMPARE(sent.size(), requests);
+        QCOMPARE(sent.last().query.toString(),
+                 u"page=%1&pageSize=200&includeMovie=true"_s.arg(requests));
+        QCOMPARE(queue.rows.size(), read);
+        if (read > 0)
+            QCOMPARE(queue.rows.last().id, read);
+        QCOMPARE(queue.queueComplete, complete);
+        const QString truncated = u"[WARNING] Radarr queue: read 5000 of 6000 rows. Removals that "
+                                  "could untrack a shared download will be refused until the "
+                                  "whole queue can be read."_s;
+        QCOMPARE(watch.lines(), complete ? QStringList() : QStringList {truncated});
+
+        // The same shortfall is not reported twice.
+        test::runTask(f.service.fetchQueue(f.connection));
+        QCOMPARE(watch.lines(), complete ? QStringList() : QStringList {truncated});
+    }
+
+    void importingRowIsNeverRemoved_data()
+    {
+        QTest::addColumn<Check>("check");
+        QTest::addColumn<qint64>("id");
+
+        QTest::newRow("refuseShared") << Check::refuseShared << qint64(101);
+        QTest::newRow("unchecked") << Check::unchecked << qint64(102);
+        QTest::newRow("refuseUnlessAllEmpty") << Check::refuseUnlessAllEmpty << qint64(103);
+        QTest::newRow("refuseUnlessAllUnimportable")
+            << Check::refuseUnlessAllUnimportable << qint64(104);
+    }
+
+    void importingRowIsNeverRemoved()
+    {
+        QFETCH(Check, check);
+        QFETCH(qint64, id);
+        Fixture f;
+        RadarrQueueItem row = downloadingRow(id, u"abc"_s);
+        row.title.reset();
+        row.trackedDownloadState = u"importing"_s;
+        f.radarr.queue = QJsonArray {rowJson(row)};
+        const test::LogWatch watch;
+
+        QVERIFY(!test::runTask(f.service.removeQueueItem(row, true, check, false, f.connection)));
+
+        QVERIFY(f.radarr.server().requests().isEmpty());
+        QCOMPARE(watch.lines(),
+                 QStringList {u"[WARNING] Radarr queue: refusing to remove '#%1' — Radarr is "
+                              "importing it (state: importing, status: downloading). "
+                              "Interrupting an import loses the file."_s.arg(id)});
+    }
+
+    void importingExecutableIsRemovedFromTheClient()
+    {
+        Fixture f;
+        test::TempFolder download;
+        download.write(u"setup.exe"_s, "MZ");
+        RadarrQueueItem row = downloadingRow(7);
+        row.trackedDownloadState = u"importing"_s;
+        row.outputPath = download.path();
+        row.downloadClientHasPostImportCategory = true;
+        f.radarr.queue = QJsonArray {rowJson(row)};
+        const test::LogWatch watch;
+
+        QVERIFY(test::runTask(
+            f.service.removeQueueItem(row, true, Check::unchecked, false, f.connection)));
+
+        const auto sent = f.radarr.server().requests();
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().query.toString(),
+                 u"removeFromClient=true&blocklist=true&changeCategory=true"_s);
+        QCOMPARE(watch.lines(),
+                 QStringList {u"[WARNING] Radarr queue: removing 'Film 7' from the download "
+                              "client as well — it is not a video but an executable "
+                              "('setup.exe')"_s});
+    }
+
+    void sharedDownloadGuard_data()
+    {
+        QTest::addColumn<bool>("partialRead");
+        QTest::addColumn<Check>("check");
+        QTest::addColumn<bool>("removed");
+
+        QTest::newRow("shared, refuseShared") << false << Check::refuseShared << false;
+        QTest::newRow("shared, unchecked") << false << Check::unchecked << true;
+        QTest::newRow("partial, refuseShared") << true << Check::refuseShared << false;
+        QTest::newRow("partial, refuseUnlessAllEmpty")
+            << true << Check::refuseUnlessAllEmpty << false;
+        QTest::newRow("partial, refuseUnlessAllUnimportable")
+            << true << Check::refuseUnlessAllUnimportable << false;
+        QTest::newRow("partial, unchecked") << true << Check::unchecked << true;
+    }
+
+    void sharedDownloadGuard()
+    {
+        QFETCH(bool, partialRead);
+        QFETCH(Check, check);
+        QFETCH(bool, removed);
+        Fixture f;
+        const RadarrQueueItem row = downloadingRow(1, u"shared-id"_s);
+        f.radarr.queue = QJsonArray {rowJson(row), rowJson(downloadingRow(2, u"shared-id"_s))};
+        if (partialRead)
+            f.radarr.server()
+                .on("GET", u"/api/v3/queue"_s)
+                .reply(200, QJsonObject {{u"records"_s, QJsonArray()}, {u"totalRecords"_s, 5}});
+
+        QCOMPARE(test::runTask(f.service.removeQueueItem(row, true, check, false, f.connection)),
+                 removed);
+        QCOMPARE(f.radarr.server().requests("DELETE", u"/api/v3/queue/1"_s).size(),
+                 removed ? 1 : 0);
+    }
+
+    void unsharedRowIsRemoved()
+    {
+        Fixture f;
+        RadarrQueueItem lone = downloadingRow(3);
+        f.radarr.queue = QJsonArray {rowJson(lone), rowJson(downloadingRow(4, u"other"_s))};
+        QVERIFY(test::runTask(
+            f.service.removeQueueItem(lone, false, Check::refuseShared, false, f.connection)));
+        QCOMPARE(f.radarr.server().requests("DELETE", u"/api/v3/queue/3"_s).size(), 1);
+    }
+
+    void removalQuery_data()
+    {
+        QTest::addColumn<RadarrQueueItem>("row");
+        QTest::addColumn<bool>("blocklist");
+        QTest::addColumn<bool>("skipRedownload");
+        QTest::addColumn<QString>("query");
+
+        RadarrQueueItem withCategory = downloadingRow(5);
+        withCategory.downloadClientHasPostImportCategory = true;
+        RadarrQueueItem empty = downloadingRow(6);
+        empty.sizeleft = 1000;
+        QTest::newRow("all four items")
+            << withCategory << true << true
+            << u"removeFromClient=false&blocklist=true&skipRedownload=true&changeCategory=true"_s;
+        QTest::newRow("no data, no category")
+            << empty << false << false << u"removeFromClient=true&blocklist=false"_s;
+    }
+
+    void removalQuery()
+    {
+        QFETCH(RadarrQueueItem, row);
+        QFETCH(bool, blocklist);
+        QFETCH(bool, skipRedownload);
+        QFETCH(QString, query);
+        Fixture f;
+        f.radarr.queue = QJsonArray {rowJson(row)};
+        QVERIFY(test::runTask(f.service.removeQueueItem(row, blocklist, Check::unchecked,
+                                                        skipRedownload, f.connection)));
+        const auto sent = f.radarr.server().requests("DELETE", u"/api/v3/queue/*"_s);
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().query.toString(), query);
+    }
+
+    void removalAnswers()
+    {
+        Fixture f;
+        const RadarrQueueItem gone = downloadingRow(9);
+        QVERIFY(test::runTask(
+            f.service.removeQueueItem(gone, true, Check::unchecked, false, f.connection)));
+        f.radarr.server().on("DELETE", u"/api/v3/queue/*"_s).reply(500);
+        QCOMPARE(
+            failureOf(f.service.removeQueueItem(gone, true, Check::unchecked, false, f.connection)),
+            IntegrationError(IntegrationError::Case::connectionFailed));
+    }
+
     void releaseList()
     {
         Fixture f;
@@ -384,6 +604,9 @@ private slots:
 };
 
 } // namespace kivora
+
+Q_DECLARE_METATYPE(kivora::RadarrService::SharedDownloadCheck)
+Q_DECLARE_METATYPE(kivora::RadarrQueueItem)
 
 QTEST_GUILESS_MAIN(kivora::RadarrServiceTest)
 #include "tst_radarrservice.moc"

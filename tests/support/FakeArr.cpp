@@ -80,6 +80,16 @@ FakeArr::FakeArr(Kind kind, QString key)
           [this](const RecordedRequest &request) { return page(request, queue); });
     route("GET", u"/api/v3/history"_s,
           [this](const RecordedRequest &request) { return page(request, history); });
+    route("DELETE", u"/api/v3/queue/*"_s, [this](const RecordedRequest &request) {
+        const qint64 id = request.path.section(u'/', -1).toLongLong();
+        for (qsizetype i = 0; i < queue.size(); ++i) {
+            if (queue.at(i).toObject().value(u"id"_s).toInteger() == id) {
+                queue.removeAt(i);
+                return FakeAnswer(200);
+            }
+        }
+        return FakeAnswer(404);
+    });
     route("GET", u"/api/v3/parse"_s, [this](const RecordedRequest &request) {
         QString encoded = request.query.queryItemValue(u"title"_s, QUrl::FullyEncoded);
         encoded.replace(u'+', u' ');

@@ -28,6 +28,7 @@ namespace kivora::test {
 //   POST /api/v3/downloadclient/testall  downloadClientResults, with downloadClientStatus
 //   GET  /api/v3/queue, /api/v3/history  paged: page (from 1), pageSize (default 10);
 //                                      {"page", "pageSize", "totalRecords", "records", ...}
+//   DELETE /api/v3/queue/<id>          drops that row of queue; 404 when there is none
 //   GET  /api/v3/parse?title=          parses[title] with "title" added, else {"title"}; the
 //                                      title is read as Radarr reads it, "+" as a blank
 // A test overrides any route with server().on(...), which wins over these.
