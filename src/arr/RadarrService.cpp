@@ -2,6 +2,7 @@
 
 #include "arr/ArrQueueRules.h"
 #include "arr/DownloadFileSniffing.h"
+#include "arr/ReleaseFileMatching.h"
 #include "core/AppLogger.h"
 #include "core/Json.h"
 #include "core/models/IntegrationError.h"
@@ -11,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
 #include <QTimeZone>
@@ -85,6 +87,19 @@ std::optional<QString> textAt(const QJsonObject &object, const QString &key)
 QString rowName(const RadarrQueueItem &row)
 {
     return row.title ? *row.title : u"#"_s + QString::number(row.id);
+}
+
+QString describe(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const IntegrationError &error) {
+        return error.errorDescription();
+    } catch (const platform::HttpError &error) {
+        return error.message();
+    } catch (const std::exception &error) {
+        return QString::fromUtf8(error.what());
+    }
 }
 
 void keyedWarning(const QString &key, const QString &message)
@@ -349,6 +364,171 @@ QCoro::Task<bool> RadarrService::removeQueueItem(RadarrQueueItem row, bool block
     if (response.isSuccess() || response.status == 404)
         co_return true;
     throw IntegrationError(IntegrationError::Case::connectionFailed);
+}
+
+QCoro::Task<QList<RadarrMovie>> RadarrService::allMovies(RadarrConnection connection)
+{
+    const QString key = co_await apiKey(connection.id);
+    HttpRequest read = request(connection.serverURL, u"/api/v3/movie"_s, key, requestTimeout);
+    const HttpResponse response = co_await sendExpectingSuccess(std::move(read));
+    co_return json::decode<QList<RadarrMovie>>(response.body);
+}
+
+QCoro::Task<std::optional<RadarrMovieStatus>> RadarrService::movies(qint64 tmdbId,
+                                                                    RadarrConnection connection)
+{
+    const QString key = co_await apiKey(connection.id);
+    HttpRequest read = request(connection.serverURL, u"/api/v3/movie"_s, key, requestTimeout);
+    QUrlQuery query;
+    query.addQueryItem(u"tmdbId"_s, QString::number(tmdbId));
+    read.url.setQuery(query);
+    const HttpResponse response = co_await sendExpectingSuccess(std::move(read));
+    for (const RadarrMovie &movie : json::decode<QList<RadarrMovie>>(response.body)) {
+        if (movie.tmdbId != tmdbId)
+            continue;
+        co_return RadarrMovieStatus {movie.id,      movie.tmdbId,      movie.title,
+                                     movie.hasFile, movie.isAvailable, movie.monitored,
+                                     movie.status,  movie.sizeOnDisk,  movie.runtime};
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<> RadarrService::setMonitored(qint64 movieId, bool monitored,
+                                          RadarrConnection connection)
+{
+    const QString key = co_await apiKey(connection.id);
+    const QString path = u"/api/v3/movie/"_s + QString::number(movieId);
+    HttpRequest read = request(connection.serverURL, path, key, requestTimeout);
+    const HttpResponse response = co_await sendExpectingSuccess(std::move(read));
+    const QJsonValue answer = json::parse(response.body).raw();
+    if (!answer.isObject())
+        throw IntegrationError(IntegrationError::Case::connectionFailed);
+    QJsonObject movie = answer.toObject();
+    const QJsonValue current = movie.value(u"monitored"_s);
+    if (monitored && current.isBool() && current.toBool()) {
+        AppLogger::shared().info(
+            u"Radarr movie %1 already monitored — skipping re-monitor"_s.arg(movieId));
+        co_return;
+    }
+    movie.insert(u"monitored"_s, monitored);
+    HttpRequest write = request(connection.serverURL, path, key, requestTimeout);
+    write.method = "PUT";
+    write.headers.set("Content-Type", "application/json");
+    write.body = QJsonDocument(movie).toJson(QJsonDocument::Compact);
+    co_await sendExpectingSuccess(std::move(write));
+    const QJsonValue titleValue = movie.value(u"title"_s);
+    const QString title = titleValue.isString() ? titleValue.toString() : u"Unknown"_s;
+    if (monitored)
+        AppLogger::shared().info(u"Re-monitored '%1' in Radarr (ID: %2)"_s.arg(title).arg(movieId));
+    else
+        AppLogger::shared().info(
+            u"Unmonitored '%1' in Radarr (ID: %2) after successful rename"_s.arg(title).arg(
+                movieId));
+}
+
+QCoro::Task<> RadarrService::deleteMovie(qint64 id, bool deleteFiles, RadarrConnection connection)
+{
+    const QString key = co_await apiKey(connection.id);
+    HttpRequest remove = request(connection.serverURL,
+                                 u"/api/v3/movie/%1?deleteFiles=%2&addImportExclusion=false"_s.arg(
+                                     QString::number(id), deleteFiles ? u"true"_s : u"false"_s),
+                                 key, requestTimeout);
+    remove.method = "DELETE";
+    const HttpResponse response = co_await platform::Http::send(std::move(remove));
+    if (response.isSuccess())
+        co_return;
+    if (response.status == 404) {
+        AppLogger::shared().info(u"Radarr movie %1 already removed (404)"_s.arg(id));
+        co_return;
+    }
+    const std::optional<QString> text = text::decodeUtf8(response.body);
+    if (response.status == 500) {
+        // Radarr's way of saying the film is gone when its database has no row for it.
+        if (text && text->contains(u"Expected query to return 1 rows but returned 0"_s)) {
+            AppLogger::shared().info(
+                u"Radarr movie %1 already removed (server returned 500 — row not found)"_s.arg(id));
+            co_return;
+        }
+        AppLogger::shared().error(u"Radarr DELETE failed (HTTP 500): "_s
+                                  + text.value_or(QString()));
+        throw IntegrationError::deleteFailed(500);
+    }
+    AppLogger::shared().error(u"Radarr DELETE failed (HTTP %1): %2"_s.arg(
+        QString::number(response.status), text.value_or(u"no body"_s)));
+    throw IntegrationError::deleteFailed(response.status);
+}
+
+QCoro::Task<> RadarrService::clearMovieFiles(qint64 movieId, RadarrConnection connection)
+{
+    const QString key = co_await apiKey(connection.id);
+    QPointer<RadarrService> self(this);
+    HttpRequest read =
+        request(connection.serverURL, u"/api/v3/moviefile?movieId="_s + QString::number(movieId),
+                key, requestTimeout);
+    const HttpResponse response = co_await sendExpectingSuccess(std::move(read));
+    // An unreadable list is no list: the film is still monitored again below.
+    const QJsonDocument document = QJsonDocument::fromJson(response.body);
+    QList<qint64> ids;
+    for (const QJsonValue &item : document.array()) {
+        const std::optional<qint64> id = integerAt(item.toObject(), u"id"_s);
+        if (id && *id > 0)
+            ids.append(*id);
+    }
+    for (const qint64 id : ids) {
+        if (!self)
+            co_return;
+        HttpRequest remove =
+            request(connection.serverURL, u"/api/v3/moviefile/"_s + QString::number(id), key,
+                    requestTimeout);
+        remove.method = "DELETE";
+        co_await sendExpectingSuccess(std::move(remove));
+    }
+    if (!self)
+        co_return;
+    std::exception_ptr failure;
+    try {
+        co_await setMonitored(movieId, true, connection);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        AppLogger::shared().warning(
+            u"Radarr: could not re-monitor movie %1 after clearing its file record (%2); it may "
+            "stay unmonitored and never be searched"_s.arg(QString::number(movieId),
+                                                           describe(failure)));
+    if (!ids.isEmpty())
+        AppLogger::shared().info(
+            u"Cleared %1 Radarr file record(s) for movie %2 after removing the rejected file"_s.arg(
+                QString::number(ids.size()), QString::number(movieId)));
+    else
+        AppLogger::shared().debug(u"Radarr held no file record for movie %1"_s.arg(movieId));
+}
+
+QCoro::Task<QList<RadarrHistoryRecord>> RadarrService::movieHistory(qint64 movieId,
+                                                                    RadarrConnection connection)
+{
+    const QString key = co_await apiKey(connection.id);
+    HttpRequest read = request(connection.serverURL, u"/api/v3/history/movie"_s, key, parseTimeout);
+    QUrlQuery query;
+    query.addQueryItem(u"movieId"_s, QString::number(movieId));
+    query.addQueryItem(u"includeMovie"_s, u"true"_s);
+    read.url.setQuery(query);
+    const HttpResponse response = co_await sendExpectingSuccess(std::move(read));
+    co_return json::decode<QList<RadarrHistoryRecord>>(response.body);
+}
+
+QCoro::Task<std::optional<RadarrService::GrabMatch>>
+RadarrService::grabbedHistory(QString fileName, qint64 movieId, RadarrConnection connection)
+{
+    const QList<RadarrHistoryRecord> history = co_await movieHistory(movieId, connection);
+    for (const RadarrHistoryRecord &record : history) {
+        if (record.movieId != movieId || record.eventType != u"grabbed"_s || !record.movie
+            || !record.sourceTitle || !releaseFileMatchesTitle(record.sourceTitle, fileName))
+            continue;
+        co_return GrabMatch {record.movie->tmdbId, record.movie->title, record.movie->year,
+                             record.downloadId};
+    }
+    co_return std::nullopt;
 }
 
 } // namespace kivora

@@ -39,6 +39,36 @@ public:
     // is no JSON.
     QCoro::Task<std::optional<RadarrParseResult>> parse(QString title, RadarrConnection connection);
 
+    // The film of a grab whose release name matches a file.
+    struct GrabMatch
+    {
+        qint64 tmdbId = 0;
+        QString title;
+        std::optional<qint64> year;
+        std::optional<QString> downloadId;
+        bool operator==(const GrabMatch &) const = default;
+    };
+
+    QCoro::Task<QList<RadarrMovie>> allMovies(RadarrConnection connection);
+    // The library status of the film with this TMDB id. Only a film whose own TMDB id matches
+    // counts: a server that ignores the filter answers with its whole library.
+    QCoro::Task<std::optional<RadarrMovieStatus>> movies(qint64 tmdbId,
+                                                         RadarrConnection connection);
+    // Writes the film back with only "monitored" changed; a film already monitored is not
+    // written again to monitor it.
+    QCoro::Task<> setMonitored(qint64 movieId, bool monitored, RadarrConnection connection);
+    // A film Radarr no longer has counts as deleted; the film is never put on the import
+    // exclusion list.
+    QCoro::Task<> deleteMovie(qint64 id, bool deleteFiles, RadarrConnection connection);
+    // Deletes the film's file records one by one, then monitors the film again so Radarr
+    // searches for it; a failed re-monitor is only logged.
+    QCoro::Task<> clearMovieFiles(qint64 movieId, RadarrConnection connection);
+    QCoro::Task<QList<RadarrHistoryRecord>> movieHistory(qint64 movieId,
+                                                         RadarrConnection connection);
+    // The first grab of the film, in Radarr's order, whose release name matches the file.
+    QCoro::Task<std::optional<GrabMatch>> grabbedHistory(QString fileName, qint64 movieId,
+                                                         RadarrConnection connection);
+
     // Every row of the download queue that could be read, and whether that was all of them.
     struct Queue
     {

@@ -462,6 +462,208 @@ private slots:
             IntegrationError(IntegrationError::Case::connectionFailed));
     }
 
+    void movieByTmdbId_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<std::optional<qint64>>("radarrId");
+
+        QTest::newRow("filtered") << QByteArray() << std::optional<qint64>(2);
+        QTest::newRow("filter ignored") << QByteArray(
+            R"([{"id":1,"tmdbId":500,"title":"A","hasFile":false,"isAvailable":false,"monitored":true,"status":"x"},)"
+            R"({"id":2,"tmdbId":603,"title":"B","hasFile":false,"isAvailable":false,"monitored":true,"status":"x"}])")
+                                        << std::optional<qint64>(2);
+        QTest::newRow("only other films") << QByteArray(
+            R"([{"id":1,"tmdbId":500,"title":"A","hasFile":false,"isAvailable":false,"monitored":true,"status":"x"}])")
+                                          << std::optional<qint64>();
+        QTest::newRow("empty") << QByteArray("[]") << std::optional<qint64>();
+    }
+
+    void movieByTmdbId()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(std::optional<qint64>, radarrId);
+        Fixture f;
+        f.radarr.movies = {QJsonObject {{u"id"_s, 1},
+                                        {u"tmdbId"_s, 500},
+                                        {u"title"_s, u"Alien"_s},
+                                        {u"hasFile"_s, false},
+                                        {u"isAvailable"_s, false},
+                                        {u"monitored"_s, false},
+                                        {u"status"_s, u"released"_s}},
+                           QJsonObject {{u"id"_s, 2},
+                                        {u"isAvailable"_s, false},
+                                        {u"tmdbId"_s, 603},
+                                        {u"title"_s, u"The Matrix"_s},
+                                        {u"hasFile"_s, true},
+                                        {u"monitored"_s, true},
+                                        {u"status"_s, u"released"_s},
+                                        {u"year"_s, 1999}}};
+        if (!answer.isEmpty())
+            f.radarr.server().on("GET", u"/api/v3/movie"_s).reply(200, answer);
+
+        const auto status = test::runTask(f.service.movies(603, f.connection));
+
+        QCOMPARE(f.radarr.server().requests("GET", u"/api/v3/movie"_s).first().query.toString(),
+                 u"tmdbId=603"_s);
+        QCOMPARE(status.has_value(), radarrId.has_value());
+        if (status)
+            QCOMPARE(status->radarrId, *radarrId);
+        if (answer.isEmpty())
+            QCOMPARE(*status,
+                     (RadarrMovieStatus {2, 603, u"The Matrix"_s, true, false, true, u"released"_s,
+                                         std::nullopt, std::nullopt}));
+    }
+
+    void monitoring()
+    {
+        Fixture f;
+        f.radarr.movies = {QJsonObject {{u"id"_s, 5}, {u"monitored"_s, true}, {u"extra"_s, 7}}};
+        const test::LogWatch watch;
+
+        test::runTask(f.service.setMonitored(5, true, f.connection));
+        QVERIFY(f.radarr.server().requests("PUT", u"/api/v3/movie/5"_s).isEmpty());
+
+        test::runTask(f.service.setMonitored(5, false, f.connection));
+        test::runTask(f.service.setMonitored(5, false, f.connection));
+        QCOMPARE(f.radarr.server().requests("PUT", u"/api/v3/movie/5"_s).size(), 2);
+        QCOMPARE(f.radarr.movies.first().toObject(),
+                 (QJsonObject {{u"id"_s, 5}, {u"monitored"_s, false}, {u"extra"_s, 7}}));
+        QCOMPARE(watch.lines(),
+                 (QStringList {
+                     u"[INFO] Radarr movie 5 already monitored — skipping re-monitor"_s,
+                     u"[INFO] Unmonitored 'Unknown' in Radarr (ID: 5) after successful rename"_s,
+                     u"[INFO] Unmonitored 'Unknown' in Radarr (ID: 5) after successful rename"_s}));
+    }
+
+    void deletion_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("logged");
+        QTest::addColumn<std::optional<int>>("failure");
+
+        QTest::newRow("deleted") << 200 << QByteArray() << QString() << std::optional<int>();
+        QTest::newRow("already gone")
+            << 404 << QByteArray() << u"[INFO] Radarr movie 9 already removed (404)"_s
+            << std::optional<int>();
+        QTest::newRow("row not found")
+            << 500 << QByteArray("Expected query to return 1 rows but returned 0")
+            << u"[INFO] Radarr movie 9 already removed (server returned 500 — row not found)"_s
+            << std::optional<int>();
+        QTest::newRow("server error")
+            << 500 << QByteArray("boom") << u"[ERROR] Radarr DELETE failed (HTTP 500): boom"_s
+            << std::optional<int>(500);
+        QTest::newRow("forbidden, empty body")
+            << 403 << QByteArray() << u"[ERROR] Radarr DELETE failed (HTTP 403): "_s
+            << std::optional<int>(403);
+        QTest::newRow("forbidden, not UTF-8")
+            << 403 << QByteArray("\xff") << u"[ERROR] Radarr DELETE failed (HTTP 403): no body"_s
+            << std::optional<int>(403);
+    }
+
+    void deletion()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, logged);
+        QFETCH(std::optional<int>, failure);
+        Fixture f;
+        f.radarr.server().on("DELETE", u"/api/v3/movie/9"_s).reply(status, body);
+        const test::LogWatch watch;
+        const auto error = failureOf(f.service.deleteMovie(9, false, f.connection));
+        QCOMPARE(error.has_value(), failure.has_value());
+        if (failure)
+            QCOMPARE(*error, IntegrationError::deleteFailed(*failure));
+        QCOMPARE(watch.lines(), logged.isEmpty() ? QStringList() : QStringList {logged});
+        QCOMPARE(
+            f.radarr.server().requests("DELETE", u"/api/v3/movie/9"_s).first().query.toString(),
+            u"deleteFiles=false&addImportExclusion=false"_s);
+    }
+
+    void clearingFileRecords()
+    {
+        Fixture f;
+        f.radarr.movies = {
+            QJsonObject {{u"id"_s, 5}, {u"title"_s, u"Heat"_s}, {u"monitored"_s, false}}};
+        f.radarr.movieFiles = {QJsonObject {{u"id"_s, 12}, {u"movieId"_s, 5}}};
+        f.radarr.server()
+            .on("GET", u"/api/v3/moviefile"_s)
+            .reply(200, QByteArray(R"([{"id":12},{"id":0},{"id":"x"},{}])"));
+        const test::LogWatch watch;
+
+        test::runTask(f.service.clearMovieFiles(5, f.connection));
+
+        QCOMPARE(f.radarr.server().requests("DELETE", u"/api/v3/moviefile/*"_s).size(), 1);
+        QCOMPARE(f.radarr.server().requests("DELETE", u"/api/v3/moviefile/*"_s).first().path,
+                 u"/api/v3/moviefile/12"_s);
+        QCOMPARE(f.radarr.movies.first().toObject().value(u"monitored"_s), QJsonValue(true));
+        QCOMPARE(
+            watch.lines(),
+            (QStringList {
+                u"[INFO] Re-monitored 'Heat' in Radarr (ID: 5)"_s,
+                u"[INFO] Cleared 1 Radarr file record(s) for movie 5 after removing the rejected file"_s}));
+    }
+
+    void failedFileDeletionStopsBeforeRemonitoring()
+    {
+        Fixture f;
+        f.radarr.movies = {QJsonObject {{u"id"_s, 5}, {u"monitored"_s, false}}};
+        f.radarr.movieFiles = {QJsonObject {{u"id"_s, 1}, {u"movieId"_s, 5}},
+                               QJsonObject {{u"id"_s, 2}, {u"movieId"_s, 5}}};
+        f.radarr.server().on("DELETE", u"/api/v3/moviefile/2"_s).reply(500);
+        QCOMPARE(failureOf(f.service.clearMovieFiles(5, f.connection)),
+                 IntegrationError(IntegrationError::Case::connectionFailed));
+        QCOMPARE(f.radarr.movieFiles.size(), 1);
+        QVERIFY(f.radarr.server().requests("PUT", u"/api/v3/movie/5"_s).isEmpty());
+    }
+
+    void failedRemonitoringIsOnlyLogged()
+    {
+        Fixture f;
+        const test::LogWatch watch;
+        test::runTask(f.service.clearMovieFiles(5, f.connection));
+        const QStringList lines = watch.lines();
+        QCOMPARE(lines.size(), 1);
+        QVERIFY(lines.first().startsWith(
+            u"[WARNING] Radarr: could not re-monitor movie 5 after clearing its file record ("_s));
+    }
+
+    void grabMatch()
+    {
+        Fixture f;
+        const QJsonObject film {
+            {u"id"_s, 5}, {u"tmdbId"_s, 949}, {u"title"_s, u"Heat"_s}, {u"year"_s, 1995}};
+        auto record = [&](qint64 id, qint64 movieId, const QString &event, const QString &source) {
+            return QJsonObject {{u"id"_s, id},
+                                {u"movieId"_s, movieId},
+                                {u"eventType"_s, event},
+                                {u"date"_s, u"2024-01-01T00:00:00Z"_s},
+                                {u"sourceTitle"_s, source},
+                                {u"movie"_s, film},
+                                {u"downloadId"_s, u"d%1"_s.arg(id)}};
+        };
+        QJsonObject noMovie = record(4, 5, u"grabbed"_s, u"Heat.1995.1080p.BluRay"_s);
+        noMovie.remove(u"movie"_s);
+        f.radarr.history = {record(1, 6, u"grabbed"_s, u"Heat.1995.1080p.BluRay"_s),
+                            record(2, 5, u"Grabbed"_s, u"Heat.1995.1080p.BluRay"_s),
+                            record(3, 5, u"grabbed"_s, u"Other.2001.1080p"_s),
+                            noMovie,
+                            record(5, 5, u"grabbed"_s, u"Heat.1995.1080p.BluRay"_s),
+                            record(6, 5, u"grabbed"_s, u"Heat.1995.1080p.BluRay"_s)};
+        // The fake filters by film; this answer does not, as a server may not.
+        f.radarr.server().on("GET", u"/api/v3/history/movie"_s).reply(200, f.radarr.history);
+
+        const auto match = test::runTask(
+            f.service.grabbedHistory(u"Heat.1995.1080p.BluRay.mkv"_s, 5, f.connection));
+
+        QCOMPARE(match, (RadarrService::GrabMatch {949, u"Heat"_s, 1995, u"d5"_s}));
+        QCOMPARE(
+            f.radarr.server().requests("GET", u"/api/v3/history/movie"_s).first().query.toString(),
+            u"movieId=5&includeMovie=true"_s);
+        QCOMPARE(test::runTask(f.service.grabbedHistory(u"Unrelated.mkv"_s, 5, f.connection)),
+                 std::nullopt);
+    }
+
     void releaseList()
     {
         Fixture f;

@@ -39,6 +39,34 @@ FakeAnswer page(const RecordedRequest &request, const QJsonArray &records)
         });
 }
 
+qint64 lastId(const RecordedRequest &request)
+{
+    return request.path.section(u'/', -1).toLongLong();
+}
+
+qsizetype indexOfId(const QJsonArray &items, qint64 id)
+{
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (items.at(i).toObject().value(u"id"_s).toInteger() == id)
+            return i;
+    }
+    return -1;
+}
+
+// The items whose `key` equals the request's query item of that name, or all without one.
+QJsonArray matching(const QJsonArray &items, const RecordedRequest &request, const QString &key)
+{
+    if (!request.query.hasQueryItem(key))
+        return items;
+    const qint64 wanted = request.query.queryItemValue(key).toLongLong();
+    QJsonArray found;
+    for (const QJsonValue &item : items) {
+        if (item.toObject().value(key).toInteger() == wanted)
+            found.append(item);
+    }
+    return found;
+}
+
 } // namespace
 
 FakeArr::FakeArr(Kind kind, QString key)
@@ -89,6 +117,40 @@ FakeArr::FakeArr(Kind kind, QString key)
             }
         }
         return FakeAnswer(404);
+    });
+    route("GET", u"/api/v3/movie"_s, [this](const RecordedRequest &request) {
+        return FakeAnswer::json(200, matching(movies, request, u"tmdbId"_s));
+    });
+    route("GET", u"/api/v3/movie/*"_s, [this](const RecordedRequest &request) {
+        const qsizetype at = indexOfId(movies, lastId(request));
+        return at < 0 ? FakeAnswer(404) : FakeAnswer::json(200, movies.at(at).toObject());
+    });
+    route("PUT", u"/api/v3/movie/*"_s, [this](const RecordedRequest &request) {
+        const qsizetype at = indexOfId(movies, lastId(request));
+        if (at < 0)
+            return FakeAnswer(404);
+        movies.replace(at, request.json().object());
+        return FakeAnswer::json(202, movies.at(at).toObject());
+    });
+    route("DELETE", u"/api/v3/movie/*"_s, [this](const RecordedRequest &request) {
+        const qsizetype at = indexOfId(movies, lastId(request));
+        if (at < 0)
+            return FakeAnswer(404);
+        movies.removeAt(at);
+        return FakeAnswer(200);
+    });
+    route("GET", u"/api/v3/moviefile"_s, [this](const RecordedRequest &request) {
+        return FakeAnswer::json(200, matching(movieFiles, request, u"movieId"_s));
+    });
+    route("DELETE", u"/api/v3/moviefile/*"_s, [this](const RecordedRequest &request) {
+        const qsizetype at = indexOfId(movieFiles, lastId(request));
+        if (at < 0)
+            return FakeAnswer(404);
+        movieFiles.removeAt(at);
+        return FakeAnswer(200);
+    });
+    route("GET", u"/api/v3/history/movie"_s, [this](const RecordedRequest &request) {
+        return FakeAnswer::json(200, matching(history, request, u"movieId"_s));
     });
     route("GET", u"/api/v3/parse"_s, [this](const RecordedRequest &request) {
         QString encoded = request.query.queryItemValue(u"title"_s, QUrl::FullyEncoded);

@@ -29,6 +29,10 @@ namespace kivora::test {
 //   GET  /api/v3/queue, /api/v3/history  paged: page (from 1), pageSize (default 10);
 //                                      {"page", "pageSize", "totalRecords", "records", ...}
 //   DELETE /api/v3/queue/<id>          drops that row of queue; 404 when there is none
+//   GET  /api/v3/movie[?tmdbId=]       movies (those of that TMDB id); GET, PUT and DELETE
+//        /api/v3/movie/<id>            read, replace or drop one (404 when there is none)
+//   GET  /api/v3/moviefile?movieId=    movieFiles of that film; DELETE /api/v3/moviefile/<id>
+//   GET  /api/v3/history/movie?movieId=  the history records of that film
 //   GET  /api/v3/parse?title=          parses[title] with "title" added, else {"title"}; the
 //                                      title is read as Radarr reads it, "+" as a blank
 // A test overrides any route with server().on(...), which wins over these.
@@ -53,6 +57,8 @@ public:
     QJsonArray tags;
     QJsonArray queue;
     QJsonArray history;
+    QJsonArray movies;
+    QJsonArray movieFiles;
     QHash<QString, QJsonObject> parses;
     // The titles the parse route received, decoded the way Radarr decodes them.
     QStringList parsedTitles;
