@@ -69,6 +69,10 @@ public:
     QCoro::Task<std::optional<GrabMatch>> grabbedHistory(QString fileName, qint64 movieId,
                                                          RadarrConnection connection);
 
+    // Marks the film's newest grab or folder import as failed, so Radarr blocklists its
+    // release. True only when Radarr took the mark; never throws.
+    QCoro::Task<bool> markHistoryFailed(qint64 movieId, QString title, RadarrConnection connection);
+
     // Every row of the download queue that could be read, and whether that was all of them.
     struct Queue
     {

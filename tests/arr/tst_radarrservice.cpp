@@ -664,6 +664,81 @@ private slots:
                  std::nullopt);
     }
 
+    void markingHistoryFailed_data()
+    {
+        QTest::addColumn<QByteArray>("history");
+        QTest::addColumn<std::optional<int>>("marked");
+
+        QTest::newRow("newer folder import wins over the grab") << QByteArray(
+            R"([{"id":1,"eventType":"grabbed","date":"2024-01-01T10:00:00Z"},)"
+            R"({"id":2,"eventType":"downloadFolderImported","date":"2024-01-02T10:00:00Z"}])")
+                                                                << std::optional<int>(2);
+        QTest::newRow("later of two grabs") << QByteArray(
+            R"([{"id":1,"eventType":"grabbed","date":"2024-01-01T10:00:00Z"},)"
+            R"({"id":3,"eventType":"grabbed","date":"2024-02-01T10:00:00Z"},)"
+            R"({"id":4,"eventType":"movieFileDeleted","date":"2024-03-01T10:00:00Z"}])")
+                                            << std::optional<int>(3);
+        QTest::newRow("undated grab loses")
+            << QByteArray(R"([{"id":1,"eventType":"grabbed"},)"
+                          R"({"id":5,"eventType":"grabbed","date":"2001-01-01T10:00:00Z"}])")
+            << std::optional<int>(5);
+        QTest::newRow("newest id as text")
+            << QByteArray(R"([{"id":"7","eventType":"grabbed","date":"2024-02-01T10:00:00Z"},)"
+                          R"({"id":6,"eventType":"grabbed","date":"2024-01-01T10:00:00Z"}])")
+            << std::optional<int>();
+        QTest::newRow("empty") << QByteArray("[]") << std::optional<int>();
+        QTest::newRow("object") << QByteArray(R"({"id":1,"eventType":"grabbed"})")
+                                << std::optional<int>();
+        QTest::newRow("number among objects")
+            << QByteArray(R"([{"id":1,"eventType":"grabbed"},3])") << std::optional<int>();
+    }
+
+    void markingHistoryFailed()
+    {
+        QFETCH(QByteArray, history);
+        QFETCH(std::optional<int>, marked);
+        Fixture f;
+        f.radarr.server().on("GET", u"/api/v3/history/movie"_s).reply(200, history);
+        f.radarr.server().on("POST", u"/api/v3/history/failed/*"_s).reply(204);
+        const test::LogWatch watch;
+
+        QCOMPARE(test::runTask(f.service.markHistoryFailed(8, u"Heat"_s, f.connection)),
+                 marked.has_value());
+
+        QCOMPARE(
+            f.radarr.server().requests("GET", u"/api/v3/history/movie"_s).first().query.toString(),
+            u"movieId=8&includeMovie=false"_s);
+        const auto marks = f.radarr.server().requests("POST", u"/api/v3/history/failed/*"_s);
+        QCOMPARE(marks.size(), marked ? 1 : 0);
+        if (marked) {
+            QCOMPARE(marks.first().path, u"/api/v3/history/failed/%1"_s.arg(*marked));
+            QCOMPARE(
+                watch.lines(),
+                QStringList {
+                    u"[INFO] Radarr: marked history as failed for 'Heat' (history %1) — release blocklisted"_s
+                        .arg(*marked)});
+        }
+    }
+
+    void markingHistoryFailedNeverThrows()
+    {
+        Fixture f;
+        f.radarr.server()
+            .on("GET", u"/api/v3/history/movie"_s)
+            .reply(200, QByteArray(R"([{"id":1,"eventType":"grabbed"}])"));
+        f.radarr.server().on("POST", u"/api/v3/history/failed/*"_s).reply(409);
+        QVERIFY(!test::runTask(f.service.markHistoryFailed(8, u"Heat"_s, f.connection)));
+
+        f.radarr.server().on("GET", u"/api/v3/history/movie"_s).reply(404);
+        QVERIFY(!test::runTask(f.service.markHistoryFailed(8, u"Heat"_s, f.connection)));
+        QCOMPARE(f.radarr.server().requests("POST", u"/api/v3/history/failed/*"_s).size(), 1);
+
+        test::runTask(f.service.deleteAPIKey(f.connection.id));
+        const qsizetype sent = f.radarr.server().requests().size();
+        QVERIFY(!test::runTask(f.service.markHistoryFailed(8, u"Heat"_s, f.connection)));
+        QCOMPARE(f.radarr.server().requests().size(), sent);
+    }
+
     void releaseList()
     {
         Fixture f;
