@@ -1,11 +1,15 @@
 #include "arr/RadarrService.h"
 
+#include "arr/ArrAddAnswer.h"
 #include "arr/ArrQueueRules.h"
 #include "arr/DownloadFileSniffing.h"
 #include "arr/ReleaseFileMatching.h"
 #include "core/AppLogger.h"
 #include "core/Json.h"
 #include "core/models/IntegrationError.h"
+#include "core/models/TitleFolders.h"
+#include "core/settings/KivoSettingsStore.h"
+#include "core/text/FileNames.h"
 #include "core/text/StrictParsing.h"
 #include "platform/Http.h"
 
@@ -84,6 +88,13 @@ std::optional<QString> textAt(const QJsonObject &object, const QString &key)
     return value.toString();
 }
 
+// One "/" between the root and the name, whatever the root ends with.
+QString joinedPath(const QString &root, const QString &name)
+{
+    const QString trimmed = trimmingTrailingSlashes(root);
+    return trimmed.endsWith(u'/') ? trimmed + name : trimmed + u'/' + name;
+}
+
 QString rowName(const RadarrQueueItem &row)
 {
     return row.title ? *row.title : u"#"_s + QString::number(row.id);
@@ -113,6 +124,12 @@ RadarrService::RadarrService(platform::SecretStore &secrets, ApiKeyCache &keys,
                              platform::Clock &clock, QObject *parent)
     : ArrServiceBase(radarrKeyService, u"Radarr"_s, secrets, keys, parent)
     , m_clock(clock)
+    , m_moviesFolder([]() -> std::optional<QString> {
+        const QUrl folder = KivoSettingsStore::shared().moviesTargetURL();
+        if (folder.isEmpty())
+            return std::nullopt;
+        return folder.isLocalFile() ? folder.toLocalFile() : folder.path();
+    })
 { }
 
 QDateTime RadarrService::distantPast()
@@ -623,6 +640,98 @@ QCoro::Task<bool> RadarrService::markHistoryFailed(qint64 movieId, QString title
         u"Radarr: marked history as failed for '%1' (history %2) — release blocklisted"_s.arg(
             title, QString::number(*recordId)));
     co_return true;
+}
+
+QCoro::Task<std::optional<qint64>> RadarrService::addMovie(qint64 tmdbId, bool monitored,
+                                                           RadarrConnection connection)
+{
+    const QString key = co_await apiKey(connection.id);
+    if (!connection.defaultQualityProfileId || !connection.defaultRootPath)
+        throw IntegrationError(IntegrationError::Case::missingConfiguration);
+    QPointer<RadarrService> self(this);
+    HttpRequest lookup =
+        request(connection.serverURL, u"/api/v3/movie/lookup/tmdb"_s, key, requestTimeout);
+    QUrlQuery query;
+    query.addQueryItem(u"tmdbId"_s, QString::number(tmdbId));
+    lookup.url.setQuery(query);
+    const HttpResponse found = co_await sendExpectingSuccess(std::move(lookup));
+    RadarrMovieLookup movie = json::decode<RadarrMovieLookup>(found.body);
+
+    QList<RootFolder> roots;
+    try {
+        roots = co_await rootFolders(connection.serverURL, connection.id);
+    } catch (...) {
+        // Without Radarr's folders the film still goes under the connection's default root.
+        roots.clear();
+    }
+    if (!self)
+        throw IntegrationError(IntegrationError::Case::connectionFailed);
+
+    const QString folderName = sanitizedFileName(
+        movie.year ? u"%1 (%2)"_s.arg(movie.title, QString::number(*movie.year)) : movie.title);
+    const std::optional<QString> moviesFolder = m_moviesFolder ? m_moviesFolder() : std::nullopt;
+    std::optional<QString> rootFolderPath;
+    std::optional<QString> path;
+    if (moviesFolder) {
+        const QString wanted = trimmingTrailingSlashes(*moviesFolder);
+        for (const RootFolder &root : roots) {
+            if (trimmingTrailingSlashes(root.path) == wanted) {
+                rootFolderPath = root.path;
+                path = joinedPath(root.path, folderName);
+                break;
+            }
+        }
+    }
+    if (!rootFolderPath) {
+        rootFolderPath = *connection.defaultRootPath;
+        path = joinedPath(*connection.defaultRootPath, folderName);
+        AppLogger::shared().warning(
+            u"Radarr: adding '%1' at %2; the app's movie folder is not one of Radarr's root "
+            "folders, so the library guard counts it under another root"_s.arg(movie.title, *path));
+    }
+    movie.rootFolderPath = rootFolderPath;
+    movie.path = path;
+    movie.qualityProfileId = connection.defaultQualityProfileId;
+    movie.minimumAvailability = connection.defaultMinimumAvailability.value_or(u"released"_s);
+    movie.monitored = monitored;
+    movie.addOptions = RadarrAddOptions {monitored};
+
+    HttpRequest add = request(connection.serverURL, u"/api/v3/movie"_s, key, requestTimeout);
+    add.method = "POST";
+    add.headers.set("Content-Type", "application/json");
+    add.body = json::encode(movie);
+    const HttpResponse answer = co_await platform::Http::send(std::move(add));
+    checkDuplicateAdd(answer.status, answer.body, u"Radarr"_s);
+    std::optional<qint64> newId;
+    try {
+        newId = json::decode<ServerAddResponse>(answer.body).id;
+    } catch (const json::DecodingError &) {
+        newId.reset();
+    }
+    AppLogger::shared().info(
+        u"Successfully added movie (TMDb ID: %1, Radarr ID: %2) to Radarr"_s.arg(
+            QString::number(tmdbId), newId ? QString::number(*newId) : u"nil"_s));
+    co_return newId;
+}
+
+QCoro::Task<> RadarrService::searchMovie(qint64 radarrId, RadarrConnection connection)
+{
+    const QString key = co_await apiKey(connection.id);
+    HttpRequest command = request(connection.serverURL, u"/api/v3/command"_s, key, requestTimeout);
+    command.method = "POST";
+    command.headers.set("Content-Type", "application/json");
+    command.body = QJsonDocument(QJsonObject {{u"name"_s, u"MoviesSearch"_s},
+                                              {u"movieIds"_s, QJsonArray {radarrId}}})
+                       .toJson(QJsonDocument::Compact);
+    const HttpResponse response = co_await platform::Http::send(std::move(command));
+    if (response.isSuccess()) {
+        AppLogger::shared().info(u"Triggered Radarr movie search for Radarr ID %1"_s.arg(radarrId));
+        co_return;
+    }
+    const std::optional<QString> text = text::decodeUtf8(response.body);
+    AppLogger::shared().error(u"Radarr grab release failed (HTTP %1): %2"_s.arg(
+        QString::number(response.status), text.value_or(u"no body"_s)));
+    throw IntegrationError::grabFailed(response.status, text);
 }
 
 } // namespace kivora

@@ -10,6 +10,7 @@
 #include <QString>
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 namespace kivora {
@@ -25,6 +26,11 @@ public:
     // `clock` times the pause before a grab is sent again; it outlives the service.
     RadarrService(platform::SecretStore &secrets, ApiKeyCache &keys,
                   platform::Clock &clock = platform::Clock::system(), QObject *parent = nullptr);
+
+    // The application's movie folder at the moment of an add; absent when none is set.
+    using MoviesFolderSource = std::function<std::optional<QString>()>;
+    // By default the folder comes from the shared settings store.
+    void setMoviesFolderSource(MoviesFolderSource source) { m_moviesFolder = std::move(source); }
 
     // Passed as `since` to read only the newest page of the history.
     static QDateTime distantPast();
@@ -69,6 +75,14 @@ public:
     QCoro::Task<std::optional<GrabMatch>> grabbedHistory(QString fileName, qint64 movieId,
                                                          RadarrConnection connection);
 
+    // Adds the film Radarr finds for the TMDB id, under the Radarr root folder that is the
+    // application's movie folder when there is one, so the library sees it where it expects.
+    // Monitored films are searched for at once. Answers Radarr's id of the new film, when given.
+    QCoro::Task<std::optional<qint64>> addMovie(qint64 tmdbId, bool monitored,
+                                                RadarrConnection connection);
+    // Tells Radarr to search its indexers for a film it holds.
+    QCoro::Task<> searchMovie(qint64 radarrId, RadarrConnection connection);
+
     // Marks the film's newest grab or folder import as failed, so Radarr blocklists its
     // release. True only when Radarr took the mark; never throws.
     QCoro::Task<bool> markHistoryFailed(qint64 movieId, QString title, RadarrConnection connection);
@@ -111,6 +125,7 @@ public:
 
 private:
     platform::Clock &m_clock;
+    MoviesFolderSource m_moviesFolder;
 };
 
 } // namespace kivora

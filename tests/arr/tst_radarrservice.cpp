@@ -664,6 +664,103 @@ private slots:
                  std::nullopt);
     }
 
+    void addingAFilm_data()
+    {
+        QTest::addColumn<std::optional<QString>>("moviesFolder");
+        QTest::addColumn<QJsonArray>("roots");
+        QTest::addColumn<bool>("monitored");
+        QTest::addColumn<QString>("rootFolderPath");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("warned");
+
+        const QJsonArray roots {QJsonObject {{u"id"_s, 1}, {u"path"_s, u"/data/other"_s}},
+                                QJsonObject {{u"id"_s, 2}, {u"path"_s, u"/data/movies/"_s}}};
+        QTest::newRow("movie folder is a root folder")
+            << std::optional<QString>(u"/data/movies"_s) << roots << true << u"/data/movies/"_s
+            << u"/data/movies/Heat Director's Cut (1995)"_s << false;
+        QTest::newRow("letter case differs")
+            << std::optional<QString>(u"/data/Movies"_s) << roots << false << u"/default/"_s
+            << u"/default/Heat Director's Cut (1995)"_s << true;
+        QTest::newRow("no movie folder")
+            << std::optional<QString>() << roots << true << u"/default/"_s
+            << u"/default/Heat Director's Cut (1995)"_s << true;
+    }
+
+    void addingAFilm()
+    {
+        QFETCH(std::optional<QString>, moviesFolder);
+        QFETCH(QJsonArray, roots);
+        QFETCH(bool, monitored);
+        QFETCH(QString, rootFolderPath);
+        QFETCH(QString, path);
+        QFETCH(bool, warned);
+        Fixture f;
+        f.service.setMoviesFolderSource([moviesFolder] { return moviesFolder; });
+        f.connection.defaultQualityProfileId = 4;
+        f.connection.defaultRootPath = u"/default/"_s;
+        f.radarr.rootFolders = roots;
+        f.radarr.lookups.insert(949,
+                                QJsonObject {{u"tmdbId"_s, 949},
+                                             {u"title"_s, u"Heat: Director's Cut"_s},
+                                             {u"year"_s, 1995},
+                                             {u"overview"_s, u"dropped"_s}});
+        const test::LogWatch watch;
+
+        QCOMPARE(test::runTask(f.service.addMovie(949, monitored, f.connection)),
+                 std::optional<qint64>(1));
+
+        const QJsonObject sent =
+            f.radarr.server().requests("POST", u"/api/v3/movie"_s).first().json().object();
+        QCOMPARE(sent,
+                 (QJsonObject {{u"tmdbId"_s, 949},
+                               {u"title"_s, u"Heat: Director's Cut"_s},
+                               {u"year"_s, 1995},
+                               {u"rootFolderPath"_s, rootFolderPath},
+                               {u"path"_s, path},
+                               {u"qualityProfileId"_s, 4},
+                               {u"minimumAvailability"_s, u"released"_s},
+                               {u"monitored"_s, monitored},
+                               {u"addOptions"_s, QJsonObject {{u"searchForMovie"_s, monitored}}}}));
+        QStringList expected;
+        if (warned)
+            expected.append(u"[WARNING] Radarr: adding 'Heat: Director's Cut' at %1; the app's "
+                            "movie folder is not one of Radarr's root folders, so the library "
+                            "guard counts it under another root"_s.arg(path));
+        expected.append(
+            u"[INFO] Successfully added movie (TMDb ID: 949, Radarr ID: 1) to Radarr"_s);
+        QCOMPARE(watch.lines(), expected);
+    }
+
+    void addRefusals()
+    {
+        Fixture f;
+        f.service.setMoviesFolderSource([] { return std::optional<QString>(); });
+        f.radarr.lookups.insert(949, QJsonObject {{u"tmdbId"_s, 949}, {u"title"_s, u"Heat"_s}});
+        QCOMPARE(failureOf(f.service.addMovie(949, true, f.connection)),
+                 IntegrationError(IntegrationError::Case::missingConfiguration));
+        QVERIFY(f.radarr.server().requests().isEmpty());
+
+        f.connection.defaultQualityProfileId = 4;
+        f.connection.defaultRootPath = u"/default"_s;
+        f.radarr.movies = {QJsonObject {{u"id"_s, 3}, {u"tmdbId"_s, 949}}};
+        QCOMPARE(failureOf(f.service.addMovie(949, true, f.connection)),
+                 IntegrationError(IntegrationError::Case::itemAlreadyExists));
+    }
+
+    void searchCommand()
+    {
+        Fixture f;
+        test::runTask(f.service.searchMovie(12, f.connection));
+        QCOMPARE(f.radarr.server().requests("POST", u"/api/v3/command"_s).first().json().object(),
+                 (QJsonObject {{u"name"_s, u"MoviesSearch"_s}, {u"movieIds"_s, QJsonArray {12}}}));
+
+        f.radarr.server().on("POST", u"/api/v3/command"_s).reply(409);
+        const test::LogWatch watch;
+        QCOMPARE(failureOf(f.service.searchMovie(12, f.connection)),
+                 IntegrationError::grabFailed(409, QString()));
+        QCOMPARE(watch.lines(), QStringList {u"[ERROR] Radarr grab release failed (HTTP 409): "_s});
+    }
+
     void markingHistoryFailed_data()
     {
         QTest::addColumn<QByteArray>("history");

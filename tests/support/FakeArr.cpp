@@ -121,6 +121,30 @@ FakeArr::FakeArr(Kind kind, QString key)
     route("GET", u"/api/v3/movie"_s, [this](const RecordedRequest &request) {
         return FakeAnswer::json(200, matching(movies, request, u"tmdbId"_s));
     });
+    route("GET", u"/api/v3/movie/lookup/tmdb"_s, [this](const RecordedRequest &request) {
+        const qint64 tmdbId = request.query.queryItemValue(u"tmdbId"_s).toLongLong();
+        return lookups.contains(tmdbId) ? FakeAnswer::json(200, lookups.value(tmdbId))
+                                        : FakeAnswer(404);
+    });
+    route("POST", u"/api/v3/movie"_s, [this](const RecordedRequest &request) {
+        QJsonObject movie = request.json().object();
+        for (const QJsonValue &held : std::as_const(movies)) {
+            if (held.toObject().value(u"tmdbId"_s) == movie.value(u"tmdbId"_s))
+                return FakeAnswer::json(
+                    400, QJsonArray {QJsonObject {
+                             {u"propertyName"_s, u"TmdbId"_s},
+                             {u"errorMessage"_s, u"This movie has already been added"_s},
+                             {u"errorCode"_s, u"MovieExistsValidator"_s}}});
+        }
+        movie.insert(u"id"_s, nextId(movies));
+        movies.append(movie);
+        return FakeAnswer::json(201, movie);
+    });
+    route("POST", u"/api/v3/command"_s, [](const RecordedRequest &request) {
+        QJsonObject command = request.json().object();
+        command.insert(u"id"_s, 1);
+        return FakeAnswer::json(201, command);
+    });
     route("GET", u"/api/v3/movie/*"_s, [this](const RecordedRequest &request) {
         const qsizetype at = indexOfId(movies, lastId(request));
         return at < 0 ? FakeAnswer(404) : FakeAnswer::json(200, movies.at(at).toObject());
