@@ -734,4 +734,90 @@ QCoro::Task<> RadarrService::searchMovie(qint64 radarrId, RadarrConnection conne
     throw IntegrationError::grabFailed(response.status, text);
 }
 
+QCoro::Task<bool> RadarrService::blocklistAndReplace(qint64 tmdbId, RadarrConnection connection)
+{
+    QPointer<RadarrService> self(this);
+    const std::optional<RadarrMovieStatus> movie = co_await movies(tmdbId, connection);
+    if (!movie) {
+        AppLogger::shared().warning(
+            u"Radarr blocklist: movie not found in Radarr (TMDB ID: %1)"_s.arg(tmdbId));
+        co_return false;
+    }
+    const QString title = movie->title;
+    const auto queueCheckFailed = [title](const std::exception_ptr &failure) {
+        AppLogger::shared().debug(
+            u"Radarr blocklist: queue check failed for '%1': %2"_s.arg(title, describe(failure)));
+    };
+
+    bool blocklisted = false;
+    std::exception_ptr failure;
+    std::optional<RadarrQueueItem> row;
+    try {
+        const Queue queue = co_await fetchQueue(connection);
+        for (const RadarrQueueItem &candidate : queue.rows) {
+            if (candidate.movieId == movie->radarrId) {
+                row = candidate;
+                break;
+            }
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        queueCheckFailed(failure);
+    if (!self)
+        co_return false;
+    if (row) {
+        try {
+            blocklisted = co_await removeQueueItem(*row, true, SharedDownloadCheck::refuseShared,
+                                                   false, connection);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure)
+            queueCheckFailed(failure);
+        else if (blocklisted)
+            AppLogger::shared().info(
+                u"Radarr: removed queue item and blocklisted release for '%1' (queue ID %2)"_s.arg(
+                    title, QString::number(row->id)));
+    }
+    if (!self)
+        co_return false;
+    if (!blocklisted)
+        blocklisted = co_await markHistoryFailed(movie->radarrId, title, connection);
+    if (!blocklisted) {
+        // Clearing the record deletes the file, and a new search could grab the very release
+        // that was meant to be rejected: keep what is there.
+        AppLogger::shared().warning(
+            u"Radarr blocklist: could not blocklist the release of '%1'; keeping its file and "
+            "not searching again"_s.arg(title));
+        co_return false;
+    }
+    if (!self)
+        co_return true;
+
+    failure = nullptr;
+    try {
+        co_await clearMovieFiles(movie->radarrId, connection);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        AppLogger::shared().warning(
+            u"Radarr: clearing the file record after removing '%1' failed (%2); Radarr may "
+            "still think the film is in hand"_s.arg(title, describe(failure)));
+    if (!self)
+        co_return true;
+    failure = nullptr;
+    try {
+        co_await searchMovie(movie->radarrId, connection);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        AppLogger::shared().error(
+            u"Radarr: failed to trigger re-search for '%1': %2"_s.arg(title, describe(failure)));
+    co_return true;
+}
+
 } // namespace kivora

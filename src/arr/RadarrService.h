@@ -87,6 +87,13 @@ public:
     // release. True only when Radarr took the mark; never throws.
     QCoro::Task<bool> markHistoryFailed(qint64 movieId, QString title, RadarrConnection connection);
 
+    // Rejects the film's release: blocklists it through its queue row, else through its
+    // history, then clears the film's file record and searches again. False when the film is
+    // not in Radarr or neither way blocklisted; then the file is kept and no search is made,
+    // since a new search could grab the same release again. Throws only when the film cannot
+    // be looked up.
+    QCoro::Task<bool> blocklistAndReplace(qint64 tmdbId, RadarrConnection connection);
+
     // Every row of the download queue that could be read, and whether that was all of them.
     struct Queue
     {

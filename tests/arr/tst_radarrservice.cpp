@@ -836,6 +836,103 @@ private slots:
         QCOMPARE(f.radarr.server().requests().size(), sent);
     }
 
+    void blocklistAndReplace_data()
+    {
+        QTest::addColumn<QString>("queue");
+        QTest::addColumn<bool>("historyHasGrab");
+        QTest::addColumn<bool>("blocklisted");
+        QTest::addColumn<QString>("queueDeleted");
+        QTest::addColumn<bool>("historyMarked");
+
+        QTest::newRow("queue row removed")
+            << u"own"_s << true << true << u"/api/v3/queue/30"_s << false;
+        QTest::newRow("shared download, history marked")
+            << u"shared"_s << true << true << QString() << true;
+        QTest::newRow("no queue row, history marked")
+            << u"other"_s << true << true << QString() << true;
+        QTest::newRow("neither way") << u"other"_s << false << false << QString() << false;
+    }
+
+    void blocklistAndReplace()
+    {
+        QFETCH(QString, queue);
+        QFETCH(bool, historyHasGrab);
+        QFETCH(bool, blocklisted);
+        QFETCH(QString, queueDeleted);
+        QFETCH(bool, historyMarked);
+        Fixture f;
+        f.radarr.movies = {QJsonObject {{u"id"_s, 5},
+                                        {u"tmdbId"_s, 949},
+                                        {u"title"_s, u"Heat"_s},
+                                        {u"hasFile"_s, true},
+                                        {u"isAvailable"_s, true},
+                                        {u"monitored"_s, false},
+                                        {u"status"_s, u"released"_s}}};
+        f.radarr.movieFiles = {QJsonObject {{u"id"_s, 12}, {u"movieId"_s, 5}}};
+        RadarrQueueItem own = downloadingRow(30, u"dl-a"_s);
+        own.movieId = 5;
+        RadarrQueueItem other = downloadingRow(31, u"dl-a"_s);
+        other.movieId = 6;
+        if (queue == u"shared"_s)
+            f.radarr.queue = {rowJson(own), rowJson(other)};
+        RadarrQueueItem lone = downloadingRow(30, u"dl-b"_s);
+        lone.movieId = 5;
+        if (queue == u"own"_s)
+            f.radarr.queue = {rowJson(other), rowJson(lone)};
+        if (queue == u"other"_s)
+            f.radarr.queue = {rowJson(other)};
+        if (historyHasGrab)
+            f.radarr.history = {QJsonObject {{u"id"_s, 77},
+                                             {u"movieId"_s, 5},
+                                             {u"eventType"_s, u"grabbed"_s},
+                                             {u"date"_s, u"2024-01-01T00:00:00Z"_s}}};
+        f.radarr.server().on("POST", u"/api/v3/history/failed/*"_s).reply(200);
+
+        QCOMPARE(test::runTask(f.service.blocklistAndReplace(949, f.connection)), blocklisted);
+
+        const auto deletes = f.radarr.server().requests("DELETE", u"/api/v3/queue/*"_s);
+        QCOMPARE(deletes.size(), queueDeleted.isEmpty() ? 0 : 1);
+        if (!queueDeleted.isEmpty())
+            QCOMPARE(deletes.first().path, queueDeleted);
+        QCOMPARE(f.radarr.server().requests("POST", u"/api/v3/history/failed/77"_s).size(),
+                 historyMarked ? 1 : 0);
+        // The file record goes and a new search starts only once the release is blocklisted.
+        QCOMPARE(f.radarr.movieFiles.isEmpty(), blocklisted);
+        QCOMPARE(f.radarr.server().requests("POST", u"/api/v3/command"_s).size(),
+                 blocklisted ? 1 : 0);
+    }
+
+    void blocklistAndReplaceEdges()
+    {
+        Fixture f;
+        const test::LogWatch watch;
+        QVERIFY(!test::runTask(f.service.blocklistAndReplace(949, f.connection)));
+        QCOMPARE(watch.lines(),
+                 QStringList {
+                     u"[WARNING] Radarr blocklist: movie not found in Radarr (TMDB ID: 949)"_s});
+        QCOMPARE(f.radarr.server().requests().size(), 1);
+
+        // A failed search leaves the release blocklisted.
+        f.radarr.movies = {QJsonObject {{u"id"_s, 5},
+                                        {u"tmdbId"_s, 949},
+                                        {u"title"_s, u"Heat"_s},
+                                        {u"hasFile"_s, true},
+                                        {u"isAvailable"_s, true},
+                                        {u"monitored"_s, true},
+                                        {u"status"_s, u"released"_s}}};
+        f.radarr.history = {
+            QJsonObject {{u"id"_s, 77}, {u"movieId"_s, 5}, {u"eventType"_s, u"grabbed"_s}}};
+        f.radarr.server().on("POST", u"/api/v3/history/failed/*"_s).reply(200);
+        f.radarr.server().on("POST", u"/api/v3/command"_s).reply(500, "down");
+        QVERIFY(test::runTask(f.service.blocklistAndReplace(949, f.connection)));
+        QVERIFY(watch.lines().contains(
+            u"[ERROR] Radarr: failed to trigger re-search for 'Heat': Grab failed (HTTP 500): down"_s));
+
+        test::runTask(f.service.deleteAPIKey(f.connection.id));
+        QCOMPARE(failureOf(f.service.blocklistAndReplace(949, f.connection)),
+                 IntegrationError(IntegrationError::Case::missingAPIKey));
+    }
+
     void releaseList()
     {
         Fixture f;
