@@ -95,6 +95,13 @@ QString joinedPath(const QString &root, const QString &name)
     return trimmed.endsWith(u'/') ? trimmed + name : trimmed + u'/' + name;
 }
 
+// A service deleted while one of its calls was suspended ends that call as cancelled.
+void ensureAlive(const QPointer<RadarrService> &self)
+{
+    if (!self)
+        throw platform::HttpError::cancelled();
+}
+
 QString rowName(const RadarrQueueItem &row)
 {
     return row.title ? *row.title : u"#"_s + QString::number(row.id);
@@ -140,9 +147,11 @@ QDateTime RadarrService::distantPast()
 QCoro::Task<QList<RadarrHistoryRecord>> RadarrService::fetchHistory(std::optional<QDateTime> since,
                                                                     RadarrConnection connection)
 {
+    QPointer<RadarrService> self(this);
     const QString key = co_await apiKey(connection.id);
     QList<RadarrHistoryRecord> records;
     for (int page = 1;; ++page) {
+        ensureAlive(self);
         HttpRequest read = request(connection.serverURL, u"/api/v3/history"_s, key, requestTimeout);
         QUrlQuery query;
         query.addQueryItem(u"page"_s, QString::number(page));
@@ -276,10 +285,12 @@ std::optional<QString> RadarrService::truncatedForLog(const std::optional<QStrin
 
 QCoro::Task<RadarrService::Queue> RadarrService::fetchQueue(RadarrConnection connection)
 {
+    QPointer<RadarrService> self(this);
     const QString key = co_await apiKey(connection.id);
     Queue queue;
     qint64 total = 0;
     for (int page = 1;; ++page) {
+        ensureAlive(self);
         HttpRequest read = request(connection.serverURL, u"/api/v3/queue"_s, key, requestTimeout);
         QUrlQuery query;
         query.addQueryItem(u"page"_s, QString::number(page));
@@ -306,6 +317,7 @@ QCoro::Task<bool> RadarrService::removeQueueItem(RadarrQueueItem row, bool block
                                                  SharedDownloadCheck sharedDownloadCheck,
                                                  bool skipRedownload, RadarrConnection connection)
 {
+    QPointer<RadarrService> self(this);
     const QString name = rowName(row);
     const std::optional<QList<ScannedDownloadFile>> files =
         row.outputPath ? scanDownloadFiles(row.outputPath) : std::nullopt;
@@ -351,7 +363,9 @@ QCoro::Task<bool> RadarrService::removeQueueItem(RadarrQueueItem row, bool block
         }
     }
 
+    ensureAlive(self);
     const QString key = co_await apiKey(connection.id);
+    ensureAlive(self);
     const bool removeFromClient = hasNoProgress(row) || executable.has_value();
     QString path = u"/api/v3/queue/"_s + QString::number(row.id) + u"?removeFromClient="_s
         + (removeFromClient ? u"true"_s : u"false"_s) + u"&blocklist="_s
@@ -413,6 +427,7 @@ QCoro::Task<std::optional<RadarrMovieStatus>> RadarrService::movies(qint64 tmdbI
 QCoro::Task<> RadarrService::setMonitored(qint64 movieId, bool monitored,
                                           RadarrConnection connection)
 {
+    QPointer<RadarrService> self(this);
     const QString key = co_await apiKey(connection.id);
     const QString path = u"/api/v3/movie/"_s + QString::number(movieId);
     HttpRequest read = request(connection.serverURL, path, key, requestTimeout);
@@ -428,6 +443,7 @@ QCoro::Task<> RadarrService::setMonitored(qint64 movieId, bool monitored,
         co_return;
     }
     movie.insert(u"monitored"_s, monitored);
+    ensureAlive(self);
     HttpRequest write = request(connection.serverURL, path, key, requestTimeout);
     write.method = "PUT";
     write.headers.set("Content-Type", "application/json");
@@ -556,6 +572,7 @@ QCoro::Task<bool> RadarrService::markHistoryFailed(qint64 movieId, QString title
             u"Radarr blocklist: history/failed fallback error for '%1': %2"_s.arg(
                 title, describe(failure)));
     };
+    QPointer<RadarrService> self(this);
     std::exception_ptr failure;
     QString key;
     try {
@@ -567,6 +584,8 @@ QCoro::Task<bool> RadarrService::markHistoryFailed(qint64 movieId, QString title
         fallbackError(failure);
         co_return false;
     }
+    if (!self)
+        co_return false;
     HttpRequest read;
     try {
         read = request(connection.serverURL, u"/api/v3/history/movie"_s, key, requestTimeout);
@@ -615,6 +634,8 @@ QCoro::Task<bool> RadarrService::markHistoryFailed(qint64 movieId, QString title
             u"Radarr blocklist: no history to mark as failed for '%1'"_s.arg(title));
         co_return false;
     }
+    if (!self)
+        co_return false;
     HttpRequest mark;
     try {
         mark =

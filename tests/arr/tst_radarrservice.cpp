@@ -206,6 +206,27 @@ private slots:
                  IntegrationError(IntegrationError::Case::connectionFailed));
     }
 
+    void deletedServiceStopsPaging()
+    {
+        Fixture f;
+        auto *service = new RadarrService(f.secrets, f.cache, f.clock);
+        f.radarr.server()
+            .on("GET", u"/api/v3/history"_s)
+            .reply(200,
+                   QJsonObject {{u"page"_s, 1},
+                                {u"pageSize"_s, 100},
+                                {u"totalRecords"_s, 250},
+                                {u"records"_s, historyRecords(100)}})
+            .delay(std::chrono::milliseconds(100));
+        const auto probe =
+            test::start(service->fetchHistory(minutesBeforeNewest(10000), f.connection));
+        QTRY_COMPARE(f.radarr.server().requests().size(), 1);
+        delete service;
+        QTRY_VERIFY(probe->done);
+        QVERIFY_THROWS_EXCEPTION(platform::HttpError, std::rethrow_exception(probe->error));
+        QCOMPARE(f.radarr.server().requests().size(), 1);
+    }
+
     void missingKeySendsNothing()
     {
         Fixture f;
