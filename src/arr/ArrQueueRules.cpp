@@ -77,6 +77,11 @@ bool isEmptyAndIdle(const RowView &row)
 
 } // namespace
 
+bool hasNoProgress(const RowView &row)
+{
+    return isDownloadingState(row) && !reportsMissingFiles(row) && showsNoProgress(row);
+}
+
 bool isBeingImported(const RowView &row)
 {
     if (row.trackedDownloadState) {

@@ -78,6 +78,7 @@ QList<RowView> views(const QList<Row> &rows)
 }
 
 bool isBeingImported(const RowView &row);
+bool hasNoProgress(const RowView &row);
 bool hasUnimportableMessage(const RowView &row);
 bool reportsMissingFiles(const RowView &row);
 bool downloadIdIsInfoHash(const RowView &row);
@@ -93,6 +94,13 @@ template<ArrQueueRow Row>
 bool isBeingImported(const Row &row)
 {
     return queuerules::isBeingImported(queuerules::view(row));
+}
+
+// The row's download is still downloading and has received no data yet.
+template<ArrQueueRow Row>
+bool hasNoProgress(const Row &row)
+{
+    return queuerules::hasNoProgress(queuerules::view(row));
 }
 
 // The service reported that the download holds nothing it can import.

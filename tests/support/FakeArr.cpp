@@ -39,6 +39,34 @@ FakeAnswer page(const RecordedRequest &request, const QJsonArray &records)
         });
 }
 
+qint64 lastId(const RecordedRequest &request)
+{
+    return request.path.section(u'/', -1).toLongLong();
+}
+
+qsizetype indexOfId(const QJsonArray &items, qint64 id)
+{
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (items.at(i).toObject().value(u"id"_s).toInteger() == id)
+            return i;
+    }
+    return -1;
+}
+
+// The items whose `key` equals the request's query item of that name, or all without one.
+QJsonArray matching(const QJsonArray &items, const RecordedRequest &request, const QString &key)
+{
+    if (!request.query.hasQueryItem(key))
+        return items;
+    const qint64 wanted = request.query.queryItemValue(key).toLongLong();
+    QJsonArray found;
+    for (const QJsonValue &item : items) {
+        if (item.toObject().value(key).toInteger() == wanted)
+            found.append(item);
+    }
+    return found;
+}
+
 } // namespace
 
 FakeArr::FakeArr(Kind kind, QString key)
@@ -80,6 +108,83 @@ FakeArr::FakeArr(Kind kind, QString key)
           [this](const RecordedRequest &request) { return page(request, queue); });
     route("GET", u"/api/v3/history"_s,
           [this](const RecordedRequest &request) { return page(request, history); });
+    route("DELETE", u"/api/v3/queue/*"_s, [this](const RecordedRequest &request) {
+        const qint64 id = request.path.section(u'/', -1).toLongLong();
+        for (qsizetype i = 0; i < queue.size(); ++i) {
+            if (queue.at(i).toObject().value(u"id"_s).toInteger() == id) {
+                queue.removeAt(i);
+                return FakeAnswer(200);
+            }
+        }
+        return FakeAnswer(404);
+    });
+    route("GET", u"/api/v3/movie"_s, [this](const RecordedRequest &request) {
+        return FakeAnswer::json(200, matching(movies, request, u"tmdbId"_s));
+    });
+    route("GET", u"/api/v3/movie/lookup/tmdb"_s, [this](const RecordedRequest &request) {
+        const qint64 tmdbId = request.query.queryItemValue(u"tmdbId"_s).toLongLong();
+        return lookups.contains(tmdbId) ? FakeAnswer::json(200, lookups.value(tmdbId))
+                                        : FakeAnswer(404);
+    });
+    route("POST", u"/api/v3/movie"_s, [this](const RecordedRequest &request) {
+        QJsonObject movie = request.json().object();
+        for (const QJsonValue &held : std::as_const(movies)) {
+            if (held.toObject().value(u"tmdbId"_s) == movie.value(u"tmdbId"_s))
+                return FakeAnswer::json(
+                    400, QJsonArray {QJsonObject {
+                             {u"propertyName"_s, u"TmdbId"_s},
+                             {u"errorMessage"_s, u"This movie has already been added"_s},
+                             {u"errorCode"_s, u"MovieExistsValidator"_s}}});
+        }
+        movie.insert(u"id"_s, nextId(movies));
+        movies.append(movie);
+        return FakeAnswer::json(201, movie);
+    });
+    route("POST", u"/api/v3/command"_s, [](const RecordedRequest &request) {
+        QJsonObject command = request.json().object();
+        command.insert(u"id"_s, 1);
+        return FakeAnswer::json(201, command);
+    });
+    route("GET", u"/api/v3/movie/*"_s, [this](const RecordedRequest &request) {
+        const qsizetype at = indexOfId(movies, lastId(request));
+        return at < 0 ? FakeAnswer(404) : FakeAnswer::json(200, movies.at(at).toObject());
+    });
+    route("PUT", u"/api/v3/movie/*"_s, [this](const RecordedRequest &request) {
+        const qsizetype at = indexOfId(movies, lastId(request));
+        if (at < 0)
+            return FakeAnswer(404);
+        movies.replace(at, request.json().object());
+        return FakeAnswer::json(202, movies.at(at).toObject());
+    });
+    route("DELETE", u"/api/v3/movie/*"_s, [this](const RecordedRequest &request) {
+        const qsizetype at = indexOfId(movies, lastId(request));
+        if (at < 0)
+            return FakeAnswer(404);
+        movies.removeAt(at);
+        return FakeAnswer(200);
+    });
+    route("GET", u"/api/v3/moviefile"_s, [this](const RecordedRequest &request) {
+        return FakeAnswer::json(200, matching(movieFiles, request, u"movieId"_s));
+    });
+    route("DELETE", u"/api/v3/moviefile/*"_s, [this](const RecordedRequest &request) {
+        const qsizetype at = indexOfId(movieFiles, lastId(request));
+        if (at < 0)
+            return FakeAnswer(404);
+        movieFiles.removeAt(at);
+        return FakeAnswer(200);
+    });
+    route("GET", u"/api/v3/history/movie"_s, [this](const RecordedRequest &request) {
+        return FakeAnswer::json(200, matching(history, request, u"movieId"_s));
+    });
+    route("GET", u"/api/v3/parse"_s, [this](const RecordedRequest &request) {
+        QString encoded = request.query.queryItemValue(u"title"_s, QUrl::FullyEncoded);
+        encoded.replace(u'+', u' ');
+        const QString title = QUrl::fromPercentEncoding(encoded.toUtf8());
+        parsedTitles.append(title);
+        QJsonObject answer = parses.value(title);
+        answer.insert(u"title"_s, title);
+        return FakeAnswer::json(200, answer);
+    });
 }
 
 QString FakeArr::baseUrl() const

@@ -2,9 +2,11 @@
 
 #include "support/FakeHttpServer.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 namespace kivora::test {
 
@@ -26,6 +28,17 @@ namespace kivora::test {
 //   POST /api/v3/downloadclient/testall  downloadClientResults, with downloadClientStatus
 //   GET  /api/v3/queue, /api/v3/history  paged: page (from 1), pageSize (default 10);
 //                                      {"page", "pageSize", "totalRecords", "records", ...}
+//   DELETE /api/v3/queue/<id>          drops that row of queue; 404 when there is none
+//   GET  /api/v3/movie[?tmdbId=]       movies (those of that TMDB id); GET, PUT and DELETE
+//        /api/v3/movie/<id>            read, replace or drop one (404 when there is none)
+//   GET  /api/v3/movie/lookup/tmdb?tmdbId=  the lookups entry of that TMDB id, else 404
+//   POST /api/v3/movie                 adds to movies with the next id (201); a TMDB id already
+//                                      there gets 400 with Radarr's MovieExistsValidator answer
+//   POST /api/v3/command               201 with the command and an id
+//   GET  /api/v3/moviefile?movieId=    movieFiles of that film; DELETE /api/v3/moviefile/<id>
+//   GET  /api/v3/history/movie?movieId=  the history records of that film
+//   GET  /api/v3/parse?title=          parses[title] with "title" added, else {"title"}; the
+//                                      title is read as Radarr reads it, "+" as a blank
 // A test overrides any route with server().on(...), which wins over these.
 class FakeArr
 {
@@ -48,6 +61,12 @@ public:
     QJsonArray tags;
     QJsonArray queue;
     QJsonArray history;
+    QJsonArray movies;
+    QJsonArray movieFiles;
+    QHash<qint64, QJsonObject> lookups;
+    QHash<QString, QJsonObject> parses;
+    // The titles the parse route received, decoded the way Radarr decodes them.
+    QStringList parsedTitles;
     QJsonArray downloadClientResults;
     int downloadClientStatus = 200;
 

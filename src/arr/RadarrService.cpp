@@ -1,0 +1,844 @@
+#include "arr/RadarrService.h"
+
+#include "arr/ArrAddAnswer.h"
+#include "arr/ArrQueueRules.h"
+#include "arr/DownloadFileSniffing.h"
+#include "arr/ReleaseFileMatching.h"
+#include "core/AppLogger.h"
+#include "core/Json.h"
+#include "core/models/IntegrationError.h"
+#include "core/models/TitleFolders.h"
+#include "core/settings/KivoSettingsStore.h"
+#include "core/text/FileNames.h"
+#include "core/text/StrictParsing.h"
+#include "platform/Http.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTextBoundaryFinder>
+#include <QTimeZone>
+#include <QUrl>
+#include <QUrlQuery>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace kivora {
+namespace {
+
+using platform::HttpRequest;
+using platform::HttpResponse;
+
+constexpr auto requestTimeout = 60s;
+constexpr auto parseTimeout = 10s;
+constexpr int historyPageSize = 100;
+constexpr int historyPageLimit = 10;
+constexpr int queuePageSize = 200;
+constexpr int queuePageLimit = 25;
+constexpr auto releaseSearchTimeout = 900s;
+constexpr auto grabRetryPause = 500ms;
+constexpr qsizetype logTextLimit = 300;
+
+// The transfer failures that mean the host was not reached at all; anything else (a time-out
+// above all) may have reached Radarr, and a grab is not sent twice then.
+bool hostWasUnreachable(const platform::HttpError &error)
+{
+    if (error.kind() != platform::HttpError::Kind::transport)
+        return false;
+    switch (error.networkError()) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Positions where each user-perceived character of `text` starts, and its end.
+QList<qsizetype> graphemeBoundaries(const QString &text)
+{
+    QList<qsizetype> boundaries;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    for (qsizetype at = finder.toNextBoundary(); at > 0; at = finder.toNextBoundary())
+        boundaries.append(at);
+    return boundaries;
+}
+
+std::optional<qint64> integerAt(const QJsonObject &object, const QString &key)
+{
+    const QJsonValue value = object.value(key);
+    if (!value.isDouble())
+        return std::nullopt;
+    const double number = value.toDouble();
+    if (number != double(qint64(number)))
+        return std::nullopt;
+    return qint64(number);
+}
+
+std::optional<QString> textAt(const QJsonObject &object, const QString &key)
+{
+    const QJsonValue value = object.value(key);
+    if (!value.isString())
+        return std::nullopt;
+    return value.toString();
+}
+
+// One "/" between the root and the name, whatever the root ends with.
+QString joinedPath(const QString &root, const QString &name)
+{
+    const QString trimmed = trimmingTrailingSlashes(root);
+    return trimmed.endsWith(u'/') ? trimmed + name : trimmed + u'/' + name;
+}
+
+// A service deleted while one of its calls was suspended ends that call as cancelled.
+void ensureAlive(const QPointer<RadarrService> &self)
+{
+    if (!self)
+        throw platform::HttpError::cancelled();
+}
+
+QString rowName(const RadarrQueueItem &row)
+{
+    return row.title ? *row.title : u"#"_s + QString::number(row.id);
+}
+
+QString describe(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const IntegrationError &error) {
+        return error.errorDescription();
+    } catch (const platform::HttpError &error) {
+        return error.message();
+    } catch (const std::exception &error) {
+        return QString::fromUtf8(error.what());
+    }
+}
+
+void keyedWarning(const QString &key, const QString &message)
+{
+    AppLogger::shared().logIfChanged(key, message, LogLevel::warning, message);
+}
+
+} // namespace
+
+RadarrService::RadarrService(platform::SecretStore &secrets, ApiKeyCache &keys,
+                             platform::Clock &clock, QObject *parent)
+    : ArrServiceBase(radarrKeyService, u"Radarr"_s, secrets, keys, parent)
+    , m_clock(clock)
+    , m_moviesFolder([]() -> std::optional<QString> {
+        const QUrl folder = KivoSettingsStore::shared().moviesTargetURL();
+        if (folder.isEmpty())
+            return std::nullopt;
+        return folder.isLocalFile() ? folder.toLocalFile() : folder.path();
+    })
+{ }
+
+QDateTime RadarrService::distantPast()
+{
+    return QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);
+}
+
+QCoro::Task<QList<RadarrHistoryRecord>> RadarrService::fetchHistory(std::optional<QDateTime> since,
+                                                                    RadarrConnection connection)
+{
+    QPointer<RadarrService> self(this);
+    const QString key = co_await apiKey(connection.id);
+    QList<RadarrHistoryRecord> records;
+    for (int page = 1;; ++page) {
+        ensureAlive(self);
+        HttpRequest read = request(connection.serverURL, u"/api/v3/history"_s, key, requestTimeout);
+        QUrlQuery query;
+        query.addQueryItem(u"page"_s, QString::number(page));
+        query.addQueryItem(u"pageSize"_s, QString::number(historyPageSize));
+        query.addQueryItem(u"sortKey"_s, u"date"_s);
+        query.addQueryItem(u"sortDirection"_s, u"descending"_s);
+        query.addQueryItem(u"includeMovie"_s, u"true"_s);
+        read.url.setQuery(query);
+        const HttpResponse response = co_await sendExpectingSuccess(std::move(read));
+        const auto answer = json::decode<ArrHistoryResponse<RadarrHistoryRecord>>(response.body);
+        records.append(answer.records);
+
+        if (!since || *since == distantPast())
+            break;
+        const std::optional<QDateTime> oldest = records.isEmpty()
+            ? std::nullopt
+            : parseArrDate(std::optional<QString>(records.last().date));
+        if (!oldest || *oldest <= *since || answer.records.isEmpty()
+            || records.size() >= answer.totalRecords || page == historyPageLimit)
+            break;
+    }
+    co_return records;
+}
+
+QCoro::Task<std::optional<RadarrParseResult>> RadarrService::parse(QString title,
+                                                                   RadarrConnection connection)
+{
+    const QString key = co_await apiKey(connection.id);
+    HttpRequest read = request(connection.serverURL, u"/api/v3/parse"_s, key, parseTimeout);
+    // Every reserved character is encoded: Radarr reads a bare "+" as a blank, and "&", "#" or
+    // "%" would cut or garble the name.
+    read.url.setQuery(u"title="_s + QString::fromLatin1(QUrl::toPercentEncoding(title)),
+                      QUrl::StrictMode);
+    const HttpResponse response = co_await platform::Http::send(std::move(read));
+    if (!response.isSuccess())
+        co_return std::nullopt;
+    const QJsonValue answer = json::parse(response.body).raw();
+    const QJsonValue parsed = answer.toObject().value(u"parsedMovieInfo"_s);
+    if (!answer.isObject() || !parsed.isObject())
+        co_return std::nullopt;
+    const std::optional<QString> parsedTitle = textAt(parsed.toObject(), u"movieTitle"_s);
+    const std::optional<qint64> year = integerAt(parsed.toObject(), u"year"_s);
+    const QJsonValue movieValue = answer.toObject().value(u"movie"_s);
+    const QJsonObject movie = movieValue.isObject() ? movieValue.toObject() : QJsonObject();
+    const std::optional<qint64> movieId = integerAt(movie, u"id"_s);
+    if (!parsedTitle && !movieId)
+        co_return std::nullopt;
+    const std::optional<QString> movieTitle = textAt(movie, u"title"_s);
+    co_return RadarrParseResult {movieId, integerAt(movie, u"tmdbId"_s),
+                                 movieTitle ? movieTitle : parsedTitle, year};
+}
+
+QCoro::Task<QList<RadarrRelease>> RadarrService::releases(qint64 movieId,
+                                                          RadarrConnection connection)
+{
+    const QString key = co_await apiKey(connection.id);
+    HttpRequest search =
+        request(connection.serverURL, u"/api/v3/release?movieId="_s + QString::number(movieId), key,
+                releaseSearchTimeout);
+    const HttpResponse response = co_await sendExpectingSuccess(std::move(search));
+    const QJsonValue answer = json::parse(response.body).raw();
+    const QJsonArray items = answer.toArray();
+    const bool allObjects = answer.isArray()
+        && std::all_of(items.begin(), items.end(),
+                       [](const QJsonValue &item) { return item.isObject(); });
+    if (!allObjects) {
+        AppLogger::shared().error(u"RadarrRelease: response is not a JSON array"_s);
+        throw IntegrationError(IntegrationError::Case::connectionFailed);
+    }
+    QList<RadarrRelease> found;
+    found.reserve(items.size());
+    for (const QJsonValue &item : items)
+        found.append(RadarrRelease::fromJson(item.toObject()));
+    co_return found;
+}
+
+QCoro::Task<> RadarrService::grabRelease(QString guid, qint64 indexerId, qint64 movieId,
+                                         RadarrConnection connection)
+{
+    const QString key = co_await apiKey(connection.id);
+    HttpRequest grab = request(connection.serverURL, u"/api/v3/release"_s, key, requestTimeout);
+    grab.method = "POST";
+    grab.headers.set("Content-Type", "application/json");
+    grab.body =
+        QJsonDocument(
+            QJsonObject {{u"guid"_s, guid}, {u"indexerId"_s, indexerId}, {u"movieId"_s, movieId}})
+            .toJson(QJsonDocument::Compact);
+    platform::Clock &clock = m_clock;
+    HttpResponse response;
+    for (int attempt = 1;; ++attempt) {
+        std::optional<QString> unreachable;
+        try {
+            response = co_await platform::Http::send(grab);
+            break;
+        } catch (const platform::HttpError &error) {
+            if (attempt > 1 || !hostWasUnreachable(error))
+                throw;
+            unreachable = error.message();
+        }
+        AppLogger::shared().debug(
+            u"Radarr grab release: network error on attempt %1, retrying — %2"_s.arg(attempt).arg(
+                *unreachable));
+        // A cancelled pause only hurries the second attempt.
+        co_await clock.sleep(grabRetryPause);
+    }
+    if (response.isSuccess())
+        co_return;
+    const std::optional<QString> text = text::decodeUtf8(response.body);
+    AppLogger::shared().error(u"Radarr grab release failed (HTTP %1, movieId: %2): %3"_s.arg(
+        QString::number(response.status), QString::number(movieId),
+        truncatedForLog(text).value_or(u"no body"_s)));
+    throw IntegrationError::grabFailed(response.status, text);
+}
+
+std::optional<QString> RadarrService::truncatedForLog(const std::optional<QString> &text)
+{
+    if (!text)
+        return std::nullopt;
+    const QList<qsizetype> boundaries = graphemeBoundaries(*text);
+    if (boundaries.size() <= logTextLimit)
+        return text;
+    QString shortened = *text;
+    const qsizetype lineEnd = shortened.indexOf(QRegularExpression(u"[\\n\\r]"_s));
+    if (lineEnd >= 0)
+        shortened.truncate(lineEnd);
+    const QList<qsizetype> kept = graphemeBoundaries(shortened);
+    if (kept.size() > logTextLimit)
+        shortened.truncate(kept.at(logTextLimit - 1));
+    return shortened + u" [truncated, %1 chars total]"_s.arg(boundaries.size());
+}
+
+QCoro::Task<RadarrService::Queue> RadarrService::fetchQueue(RadarrConnection connection)
+{
+    QPointer<RadarrService> self(this);
+    const QString key = co_await apiKey(connection.id);
+    Queue queue;
+    qint64 total = 0;
+    for (int page = 1;; ++page) {
+        ensureAlive(self);
+        HttpRequest read = request(connection.serverURL, u"/api/v3/queue"_s, key, requestTimeout);
+        QUrlQuery query;
+        query.addQueryItem(u"page"_s, QString::number(page));
+        query.addQueryItem(u"pageSize"_s, QString::number(queuePageSize));
+        query.addQueryItem(u"includeMovie"_s, u"true"_s);
+        read.url.setQuery(query);
+        const HttpResponse response = co_await sendExpectingSuccess(std::move(read));
+        const auto answer = json::decode<RadarrQueueResponse>(response.body);
+        queue.rows.append(answer.records);
+        total = answer.totalRecords;
+        if (answer.records.isEmpty() || queue.rows.size() >= total || page == queuePageLimit)
+            break;
+    }
+    queue.queueComplete = queue.rows.size() >= total;
+    if (!queue.queueComplete)
+        keyedWarning(u"radarr-queue-truncated"_s,
+                     u"Radarr queue: read %1 of %2 rows. Removals that could untrack a shared "
+                     "download will be refused until the whole queue can be read."_s.arg(
+                         QString::number(queue.rows.size()), QString::number(total)));
+    co_return queue;
+}
+
+QCoro::Task<bool> RadarrService::removeQueueItem(RadarrQueueItem row, bool blocklist,
+                                                 SharedDownloadCheck sharedDownloadCheck,
+                                                 bool skipRedownload, RadarrConnection connection)
+{
+    QPointer<RadarrService> self(this);
+    const QString name = rowName(row);
+    const std::optional<QList<ScannedDownloadFile>> files =
+        row.outputPath ? scanDownloadFiles(row.outputPath) : std::nullopt;
+    const std::optional<QString> executable = files ? firstExecutableFile(*files) : std::nullopt;
+
+    if (isBeingImported(row) && !executable) {
+        keyedWarning(
+            u"radarr-refuse-importing-"_s + QString::number(row.id),
+            u"Radarr queue: refusing to remove '%1' — Radarr is importing it (state: %2, "
+            "status: %3). Interrupting an import loses the file."_s.arg(
+                name, row.trackedDownloadState.value_or(u"nil"_s), row.status.value_or(u"nil"_s)));
+        co_return false;
+    }
+
+    if (sharedDownloadCheck != SharedDownloadCheck::unchecked) {
+        const Queue queue = co_await fetchQueue(connection);
+        const bool mayShare = mayShareDownload(row, queue.rows, queue.queueComplete);
+        std::optional<QString> ending;
+        switch (sharedDownloadCheck) {
+        case SharedDownloadCheck::refuseShared:
+            if (mayShare)
+                ending =
+                    u"' — its download carries other films, and untracking it aborts theirs."_s;
+            break;
+        case SharedDownloadCheck::refuseUnlessAllEmpty:
+            if (mayShare && !sharedDownloadIsIdle(row, queue.rows, queue.queueComplete))
+                ending = u"' — its download carries other films and at least one holds data or "
+                         "is importing."_s;
+            break;
+        case SharedDownloadCheck::refuseUnlessAllUnimportable:
+            if (mayShare && !sharedDownloadIsUnimportable(row, queue.rows, queue.queueComplete))
+                ending = u"' — its download carries other films and at least one is still "
+                         "importable."_s;
+            break;
+        case SharedDownloadCheck::unchecked:
+            break;
+        }
+        if (ending) {
+            const QString downloadKey = row.downloadId ? *row.downloadId : QString::number(row.id);
+            keyedWarning(u"radarr-refuse-shared-"_s + downloadKey,
+                         u"Radarr queue: refusing to remove '"_s + name + *ending);
+            co_return false;
+        }
+    }
+
+    ensureAlive(self);
+    const QString key = co_await apiKey(connection.id);
+    ensureAlive(self);
+    const bool removeFromClient = hasNoProgress(row) || executable.has_value();
+    QString path = u"/api/v3/queue/"_s + QString::number(row.id) + u"?removeFromClient="_s
+        + (removeFromClient ? u"true"_s : u"false"_s) + u"&blocklist="_s
+        + (blocklist ? u"true"_s : u"false"_s);
+    if (skipRedownload)
+        path += u"&skipRedownload=true"_s;
+    if (removeFromClient) {
+        if (executable)
+            AppLogger::shared().warning(
+                u"Radarr queue: removing '%1' from the download client as well — it is not a "
+                "video but an executable ('%2')"_s.arg(name, *executable));
+        else
+            AppLogger::shared().info(u"Radarr queue: removing '%1' from the download client as "
+                                     "well — it never received any data"_s.arg(name));
+    }
+    if (row.downloadClientHasPostImportCategory.value_or(false))
+        path += u"&changeCategory=true"_s;
+    else
+        AppLogger::shared().infoIfChanged(
+            u"radarr-no-post-import-category"_s,
+            u"Radarr queue: download client reports no post-import category, so untracked "
+            "torrents stay in Radarr's category and may be rediscovered. Set one in Radarr → "
+            "Download Clients to make removals stick."_s);
+    HttpRequest remove = request(connection.serverURL, path, key, requestTimeout);
+    remove.method = "DELETE";
+    const HttpResponse response = co_await platform::Http::send(std::move(remove));
+    if (response.isSuccess() || response.status == 404)
+        co_return true;
+    throw IntegrationError(IntegrationError::Case::connectionFailed);
+}
+
+QCoro::Task<QList<RadarrMovie>> RadarrService::allMovies(RadarrConnection connection)
+{
+    const QString key = co_await apiKey(connection.id);
+    HttpRequest read = request(connection.serverURL, u"/api/v3/movie"_s, key, requestTimeout);
+    const HttpResponse response = co_await sendExpectingSuccess(std::move(read));
+    co_return json::decode<QList<RadarrMovie>>(response.body);
+}
+
+QCoro::Task<std::optional<RadarrMovieStatus>> RadarrService::movies(qint64 tmdbId,
+                                                                    RadarrConnection connection)
+{
+    const QString key = co_await apiKey(connection.id);
+    HttpRequest read = request(connection.serverURL, u"/api/v3/movie"_s, key, requestTimeout);
+    QUrlQuery query;
+    query.addQueryItem(u"tmdbId"_s, QString::number(tmdbId));
+    read.url.setQuery(query);
+    const HttpResponse response = co_await sendExpectingSuccess(std::move(read));
+    for (const RadarrMovie &movie : json::decode<QList<RadarrMovie>>(response.body)) {
+        if (movie.tmdbId != tmdbId)
+            continue;
+        co_return RadarrMovieStatus {movie.id,      movie.tmdbId,      movie.title,
+                                     movie.hasFile, movie.isAvailable, movie.monitored,
+                                     movie.status,  movie.sizeOnDisk,  movie.runtime};
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<> RadarrService::setMonitored(qint64 movieId, bool monitored,
+                                          RadarrConnection connection)
+{
+    QPointer<RadarrService> self(this);
+    const QString key = co_await apiKey(connection.id);
+    const QString path = u"/api/v3/movie/"_s + QString::number(movieId);
+    HttpRequest read = request(connection.serverURL, path, key, requestTimeout);
+    const HttpResponse response = co_await sendExpectingSuccess(std::move(read));
+    const QJsonValue answer = json::parse(response.body).raw();
+    if (!answer.isObject())
+        throw IntegrationError(IntegrationError::Case::connectionFailed);
+    QJsonObject movie = answer.toObject();
+    const QJsonValue current = movie.value(u"monitored"_s);
+    if (monitored && current.isBool() && current.toBool()) {
+        AppLogger::shared().info(
+            u"Radarr movie %1 already monitored — skipping re-monitor"_s.arg(movieId));
+        co_return;
+    }
+    movie.insert(u"monitored"_s, monitored);
+    ensureAlive(self);
+    HttpRequest write = request(connection.serverURL, path, key, requestTimeout);
+    write.method = "PUT";
+    write.headers.set("Content-Type", "application/json");
+    write.body = QJsonDocument(movie).toJson(QJsonDocument::Compact);
+    co_await sendExpectingSuccess(std::move(write));
+    const QJsonValue titleValue = movie.value(u"title"_s);
+    const QString title = titleValue.isString() ? titleValue.toString() : u"Unknown"_s;
+    if (monitored)
+        AppLogger::shared().info(u"Re-monitored '%1' in Radarr (ID: %2)"_s.arg(title).arg(movieId));
+    else
+        AppLogger::shared().info(
+            u"Unmonitored '%1' in Radarr (ID: %2) after successful rename"_s.arg(title).arg(
+                movieId));
+}
+
+QCoro::Task<> RadarrService::deleteMovie(qint64 id, bool deleteFiles, RadarrConnection connection)
+{
+    const QString key = co_await apiKey(connection.id);
+    HttpRequest remove = request(connection.serverURL,
+                                 u"/api/v3/movie/%1?deleteFiles=%2&addImportExclusion=false"_s.arg(
+                                     QString::number(id), deleteFiles ? u"true"_s : u"false"_s),
+                                 key, requestTimeout);
+    remove.method = "DELETE";
+    const HttpResponse response = co_await platform::Http::send(std::move(remove));
+    if (response.isSuccess())
+        co_return;
+    if (response.status == 404) {
+        AppLogger::shared().info(u"Radarr movie %1 already removed (404)"_s.arg(id));
+        co_return;
+    }
+    const std::optional<QString> text = text::decodeUtf8(response.body);
+    if (response.status == 500) {
+        // Radarr's way of saying the film is gone when its database has no row for it.
+        if (text && text->contains(u"Expected query to return 1 rows but returned 0"_s)) {
+            AppLogger::shared().info(
+                u"Radarr movie %1 already removed (server returned 500 — row not found)"_s.arg(id));
+            co_return;
+        }
+        AppLogger::shared().error(u"Radarr DELETE failed (HTTP 500): "_s
+                                  + text.value_or(QString()));
+        throw IntegrationError::deleteFailed(500);
+    }
+    AppLogger::shared().error(u"Radarr DELETE failed (HTTP %1): %2"_s.arg(
+        QString::number(response.status), text.value_or(u"no body"_s)));
+    throw IntegrationError::deleteFailed(response.status);
+}
+
+QCoro::Task<> RadarrService::clearMovieFiles(qint64 movieId, RadarrConnection connection)
+{
+    const QString key = co_await apiKey(connection.id);
+    QPointer<RadarrService> self(this);
+    HttpRequest read =
+        request(connection.serverURL, u"/api/v3/moviefile?movieId="_s + QString::number(movieId),
+                key, requestTimeout);
+    const HttpResponse response = co_await sendExpectingSuccess(std::move(read));
+    // An unreadable list is no list: the film is still monitored again below.
+    const QJsonDocument document = QJsonDocument::fromJson(response.body);
+    QList<qint64> ids;
+    for (const QJsonValue &item : document.array()) {
+        const std::optional<qint64> id = integerAt(item.toObject(), u"id"_s);
+        if (id && *id > 0)
+            ids.append(*id);
+    }
+    for (const qint64 id : ids) {
+        if (!self)
+            co_return;
+        HttpRequest remove =
+            request(connection.serverURL, u"/api/v3/moviefile/"_s + QString::number(id), key,
+                    requestTimeout);
+        remove.method = "DELETE";
+        co_await sendExpectingSuccess(std::move(remove));
+    }
+    if (!self)
+        co_return;
+    std::exception_ptr failure;
+    try {
+        co_await setMonitored(movieId, true, connection);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        AppLogger::shared().warning(
+            u"Radarr: could not re-monitor movie %1 after clearing its file record (%2); it may "
+            "stay unmonitored and never be searched"_s.arg(QString::number(movieId),
+                                                           describe(failure)));
+    if (!ids.isEmpty())
+        AppLogger::shared().info(
+            u"Cleared %1 Radarr file record(s) for movie %2 after removing the rejected file"_s.arg(
+                QString::number(ids.size()), QString::number(movieId)));
+    else
+        AppLogger::shared().debug(u"Radarr held no file record for movie %1"_s.arg(movieId));
+}
+
+QCoro::Task<QList<RadarrHistoryRecord>> RadarrService::movieHistory(qint64 movieId,
+                                                                    RadarrConnection connection)
+{
+    const QString key = co_await apiKey(connection.id);
+    HttpRequest read = request(connection.serverURL, u"/api/v3/history/movie"_s, key, parseTimeout);
+    QUrlQuery query;
+    query.addQueryItem(u"movieId"_s, QString::number(movieId));
+    query.addQueryItem(u"includeMovie"_s, u"true"_s);
+    read.url.setQuery(query);
+    const HttpResponse response = co_await sendExpectingSuccess(std::move(read));
+    co_return json::decode<QList<RadarrHistoryRecord>>(response.body);
+}
+
+QCoro::Task<std::optional<RadarrService::GrabMatch>>
+RadarrService::grabbedHistory(QString fileName, qint64 movieId, RadarrConnection connection)
+{
+    const QList<RadarrHistoryRecord> history = co_await movieHistory(movieId, connection);
+    for (const RadarrHistoryRecord &record : history) {
+        if (record.movieId != movieId || record.eventType != u"grabbed"_s || !record.movie
+            || !record.sourceTitle || !releaseFileMatchesTitle(record.sourceTitle, fileName))
+            continue;
+        co_return GrabMatch {record.movie->tmdbId, record.movie->title, record.movie->year,
+                             record.downloadId};
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> RadarrService::markHistoryFailed(qint64 movieId, QString title,
+                                                   RadarrConnection connection)
+{
+    const auto fallbackError = [title](const std::exception_ptr &failure) {
+        AppLogger::shared().debug(
+            u"Radarr blocklist: history/failed fallback error for '%1': %2"_s.arg(
+                title, describe(failure)));
+    };
+    QPointer<RadarrService> self(this);
+    std::exception_ptr failure;
+    QString key;
+    try {
+        key = co_await apiKey(connection.id);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        fallbackError(failure);
+        co_return false;
+    }
+    if (!self)
+        co_return false;
+    HttpRequest read;
+    try {
+        read = request(connection.serverURL, u"/api/v3/history/movie"_s, key, requestTimeout);
+    } catch (const IntegrationError &) {
+        co_return false;
+    }
+    QUrlQuery query;
+    query.addQueryItem(u"movieId"_s, QString::number(movieId));
+    query.addQueryItem(u"includeMovie"_s, u"false"_s);
+    read.url.setQuery(query);
+    HttpResponse history;
+    try {
+        history = co_await platform::Http::send(std::move(read));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        fallbackError(failure);
+        co_return false;
+    }
+    if (!history.isSuccess())
+        co_return false;
+    const QJsonDocument document = QJsonDocument::fromJson(history.body);
+    const QJsonArray items = document.array();
+    if (!document.isArray() || !std::all_of(items.begin(), items.end(), [](const QJsonValue &item) {
+            return item.isObject();
+        }))
+        co_return false;
+    QList<QJsonObject> records;
+    for (const QJsonValue &item : items)
+        records.append(item.toObject());
+    std::stable_sort(records.begin(), records.end(),
+                     [](const QJsonObject &a, const QJsonObject &b) {
+                         return a.value(u"date"_s).toString() > b.value(u"date"_s).toString();
+                     });
+    const auto chosen =
+        std::find_if(records.cbegin(), records.cend(), [](const QJsonObject &record) {
+            const QJsonValue event = record.value(u"eventType"_s);
+            return event == QJsonValue(u"grabbed"_s)
+                || event == QJsonValue(u"downloadFolderImported"_s);
+        });
+    const std::optional<qint64> recordId =
+        chosen == records.cend() ? std::nullopt : integerAt(*chosen, u"id"_s);
+    if (!recordId) {
+        AppLogger::shared().debug(
+            u"Radarr blocklist: no history to mark as failed for '%1'"_s.arg(title));
+        co_return false;
+    }
+    if (!self)
+        co_return false;
+    HttpRequest mark;
+    try {
+        mark =
+            request(connection.serverURL, u"/api/v3/history/failed/"_s + QString::number(*recordId),
+                    key, requestTimeout);
+    } catch (const IntegrationError &) {
+        co_return false;
+    }
+    mark.method = "POST";
+    HttpResponse marked;
+    try {
+        marked = co_await platform::Http::send(std::move(mark));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        fallbackError(failure);
+        co_return false;
+    }
+    if (!marked.isSuccess())
+        co_return false;
+    AppLogger::shared().info(
+        u"Radarr: marked history as failed for '%1' (history %2) — release blocklisted"_s.arg(
+            title, QString::number(*recordId)));
+    co_return true;
+}
+
+QCoro::Task<std::optional<qint64>> RadarrService::addMovie(qint64 tmdbId, bool monitored,
+                                                           RadarrConnection connection)
+{
+    const QString key = co_await apiKey(connection.id);
+    if (!connection.defaultQualityProfileId || !connection.defaultRootPath)
+        throw IntegrationError(IntegrationError::Case::missingConfiguration);
+    QPointer<RadarrService> self(this);
+    HttpRequest lookup =
+        request(connection.serverURL, u"/api/v3/movie/lookup/tmdb"_s, key, requestTimeout);
+    QUrlQuery query;
+    query.addQueryItem(u"tmdbId"_s, QString::number(tmdbId));
+    lookup.url.setQuery(query);
+    const HttpResponse found = co_await sendExpectingSuccess(std::move(lookup));
+    RadarrMovieLookup movie = json::decode<RadarrMovieLookup>(found.body);
+
+    QList<RootFolder> roots;
+    try {
+        roots = co_await rootFolders(connection.serverURL, connection.id);
+    } catch (...) {
+        // Without Radarr's folders the film still goes under the connection's default root.
+        roots.clear();
+    }
+    if (!self)
+        throw IntegrationError(IntegrationError::Case::connectionFailed);
+
+    const QString folderName = sanitizedFileName(
+        movie.year ? u"%1 (%2)"_s.arg(movie.title, QString::number(*movie.year)) : movie.title);
+    const std::optional<QString> moviesFolder = m_moviesFolder ? m_moviesFolder() : std::nullopt;
+    std::optional<QString> rootFolderPath;
+    std::optional<QString> path;
+    if (moviesFolder) {
+        const QString wanted = trimmingTrailingSlashes(*moviesFolder);
+        for (const RootFolder &root : roots) {
+            if (trimmingTrailingSlashes(root.path) == wanted) {
+                rootFolderPath = root.path;
+                path = joinedPath(root.path, folderName);
+                break;
+            }
+        }
+    }
+    if (!rootFolderPath) {
+        rootFolderPath = *connection.defaultRootPath;
+        path = joinedPath(*connection.defaultRootPath, folderName);
+        AppLogger::shared().warning(
+            u"Radarr: adding '%1' at %2; the app's movie folder is not one of Radarr's root "
+            "folders, so the library guard counts it under another root"_s.arg(movie.title, *path));
+    }
+    movie.rootFolderPath = rootFolderPath;
+    movie.path = path;
+    movie.qualityProfileId = connection.defaultQualityProfileId;
+    movie.minimumAvailability = connection.defaultMinimumAvailability.value_or(u"released"_s);
+    movie.monitored = monitored;
+    movie.addOptions = RadarrAddOptions {monitored};
+
+    HttpRequest add = request(connection.serverURL, u"/api/v3/movie"_s, key, requestTimeout);
+    add.method = "POST";
+    add.headers.set("Content-Type", "application/json");
+    add.body = json::encode(movie);
+    const HttpResponse answer = co_await platform::Http::send(std::move(add));
+    checkDuplicateAdd(answer.status, answer.body, u"Radarr"_s);
+    std::optional<qint64> newId;
+    try {
+        newId = json::decode<ServerAddResponse>(answer.body).id;
+    } catch (const json::DecodingError &) {
+        newId.reset();
+    }
+    AppLogger::shared().info(
+        u"Successfully added movie (TMDb ID: %1, Radarr ID: %2) to Radarr"_s.arg(
+            QString::number(tmdbId), newId ? QString::number(*newId) : u"nil"_s));
+    co_return newId;
+}
+
+QCoro::Task<> RadarrService::searchMovie(qint64 radarrId, RadarrConnection connection)
+{
+    const QString key = co_await apiKey(connection.id);
+    HttpRequest command = request(connection.serverURL, u"/api/v3/command"_s, key, requestTimeout);
+    command.method = "POST";
+    command.headers.set("Content-Type", "application/json");
+    command.body = QJsonDocument(QJsonObject {{u"name"_s, u"MoviesSearch"_s},
+                                              {u"movieIds"_s, QJsonArray {radarrId}}})
+                       .toJson(QJsonDocument::Compact);
+    const HttpResponse response = co_await platform::Http::send(std::move(command));
+    if (response.isSuccess()) {
+        AppLogger::shared().info(u"Triggered Radarr movie search for Radarr ID %1"_s.arg(radarrId));
+        co_return;
+    }
+    const std::optional<QString> text = text::decodeUtf8(response.body);
+    AppLogger::shared().error(u"Radarr grab release failed (HTTP %1): %2"_s.arg(
+        QString::number(response.status), text.value_or(u"no body"_s)));
+    throw IntegrationError::grabFailed(response.status, text);
+}
+
+QCoro::Task<bool> RadarrService::blocklistAndReplace(qint64 tmdbId, RadarrConnection connection)
+{
+    QPointer<RadarrService> self(this);
+    const std::optional<RadarrMovieStatus> movie = co_await movies(tmdbId, connection);
+    if (!movie) {
+        AppLogger::shared().warning(
+            u"Radarr blocklist: movie not found in Radarr (TMDB ID: %1)"_s.arg(tmdbId));
+        co_return false;
+    }
+    const QString title = movie->title;
+    const auto queueCheckFailed = [title](const std::exception_ptr &failure) {
+        AppLogger::shared().debug(
+            u"Radarr blocklist: queue check failed for '%1': %2"_s.arg(title, describe(failure)));
+    };
+
+    bool blocklisted = false;
+    std::exception_ptr failure;
+    std::optional<RadarrQueueItem> row;
+    try {
+        const Queue queue = co_await fetchQueue(connection);
+        for (const RadarrQueueItem &candidate : queue.rows) {
+            if (candidate.movieId == movie->radarrId) {
+                row = candidate;
+                break;
+            }
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        queueCheckFailed(failure);
+    if (!self)
+        co_return false;
+    if (row) {
+        try {
+            blocklisted = co_await removeQueueItem(*row, true, SharedDownloadCheck::refuseShared,
+                                                   false, connection);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure)
+            queueCheckFailed(failure);
+        else if (blocklisted)
+            AppLogger::shared().info(
+                u"Radarr: removed queue item and blocklisted release for '%1' (queue ID %2)"_s.arg(
+                    title, QString::number(row->id)));
+    }
+    if (!self)
+        co_return false;
+    if (!blocklisted)
+        blocklisted = co_await markHistoryFailed(movie->radarrId, title, connection);
+    if (!blocklisted) {
+        // Clearing the record deletes the file, and a new search could grab the very release
+        // that was meant to be rejected: keep what is there.
+        AppLogger::shared().warning(
+            u"Radarr blocklist: could not blocklist the release of '%1'; keeping its file and "
+            "not searching again"_s.arg(title));
+        co_return false;
+    }
+    if (!self)
+        co_return true;
+
+    failure = nullptr;
+    try {
+        co_await clearMovieFiles(movie->radarrId, connection);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        AppLogger::shared().warning(
+            u"Radarr: clearing the file record after removing '%1' failed (%2); Radarr may "
+            "still think the film is in hand"_s.arg(title, describe(failure)));
+    if (!self)
+        co_return true;
+    failure = nullptr;
+    try {
+        co_await searchMovie(movie->radarrId, connection);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        AppLogger::shared().error(
+            u"Radarr: failed to trigger re-search for '%1': %2"_s.arg(title, describe(failure)));
+    co_return true;
+}
+
+} // namespace kivora
