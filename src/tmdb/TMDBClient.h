@@ -2,6 +2,7 @@
 
 #include "core/models/TMDBCoding.h"
 #include "core/models/TMDBError.h"
+#include "core/models/TMDBReferenceModels.h"
 #include "platform/CancellationToken.h"
 #include "platform/Clock.h"
 #include "platform/Http.h"
@@ -96,6 +97,15 @@ public:
         co_await fetch(std::move(url), decode, std::move(cancellation));
         co_return T(std::move(*value));
     }
+
+    // The id and display name of one TMDB entity: `kind` is its path segment ("keyword",
+    // "company", ...). Errors of the URL and the request reach the caller unchanged.
+    QCoro::Task<TMDBNamedEntity> namedEntity(QString kind, qint64 id);
+
+    // The title logo to show: raster logos only (an SVG file cannot be drawn everywhere), English
+    // ones when there are any, the highest rated (a missing rating counts 0, the earlier logo
+    // wins a tie). Nothing when only SVG logos are left.
+    static std::optional<Image> preferredLogo(const QList<Image> &logos);
 
 private:
     struct CachedBody
