@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/models/ArrApiModels.h"
+#include "core/models/ExternalRatings.h"
 #include "core/models/TMDBCoding.h"
 #include "core/models/TMDBDetails.h"
 #include "core/models/TMDBError.h"
@@ -136,6 +137,42 @@ public:
     QCoro::Task<TMDBEpisodeGroupDetails> episodeGroupDetails(QString groupID, QString language);
     // The United States age rating only, trimmed of spaces and tabs; nothing when there is none.
     QCoro::Task<std::optional<QString>> contentRating(qint64 id, bool isTV);
+
+    // Discovery lists: released (or first aired) by today's UTC date, at least 50 votes, newest
+    // first. Empty texts are sent as given, except an empty genre list; the series query takes
+    // no certification.
+    struct DiscoverFilters
+    {
+        std::optional<QString> region;
+        std::optional<QString> withWatchProviders;
+        std::optional<QString> withGenres;
+        std::optional<QString> certification;
+        std::optional<qint64> page;
+        std::optional<QString> withOriginalLanguage;
+    };
+
+    QCoro::Task<TMDBSearchResponse<TMDBTrendingResult>> trending(QString kind, QString window);
+    QCoro::Task<TMDBSearchResponse<TMDBMovie>> discoverMovies(DiscoverFilters filters = {});
+    QCoro::Task<TMDBSearchResponse<TMDBTVSearchResult>> discoverTV(DiscoverFilters filters = {});
+    QCoro::Task<TMDBSearchResponse<TMDBMovie>> nowPlayingMovies(std::optional<QString> region);
+    QCoro::Task<TMDBSearchResponse<TMDBTVSearchResult>> onTheAirTV();
+    QCoro::Task<TMDBSearchResponse<TMDBMovie>> movieRecommendations(qint64 id,
+                                                                    std::optional<qint64> page);
+    QCoro::Task<TMDBSearchResponse<TMDBTVSearchResult>>
+    tvRecommendations(qint64 id, std::optional<qint64> page);
+    QCoro::Task<TMDBCollectionDetails> collection(qint64 id);
+    QCoro::Task<PersonCombinedCredits> personCombinedCredits(qint64 id);
+    QCoro::Task<PersonDetails> personDetails(qint64 id);
+    QCoro::Task<TMDBSearchResponse<Review>> movieReviews(qint64 id, std::optional<qint64> page);
+    QCoro::Task<TMDBSearchResponse<Review>> tvReviews(qint64 id, std::optional<qint64> page);
+    // `source` is TMDB's name of the id's kind ("imdb_id", "tvdb_id").
+    QCoro::Task<FindByExternalIdResponse> find(QString externalID, QString source);
+    QCoro::Task<ImagesResponse> images(qint64 id, bool isMovie, QString includeImageLanguage);
+    // The backend's own scores for an IMDb id, outside the TMDB proxy.
+    QCoro::Task<ExternalRatings> externalRatings(QString imdbID);
+    // Both ordered by English name, compared as written; equal names keep the answer's order.
+    QCoro::Task<QList<TMDBLanguage>> configurationLanguages();
+    QCoro::Task<QList<TMDBCountry>> configurationCountries();
 
     // The US age rating out of a series' content ratings or a film's release dates.
     static std::optional<QString> usContentRating(const TMDBContentRatings &ratings);

@@ -8,6 +8,7 @@
 #include "tmdb/TMDBClient.h"
 
 #include <QTest>
+#include <QTimeZone>
 
 #include <functional>
 #include <memory>
@@ -89,6 +90,57 @@ const QHash<QString, std::pair<Call, QByteArray>> &calls()
          {[](TMDBClient &c) -> QCoro::Task<> { co_await c.contentRating(1399, true); }, "{}"}},
         {u"contentRatingMovie"_s,
          {[](TMDBClient &c) -> QCoro::Task<> { co_await c.contentRating(603, false); }, "{}"}},
+        {u"trending"_s,
+         {[](TMDBClient &c) -> QCoro::Task<> { co_await c.trending(u"all"_s, u"day"_s); }, page}},
+        {u"discoverMovies"_s,
+         {[](TMDBClient &c) -> QCoro::Task<> { co_await c.discoverMovies(); }, page}},
+        {u"discoverMoviesAll"_s,
+         {[](TMDBClient &c) -> QCoro::Task<> {
+              const TMDBClient::DiscoverFilters filters {u"GB"_s,    u"8,9"_s, u"18"_s,
+                                                         u"PG-13"_s, 0,        u"ko"_s};
+              co_await c.discoverMovies(filters);
+          },
+          page}},
+        {u"discoverTV"_s,
+         {[](TMDBClient &c) -> QCoro::Task<> {
+              const TMDBClient::DiscoverFilters filters {u""_s, u""_s, u""_s, u"PG"_s, 2, u""_s};
+              co_await c.discoverTV(filters);
+          },
+          page}},
+        {u"nowPlaying"_s,
+         {[](TMDBClient &c) -> QCoro::Task<> { co_await c.nowPlayingMovies(u"US"_s); }, page}},
+        {u"onTheAir"_s, {[](TMDBClient &c) -> QCoro::Task<> { co_await c.onTheAirTV(); }, page}},
+        {u"movieRecommendations"_s,
+         {[](TMDBClient &c) -> QCoro::Task<> { co_await c.movieRecommendations(603, 2); }, page}},
+        {u"tvRecommendations"_s,
+         {[](TMDBClient &c) -> QCoro::Task<> { co_await c.tvRecommendations(1399, std::nullopt); },
+          page}},
+        {u"collection"_s,
+         {[](TMDBClient &c) -> QCoro::Task<> { co_await c.collection(10); },
+          R"({"id":10,"name":"Star Wars"})"}},
+        {u"personCredits"_s,
+         {[](TMDBClient &c) -> QCoro::Task<> { co_await c.personCombinedCredits(6384); },
+          R"({"id":6384})"}},
+        {u"personDetails"_s,
+         {[](TMDBClient &c) -> QCoro::Task<> { co_await c.personDetails(6384); },
+          R"({"id":6384,"name":"Keanu Reeves"})"}},
+        {u"movieReviews"_s,
+         {[](TMDBClient &c) -> QCoro::Task<> { co_await c.movieReviews(603, 3); }, page}},
+        {u"tvReviews"_s,
+         {[](TMDBClient &c) -> QCoro::Task<> { co_await c.tvReviews(1399, std::nullopt); }, page}},
+        {u"find"_s,
+         {[](TMDBClient &c) -> QCoro::Task<> { co_await c.find(u"tt0133093"_s, u"imdb_id"_s); },
+          "{}"}},
+        {u"images"_s,
+         {[](TMDBClient &c) -> QCoro::Task<> { co_await c.images(1399, false, u"en,null"_s); },
+          "{}"}},
+        {u"externalRatings"_s,
+         {[](TMDBClient &c) -> QCoro::Task<> { co_await c.externalRatings(u"tt0133093"_s); },
+          "{}"}},
+        {u"languages"_s,
+         {[](TMDBClient &c) -> QCoro::Task<> { co_await c.configurationLanguages(); }, "[]"}},
+        {u"countries"_s,
+         {[](TMDBClient &c) -> QCoro::Task<> { co_await c.configurationCountries(); }, "[]"}},
     };
     return table;
 }
@@ -107,10 +159,7 @@ class TestTMDBEndpoints : public QObject
     std::unique_ptr<ServerRetry> retry;
     std::unique_ptr<TMDBClient> client;
 
-    void answer(const QByteArray &body)
-    {
-        server->on("GET", u"/v1/renamer/tmdb/**"_s).reply(200, body);
-    }
+    void answer(const QByteArray &body) { server->on("GET", u"/v1/**"_s).reply(200, body); }
 
 private slots:
     void init()
@@ -119,7 +168,9 @@ private slots:
         network =
             std::make_unique<NetworkMonitor>(std::make_unique<platform::ManualNetworkPathSource>());
         tokens = std::make_unique<ScriptedTokenSource>();
-        clock = std::make_unique<platform::ManualClock>();
+        // Past local midnight east of UTC, the discovery date must still be the UTC day.
+        clock = std::make_unique<platform::ManualClock>(
+            QDateTime(QDate(2026, 12, 18), QTime(1, 30), QTimeZone(7200)));
         random = std::make_unique<platform::Random>(7);
         retry = std::make_unique<ServerRetry>(*tokens, *network, server->url(), *clock, *random);
         client =
@@ -194,6 +245,48 @@ private slots:
             << u"contentRatingSeries"_s << p + u"tv/1399/content_ratings"_s << QString();
         QTest::newRow("movie content rating")
             << u"contentRatingMovie"_s << p + u"movie/603/release_dates"_s << QString();
+        // Discovery lists (the clock reads 01:30 on 18 December at UTC+2, still the 17th in UTC).
+        QTest::newRow("trending") << u"trending"_s << p + u"trending/all/day"_s << QString();
+        QTest::newRow("discover films, no filters")
+            << u"discoverMovies"_s << p + u"discover/movie"_s
+            << u"sort_by=primary_release_date.desc&vote_count.gte=50&primary_release_date.lte=2026-12-17"_s;
+        QTest::newRow("discover films, every filter")
+            << u"discoverMoviesAll"_s << p + u"discover/movie"_s
+            << u"sort_by=primary_release_date.desc&vote_count.gte=50&primary_release_date.lte=2026-"
+               u"12-17"
+               u"&region=GB&with_watch_providers=8,9&with_genres=18&certification_country=US"
+               u"&certification.lte=PG-13&page=0&with_original_language=ko"_s;
+        QTest::newRow("discover series: empty values sent, genre and certification not")
+            << u"discoverTV"_s << p + u"discover/tv"_s
+            << u"sort_by=first_air_date.desc&vote_count.gte=50&first_air_date.lte=2026-12-17"
+               u"&region=&with_watch_providers=&page=2&with_original_language="_s;
+        QTest::newRow("now playing")
+            << u"nowPlaying"_s << p + u"movie/now_playing"_s << u"region=US"_s;
+        QTest::newRow("on the air") << u"onTheAir"_s << p + u"tv/on_the_air"_s << QString();
+        QTest::newRow("film recommendations")
+            << u"movieRecommendations"_s << p + u"movie/603/recommendations"_s << u"page=2"_s;
+        QTest::newRow("series recommendations, no page")
+            << u"tvRecommendations"_s << p + u"tv/1399/recommendations"_s << QString();
+        QTest::newRow("collection")
+            << u"collection"_s << p + u"collection/10"_s << u"language=en-US"_s;
+        QTest::newRow("person credits")
+            << u"personCredits"_s << p + u"person/6384/combined_credits"_s << u"language=en-US"_s;
+        QTest::newRow("person") << u"personDetails"_s << p + u"person/6384"_s
+                                << u"language=en-US&append_to_response=external_ids"_s;
+        QTest::newRow("film reviews")
+            << u"movieReviews"_s << p + u"movie/603/reviews"_s << u"language=en-US&page=3"_s;
+        QTest::newRow("series reviews")
+            << u"tvReviews"_s << p + u"tv/1399/reviews"_s << u"language=en-US"_s;
+        QTest::newRow("find") << u"find"_s << p + u"find/tt0133093"_s
+                              << u"external_source=imdb_id"_s;
+        QTest::newRow("series images")
+            << u"images"_s << p + u"tv/1399/images"_s << u"include_image_language=en,null"_s;
+        QTest::newRow("ratings outside the proxy")
+            << u"externalRatings"_s << u"/v1/ratings/tt0133093"_s << QString();
+        QTest::newRow("languages")
+            << u"languages"_s << p + u"configuration/languages"_s << QString();
+        QTest::newRow("countries")
+            << u"countries"_s << p + u"configuration/countries"_s << QString();
     }
 
     void requestLine()
@@ -349,12 +442,31 @@ private slots:
         QCOMPARE(lists.value(u"DE"_s).first().certification, u"0"_s);
     }
 
+    void languagesAndCountriesByEnglishName()
+    {
+        answer(
+            R"([{"iso_639_1":"b","english_name":"breton"},{"iso_639_1":"z","english_name":"Zulu"},)"
+            R"({"iso_639_1":"a1","english_name":"Abkhazian"},{"iso_639_1":"a2","english_name":"Abkhazian"}])");
+        QStringList codes;
+        for (const TMDBLanguage &language : runTask(client->configurationLanguages()))
+            codes.append(language.iso6391);
+        QCOMPARE(codes, (QStringList {u"a1"_s, u"a2"_s, u"z"_s, u"b"_s}));
+
+        answer(
+            R"([{"iso_3166_1":"SE","english_name":"Sweden"},{"iso_3166_1":"AT","english_name":"Austria"}])");
+        const QList<TMDBCountry> countries = runTask(client->configurationCountries());
+        QCOMPARE(countries.first().iso31661, u"AT"_s);
+    }
+
     // Outside values stay one path segment; one that cannot is refused before anything is sent.
     void outsideSegmentsAreChecked()
     {
         answer(R"({"results":[]})");
         QVERIFY_THROWS_EXCEPTION(TMDBError, runTask(client->watchProviders(u".."_s, u"US"_s)));
         QVERIFY_THROWS_EXCEPTION(TMDBError, runTask(client->episodeGroupDetails(u""_s, u"en"_s)));
+        QVERIFY_THROWS_EXCEPTION(TMDBError, runTask(client->find(u".."_s, u"imdb_id"_s)));
+        QVERIFY_THROWS_EXCEPTION(TMDBError, runTask(client->externalRatings(u"."_s)));
+        QVERIFY_THROWS_EXCEPTION(TMDBError, runTask(client->trending(u"all"_s, u""_s)));
         QVERIFY(server->requests().isEmpty());
     }
 };
