@@ -333,4 +333,34 @@ QCoro::Task<> TMDBClient::fetch(QUrl url, std::function<void(const QByteArray &)
     }
 }
 
+QCoro::Task<TMDBNamedEntity> TMDBClient::namedEntity(QString kind, qint64 id)
+{
+    const QUrl url =
+        makeURL(u"/v1/renamer/tmdb/"_s + pathSegment(kind) + u'/' + QString::number(id));
+    co_return co_await request<TMDBNamedEntity>(url);
+}
+
+std::optional<Image> TMDBClient::preferredLogo(const QList<Image> &logos)
+{
+    QList<Image> raster;
+    for (const Image &logo : logos) {
+        if (!logo.filePath.toLower().endsWith(u".svg"_s))
+            raster.append(logo);
+    }
+    if (raster.isEmpty())
+        return std::nullopt;
+    QList<Image> english;
+    for (const Image &logo : raster) {
+        if (logo.iso6391 == u"en"_s)
+            english.append(logo);
+    }
+    const QList<Image> &choices = english.isEmpty() ? raster : english;
+    const Image *best = &choices.first();
+    for (const Image &logo : choices) {
+        if (logo.voteAverage.value_or(0) > best->voteAverage.value_or(0))
+            best = &logo;
+    }
+    return *best;
+}
+
 } // namespace kivora::TMDB

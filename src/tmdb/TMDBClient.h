@@ -1,7 +1,15 @@
 #pragma once
 
+#include "core/models/ArrApiModels.h"
+#include "core/models/ExternalRatings.h"
 #include "core/models/TMDBCoding.h"
+#include "core/models/TMDBDetails.h"
 #include "core/models/TMDBError.h"
+#include "core/models/TMDBPeopleModels.h"
+#include "core/models/TMDBReferenceModels.h"
+#include "core/models/TMDBSearchModels.h"
+#include "core/models/TMDBSearchResult.h"
+#include "core/models/TMDBSeasonModels.h"
 #include "platform/CancellationToken.h"
 #include "platform/Clock.h"
 #include "platform/Http.h"
@@ -96,6 +104,92 @@ public:
         co_await fetch(std::move(url), decode, std::move(cancellation));
         co_return T(std::move(*value));
     }
+
+    // Searches. The query is sent with typographic punctuation folded to plain, otherwise as
+    // given; a year goes along only when it is not empty.
+    QCoro::Task<QList<TMDBSearchResult>> searchMovies(QString query, std::optional<QString> year);
+    QCoro::Task<QList<TMDBSearchResult>> searchTV(QString query, std::optional<QString> year);
+    // Films and series only; people and rows without a title or name are left out.
+    QCoro::Task<QList<TMDBSearchResult>> searchMulti(QString query);
+    QCoro::Task<QList<TMDBPersonResult>> searchPeople(QString query);
+    QCoro::Task<QList<TMDBKeyword>> searchKeywords(QString query);
+    QCoro::Task<QList<TMDBCompany>> searchCompanies(QString query);
+
+    QCoro::Task<TMDBGenreList> movieGenres();
+    // `kind` is "movie", "tv" or "all".
+    QCoro::Task<TMDBGenreList> genres(QString kind);
+    // Ordered for `region`: its own rank, else the overall rank, else last; ties keep the answer's
+    // order.
+    QCoro::Task<QList<TMDBWatchProvider>> watchProviders(QString kind, QString region);
+    // Each country's list in ascending order.
+    QCoro::Task<QMap<QString, QList<TMDBCertification>>> certifications(QString kind);
+
+    QCoro::Task<TMDBMovieDetails> movieDetails(qint64 id, bool includeRatings = false);
+    QCoro::Task<TMDBMovieDetails> movieDetailsWithRatings(qint64 id);
+    QCoro::Task<TMDBTVDetails> tvDetails(qint64 id, QString language, bool includeRatings = false);
+    QCoro::Task<TMDBTVDetails> tvDetailsWithRatings(qint64 id, QString language);
+    QCoro::Task<TMDBAlternativeTitles> alternativeTitles(qint64 tvID);
+    QCoro::Task<TMDBExternalIds> externalIDs(qint64 tvID);
+    QCoro::Task<TMDBSeasonDetails> seasonDetails(qint64 tvID, qint64 season, QString language);
+    QCoro::Task<TMDBEpisode> episodeDetails(qint64 tvID, qint64 season, qint64 episode,
+                                            QString language);
+    QCoro::Task<TMDBEpisodeGroupList> episodeGroups(qint64 tvID, QString language);
+    QCoro::Task<TMDBEpisodeGroupDetails> episodeGroupDetails(QString groupID, QString language);
+    // The United States age rating only, trimmed of spaces and tabs; nothing when there is none.
+    QCoro::Task<std::optional<QString>> contentRating(qint64 id, bool isTV);
+
+    // Discovery lists: released (or first aired) by today's UTC date, at least 50 votes, newest
+    // first. Empty texts are sent as given, except an empty genre list; the series query takes
+    // no certification.
+    struct DiscoverFilters
+    {
+        std::optional<QString> region;
+        std::optional<QString> withWatchProviders;
+        std::optional<QString> withGenres;
+        std::optional<QString> certification;
+        std::optional<qint64> page;
+        std::optional<QString> withOriginalLanguage;
+    };
+
+    QCoro::Task<TMDBSearchResponse<TMDBTrendingResult>> trending(QString kind, QString window);
+    QCoro::Task<TMDBSearchResponse<TMDBMovie>> discoverMovies(DiscoverFilters filters = {});
+    QCoro::Task<TMDBSearchResponse<TMDBTVSearchResult>> discoverTV(DiscoverFilters filters = {});
+    QCoro::Task<TMDBSearchResponse<TMDBMovie>> nowPlayingMovies(std::optional<QString> region);
+    QCoro::Task<TMDBSearchResponse<TMDBTVSearchResult>> onTheAirTV();
+    QCoro::Task<TMDBSearchResponse<TMDBMovie>> movieRecommendations(qint64 id,
+                                                                    std::optional<qint64> page);
+    QCoro::Task<TMDBSearchResponse<TMDBTVSearchResult>>
+    tvRecommendations(qint64 id, std::optional<qint64> page);
+    QCoro::Task<TMDBCollectionDetails> collection(qint64 id);
+    QCoro::Task<PersonCombinedCredits> personCombinedCredits(qint64 id);
+    QCoro::Task<PersonDetails> personDetails(qint64 id);
+    QCoro::Task<TMDBSearchResponse<Review>> movieReviews(qint64 id, std::optional<qint64> page);
+    QCoro::Task<TMDBSearchResponse<Review>> tvReviews(qint64 id, std::optional<qint64> page);
+    // `source` is TMDB's name of the id's kind ("imdb_id", "tvdb_id").
+    QCoro::Task<FindByExternalIdResponse> find(QString externalID, QString source);
+    QCoro::Task<ImagesResponse> images(qint64 id, bool isMovie, QString includeImageLanguage);
+    // The backend's own scores for an IMDb id, outside the TMDB proxy.
+    QCoro::Task<ExternalRatings> externalRatings(QString imdbID);
+    // Both ordered by English name, compared as written; equal names keep the answer's order.
+    QCoro::Task<QList<TMDBLanguage>> configurationLanguages();
+    QCoro::Task<QList<TMDBCountry>> configurationCountries();
+
+    // The US age rating out of a series' content ratings or a film's release dates.
+    static std::optional<QString> usContentRating(const TMDBContentRatings &ratings);
+    static std::optional<QString>
+    usCertification(const TMDBMovieDetails::ReleaseDatesContainer &dates);
+    static QList<TMDBSearchResult> movieRows(const QList<TMDBMovie> &movies);
+    static QList<TMDBSearchResult> seriesRows(const QList<TMDBTVSearchResult> &series);
+    static QList<TMDBSearchResult> multiRows(const QList<TMDBMultiSearchResult> &rows);
+
+    // The id and display name of one TMDB entity: `kind` is its path segment ("keyword",
+    // "company", ...). Errors of the URL and the request reach the caller unchanged.
+    QCoro::Task<TMDBNamedEntity> namedEntity(QString kind, qint64 id);
+
+    // The title logo to show: raster logos only (an SVG file cannot be drawn everywhere), English
+    // ones when there are any, the highest rated (a missing rating counts 0, the earlier logo
+    // wins a tie). Nothing when only SVG logos are left.
+    static std::optional<Image> preferredLogo(const QList<Image> &logos);
 
 private:
     struct CachedBody

@@ -203,6 +203,41 @@ private slots:
         QCOMPARE(client->cachedBody(detailUrl(76)), std::optional("76"_ba));
         QCOMPARE(client->cachedBody(detailUrl(301)), std::optional("301"_ba));
     }
+
+    void preferredLogo_data()
+    {
+        QTest::addColumn<QList<Image>>("logos");
+        QTest::addColumn<QString>("expected"); // file path; empty for none
+
+        const auto logo = [](const QString &path, std::optional<QString> language,
+                             std::optional<double> votes) {
+            return Image {path, std::move(language), votes};
+        };
+        QTest::newRow("no logos") << QList<Image> {} << QString();
+        QTest::newRow("only vector logos")
+            << QList {logo(u"/a.svg"_s, u"en"_s, 9), logo(u"/b.SVG"_s, u"en"_s, 9)} << QString();
+        QTest::newRow("vector logo skipped whatever its rating")
+            << QList {logo(u"/a.svg"_s, u"en"_s, 9), logo(u"/b.png"_s, u"en"_s, 1)} << u"/b.png"_s;
+        QTest::newRow("English preferred over a higher rating")
+            << QList {logo(u"/fr.png"_s, u"fr"_s, 9), logo(u"/en.png"_s, u"en"_s, 2)}
+            << u"/en.png"_s;
+        QTest::newRow("any language when no English one")
+            << QList {logo(u"/fr.png"_s, u"fr"_s, 2), logo(u"/de.png"_s, std::nullopt, 5)}
+            << u"/de.png"_s;
+        QTest::newRow("missing rating counts zero")
+            << QList {logo(u"/a.png"_s, u"en"_s, std::nullopt), logo(u"/b.png"_s, u"en"_s, 0.5)}
+            << u"/b.png"_s;
+        QTest::newRow("tie keeps the earlier logo")
+            << QList {logo(u"/a.png"_s, u"en"_s, 3), logo(u"/b.png"_s, u"en"_s, 3)} << u"/a.png"_s;
+    }
+
+    void preferredLogo()
+    {
+        QFETCH(QList<Image>, logos);
+        QFETCH(QString, expected);
+        const std::optional<Image> chosen = TMDBClient::preferredLogo(logos);
+        QCOMPARE(chosen ? chosen->filePath : QString(), expected);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestTMDBClient)

@@ -486,6 +486,23 @@ private slots:
         QTest::qWait(300);
         QCOMPARE(server->requests().size(), 1);
     }
+
+    // The kind travels as one path segment: one that would leave its place is refused unsent.
+    void namedEntityPath()
+    {
+        server->on("GET", u"/v1/renamer/tmdb/keyword/9715"_s)
+            .reply(200, R"({"id":9715,"name":"superhero"})");
+        QCOMPARE(runTask(client->namedEntity(u"keyword"_s, 9715)),
+                 (TMDBNamedEntity {9715, u"superhero"_s}));
+        QCOMPARE(server->requests().last().path, u"/v1/renamer/tmdb/keyword/9715"_s);
+        QVERIFY(server->requests().last().query.isEmpty());
+
+        const qsizetype sent = server->requests().size();
+        auto probe = start(client->namedEntity(u".."_s, 7));
+        QTRY_VERIFY(probe->done);
+        QCOMPARE(errorOf<TMDBError>(*probe)->errorCase(), TMDBError::Case::urlConstructionFailed);
+        QCOMPARE(server->requests().size(), sent);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestTMDBRequest)
