@@ -63,12 +63,7 @@ struct Fixture
 template<typename T>
 std::optional<IntegrationError> failureOf(QCoro::Task<T> task)
 {
-    try {
-        test::runTask(std::move(task));
-    } catch (const IntegrationError &error) {
-        return error;
-    }
-    return std::nullopt;
+    return test::failureOf<IntegrationError>(std::move(task));
 }
 
 } // namespace

@@ -41,12 +41,7 @@ struct Fixture
 template<typename T>
 std::optional<IntegrationError> failureOf(QCoro::Task<T> task)
 {
-    try {
-        test::runTask(std::move(task));
-    } catch (const IntegrationError &error) {
-        return error;
-    }
-    return std::nullopt;
+    return test::failureOf<IntegrationError>(std::move(task));
 }
 
 // `count` history records, newest first, one minute apart, the newest at 12:00 on 1 March 2024.

@@ -51,12 +51,7 @@ HttpRequest get(const QUrl &url)
 // The error `request` ends with, or nothing when it gets an answer.
 std::optional<HttpError> failureOf(const HttpRequest &request)
 {
-    try {
-        runTask(Http::send(request));
-    } catch (const HttpError &error) {
-        return error;
-    }
-    return std::nullopt;
+    return kivora::test::failureOf<HttpError>(Http::send(request));
 }
 
 // A port on 127.0.0.1 that nothing listens on.

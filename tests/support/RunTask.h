@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -47,6 +48,19 @@ T runTask(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono::se
         std::rethrow_exception(probe->error);
     if constexpr (!std::is_void_v<T>)
         return std::move(*probe->value);
+}
+
+// Runs `task` as runTask() does and gives the E it failed with, or nothing when it succeeded.
+// Any other exception passes through and fails the test.
+template<typename E, typename T>
+std::optional<E> failureOf(QCoro::Task<T> task)
+{
+    try {
+        runTask(std::move(task));
+    } catch (const E &error) {
+        return error;
+    }
+    return std::nullopt;
 }
 
 } // namespace kivora::test
