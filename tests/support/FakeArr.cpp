@@ -176,6 +176,61 @@ FakeArr::FakeArr(Kind kind, QString key)
     route("GET", u"/api/v3/history/movie"_s, [this](const RecordedRequest &request) {
         return FakeAnswer::json(200, matching(history, request, u"movieId"_s));
     });
+    route("GET", u"/api/v3/series"_s, [this](const RecordedRequest &request) {
+        return FakeAnswer::json(200, matching(series, request, u"tvdbId"_s));
+    });
+    route("GET", u"/api/v3/series/*"_s, [this](const RecordedRequest &request) {
+        const qsizetype at = indexOfId(series, lastId(request));
+        return at < 0 ? FakeAnswer(404) : FakeAnswer::json(200, series.at(at).toObject());
+    });
+    route("GET", u"/api/v3/series/lookup"_s, [this](const RecordedRequest &request) {
+        return FakeAnswer::json(200, seriesLookups.value(request.query.queryItemValue(u"term"_s)));
+    });
+    route("POST", u"/api/v3/series"_s, [this](const RecordedRequest &request) {
+        QJsonObject added = request.json().object();
+        for (const QJsonValue &held : std::as_const(series)) {
+            if (held.toObject().value(u"tvdbId"_s) == added.value(u"tvdbId"_s))
+                return FakeAnswer::json(
+                    400, QJsonArray {QJsonObject {
+                             {u"propertyName"_s, u"TvdbId"_s},
+                             {u"errorMessage"_s, u"This series has already been added"_s},
+                             {u"errorCode"_s, u"SeriesExistsValidator"_s}}});
+        }
+        added.insert(u"id"_s, nextId(series));
+        series.append(added);
+        return FakeAnswer::json(201, added);
+    });
+    route("GET", u"/api/v3/episode"_s, [this](const RecordedRequest &request) {
+        return FakeAnswer::json(200, matching(episodes, request, u"seriesId"_s));
+    });
+    route("GET", u"/api/v3/episode/*"_s, [this](const RecordedRequest &request) {
+        const qsizetype at = indexOfId(episodes, lastId(request));
+        return at < 0 ? FakeAnswer(404) : FakeAnswer::json(200, episodes.at(at).toObject());
+    });
+    route("PUT", u"/api/v3/episode/*"_s, [this](const RecordedRequest &request) {
+        const qsizetype at = indexOfId(episodes, lastId(request));
+        if (at < 0)
+            return FakeAnswer(404);
+        episodes.replace(at, request.json().object());
+        return FakeAnswer::json(202, episodes.at(at).toObject());
+    });
+    route("PUT", u"/api/v3/episode/monitor"_s, [this](const RecordedRequest &request) {
+        const QJsonObject body = request.json().object();
+        for (const QJsonValue &id : body.value(u"episodeIds"_s).toArray()) {
+            const qsizetype at = indexOfId(episodes, id.toInteger());
+            if (at < 0)
+                continue;
+            QJsonObject episode = episodes.at(at).toObject();
+            episode.insert(u"monitored"_s, body.value(u"monitored"_s));
+            episodes.replace(at, episode);
+        }
+        return FakeAnswer(202);
+    });
+    route("GET", u"/api/v3/history/series"_s, [this](const RecordedRequest &request) {
+        return FakeAnswer::json(200, matching(history, request, u"seriesId"_s));
+    });
+    route("GET", u"/api/v3/languageprofile"_s,
+          [this](const RecordedRequest &) { return FakeAnswer::json(200, languageProfiles); });
     route("GET", u"/api/v3/parse"_s, [this](const RecordedRequest &request) {
         QString encoded = request.query.queryItemValue(u"title"_s, QUrl::FullyEncoded);
         encoded.replace(u'+', u' ');

@@ -39,6 +39,15 @@ namespace kivora::test {
 //   GET  /api/v3/history/movie?movieId=  the history records of that film
 //   GET  /api/v3/parse?title=          parses[title] with "title" added, else {"title"}; the
 //                                      title is read as Radarr reads it, "+" as a blank
+// Sonarr's own:
+//   GET  /api/v3/series[?tvdbId=]      series (those of that TVDb id); GET /api/v3/series/<id>
+//   GET  /api/v3/series/lookup?term=   seriesLookups[term] ("tvdb:<id>", "tmdb:<id>"), else []
+//   POST /api/v3/series                adds to series with the next id (201); a TVDb id already
+//                                      there gets 400 with Sonarr's SeriesExistsValidator answer
+//   GET  /api/v3/episode?seriesId=     episodes of that series; GET, PUT /api/v3/episode/<id>
+//   PUT  /api/v3/episode/monitor       sets "monitored" of the episodes of "episodeIds" (202)
+//   GET  /api/v3/history/series?seriesId=  the history records of that series
+//   GET  /api/v3/languageprofile       languageProfiles
 // A test overrides any route with server().on(...), which wins over these.
 class FakeArr
 {
@@ -65,6 +74,10 @@ public:
     QJsonArray movieFiles;
     QHash<qint64, QJsonObject> lookups;
     QHash<QString, QJsonObject> parses;
+    QJsonArray episodes;
+    QJsonArray languageProfiles;
+    QJsonArray series;
+    QHash<QString, QJsonArray> seriesLookups;
     // The titles the parse route received, decoded the way Radarr decodes them.
     QStringList parsedTitles;
     QJsonArray downloadClientResults;

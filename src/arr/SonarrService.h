@@ -1,0 +1,190 @@
+#pragma once
+
+#include "arr/ArrServiceBase.h"
+#include "core/models/ArrApiModels.h"
+#include "core/models/ArrConnections.h"
+#include "platform/Clock.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QUrlQuery>
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <utility>
+
+namespace kivora {
+
+// The client of Sonarr's API v3. Every operation is given the connection to use last: its id
+// picks the API key, its address is the base of every request. Instances share nothing but the
+// key cache and the server; the only state of one is the memory of episodes an unmonitoring did
+// not find. Lives on the main thread.
+class SonarrService : public ArrServiceBase
+{
+    Q_OBJECT
+
+public:
+    // `clock` times the not-found memory of the unmonitoring; it outlives the service.
+    SonarrService(platform::SecretStore &secrets, ApiKeyCache &keys,
+                  platform::Clock &clock = platform::Clock::system(), QObject *parent = nullptr);
+
+    // --- Series reads ---
+
+    QCoro::Task<QList<SonarrSeries>> allSeries(SonarrConnection connection);
+    QCoro::Task<SonarrSeries> series(qint64 id, SonarrConnection connection);
+    // The library state of the series with this TVDb id. Only a series whose own TVDb id
+    // matches counts: a server that ignores the filter answers with its whole library.
+    QCoro::Task<std::optional<SonarrSeriesStatus>> seriesStatus(qint64 tvdbId,
+                                                                SonarrConnection connection);
+    // Sonarr's id of the first series carrying this TMDB id.
+    QCoro::Task<std::optional<qint64>> seriesId(qint64 tmdbId, SonarrConnection connection);
+
+    enum class Presence { present, gone, unknown };
+    // Gone only on 404; any other refusal says nothing. A missing key, a bad address and a
+    // failed transfer still throw.
+    QCoro::Task<Presence> seriesPresence(qint64 id, SonarrConnection connection);
+    QCoro::Task<QList<SonarrFullEpisode>> episodes(qint64 seriesId, SonarrConnection connection);
+    QCoro::Task<SonarrFullEpisode> episode(qint64 id, SonarrConnection connection);
+    // Nothing when Sonarr has none to give (404 on version 4) or answers unreadably.
+    QCoro::Task<std::optional<QList<LanguageProfile>>>
+    languageProfiles(SonarrConnection connection);
+
+    // --- Lookup and adding ---
+
+    // The first result of Sonarr's lookup by TMDB id, unchecked; nothing when Sonarr refuses.
+    QCoro::Task<std::optional<SonarrSeriesLookup>> lookupSeries(qint64 tmdbId,
+                                                                SonarrConnection connection);
+    // The first result of a lookup by TMDB id that is the expected show; used when the TVDb id
+    // led elsewhere. Never throws for a refusal or a bad address, only for a failed transfer or
+    // an unreadable answer.
+    QCoro::Task<std::optional<SonarrSeriesLookup>>
+    tmdbFallbackLookup(qint64 tmdbId, QString serverURL, QString apiKey, QString expectedTitle);
+
+    // The application's settings that decide where and how a series is added.
+    struct AddSettings
+    {
+        std::optional<QString> seriesFolder;
+        std::optional<QString> animeFolder;
+        bool seriesInTitleFolders = false;
+        bool animeInTitleFolders = false;
+        bool seriesSeasonFolders = false;
+        bool animeSeasonFolders = false;
+    };
+    using AddSettingsSource = std::function<AddSettings()>;
+    // By default the settings come from the shared settings store, read at each add.
+    void setAddSettingsSource(AddSettingsSource source) { m_addSettings = std::move(source); }
+
+    // Adds the series Sonarr finds for the TVDb id, once it is sure that it is the expected
+    // show, where the renamer files that kind of series when Sonarr can see it there. Answers
+    // Sonarr's id of the new series, when given.
+    QCoro::Task<std::optional<qint64>> addSeries(qint64 tmdbId, qint64 tvdbId,
+                                                 SonarrConnection connection, bool isAnime,
+                                                 bool monitored, std::optional<QString> title,
+                                                 std::optional<QString> animePreference,
+                                                 bool monitorNoEpisodes);
+
+    // --- Monitoring ---
+
+    // One request for any number of episodes; none for an empty list.
+    QCoro::Task<> setEpisodesMonitored(QList<qint64> ids, bool monitored,
+                                       SonarrConnection connection);
+    // Reads the episode and writes it back with only "monitored" changed, so members this
+    // program does not know survive.
+    QCoro::Task<> setEpisodeMonitored(qint64 id, bool monitored, SonarrConnection connection);
+
+    // Unmonitors the episode given in TMDB numbering. One Sonarr does not have is no error; it
+    // is reported at most once a day.
+    QCoro::Task<> unmonitorEpisode(qint64 seriesId, qint64 season, qint64 episode,
+                                   SonarrConnection connection);
+    // Unmonitors those of the (season, episode) pairs Sonarr has and still monitors, with one
+    // request; answers how many distinct episodes that was.
+    QCoro::Task<qint64> unmonitorEpisodes(qint64 seriesId,
+                                          QList<std::pair<qint64, qint64>> episodes,
+                                          SonarrConnection connection);
+    // Forgets the misses a day old or older.
+    void pruneUnmonitorNotFoundCache();
+
+    // "12:S1E5": the not-found memory's key of an episode.
+    static QString unmonitorNotFoundKey(qint64 seriesId, qint64 season, qint64 episode);
+    // The episode the season and episode name, else the one with that absolute number, only
+    // when the series counts in absolute numbers or Sonarr has no such season: in any other
+    // series that number belongs to another season's episode.
+    static std::optional<SonarrFullEpisode> findEpisode(qint64 season, qint64 episode,
+                                                        const QList<SonarrFullEpisode> &episodes,
+                                                        bool absoluteNumbering);
+    // As findEpisode, but the absolute match must have a file and still be monitored.
+    static std::optional<SonarrFullEpisode>
+    episodeForUnmonitor(const QList<SonarrFullEpisode> &episodes, qint64 season, qint64 episode);
+
+    // --- History and parsing ---
+
+    // Sonarr's history, newest first, as it answered: without a date one page of 100; with one,
+    // page after page until the oldest record read is no later than the date, the history ends
+    // or ten pages were read. Records older than the date are kept; callers filter.
+    QCoro::Task<QList<SonarrHistoryRecord>> history(std::optional<QDateTime> since,
+                                                    SonarrConnection connection);
+    // The history of one series, in Sonarr's order.
+    QCoro::Task<QList<SonarrHistoryRecord>> historyRecords(qint64 seriesId,
+                                                           SonarrConnection connection);
+
+    // The episode of a grab whose release name matches a file.
+    struct GrabbedEpisodeMatch
+    {
+        qint64 seasonNumber = 0;
+        qint64 episodeNumber = 0;
+        std::optional<QString> episodeTitle;
+        std::optional<QString> downloadId;
+        bool operator==(const GrabbedEpisodeMatch &) const = default;
+    };
+    // From the series' history; a Sonarr without that read (404) is asked its newest history
+    // instead. Any other refusal gives nothing.
+    QCoro::Task<std::optional<GrabbedEpisodeMatch>>
+    grabbedEpisode(QString fileName, qint64 seriesId, SonarrConnection connection);
+    // From the newest page of the whole history, narrowed to the series.
+    QCoro::Task<std::optional<GrabbedEpisodeMatch>> grabbedRecord(QString fileName, qint64 seriesId,
+                                                                  SonarrConnection connection);
+    // The first grab, in the records' order, whose release name matches the file and that
+    // names its episode.
+    static std::optional<GrabbedEpisodeMatch>
+    firstGrabbedEpisode(const QList<SonarrHistoryRecord> &records, const QString &fileName);
+
+    // Whether Sonarr grabbed the episode at `since` or later, allowing five seconds for the two
+    // clocks to disagree.
+    QCoro::Task<bool> wasEpisodeGrabbed(qint64 seriesId, qint64 episodeId, QDateTime since,
+                                        SonarrConnection connection);
+    static bool isRecentGrabRecord(const QJsonObject &record, qint64 episodeId,
+                                   const QDateTime &cutoff);
+
+    // Sonarr's reading of a release or file name; nothing when Sonarr refuses or recognises
+    // nothing. Throws only for a missing key, a bad address, a failed transfer or a body that
+    // is no JSON.
+    QCoro::Task<std::optional<SonarrParseResult>> parse(QString title, SonarrConnection connection);
+
+private:
+    static constexpr std::chrono::seconds requestTimeout {60};
+    // The reads the renamer waits on while it identifies a file.
+    static constexpr std::chrono::seconds identificationTimeout {10};
+
+    QCoro::Task<SonarrSeriesLookup> verifiedTvdbLookup(QString key, qint64 tvdbId, qint64 tmdbId,
+                                                       std::optional<QString> expectedTitle,
+                                                       SonarrConnection connection);
+    // The request of a series lookup; `term` is "tvdb:<id>" or "tmdb:<id>".
+    platform::HttpRequest lookupRequest(const QString &serverURL, const QString &apiKey,
+                                        const QString &term) const;
+    // A GET of the connection's address joined with `path`, with `query` when it has items.
+    QCoro::Task<platform::HttpResponse> get(QString path, QUrlQuery query,
+                                            std::chrono::milliseconds timeout,
+                                            SonarrConnection connection);
+
+    platform::Clock &m_clock;
+    AddSettingsSource m_addSettings;
+    // Episode key to the monotonic time of its last reported miss.
+    QHash<QString, std::chrono::nanoseconds> m_unmonitorNotFoundCache;
+};
+
+} // namespace kivora
