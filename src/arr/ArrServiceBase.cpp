@@ -3,6 +3,7 @@
 #include "arr/ApiKeyCache.h"
 #include "arr/ArrAddAnswer.h"
 #include "core/AppLogger.h"
+#include "core/Json.h"
 #include "core/models/IntegrationError.h"
 #include "core/text/StrictParsing.h"
 #include "platform/Http.h"
@@ -26,6 +27,8 @@ using platform::SecretStore;
 
 constexpr auto probeTimeout = 10s;
 constexpr auto settingsTimeout = 60s;
+constexpr int historyPageSize = 100;
+constexpr int historyPageLimit = 10;
 
 QString accountOf(const QUuid &connectionID)
 {
@@ -196,6 +199,55 @@ QCoro::Task<HttpResponse> ArrServiceBase::sendExpectingSuccess(HttpRequest reque
     if (!response.isSuccess())
         throw IntegrationError(IntegrationError::Case::connectionFailed);
     co_return response;
+}
+
+QDateTime ArrServiceBase::distantPast()
+{
+    return QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);
+}
+
+QCoro::Task<>
+ArrServiceBase::readHistoryPages(QString baseURL, QString apiKey, QueryItems extraItems,
+                                 std::optional<QDateTime> since,
+                                 std::function<HistoryPage(const QByteArray &)> readPage)
+{
+    QPointer<ArrServiceBase> self(this);
+    qsizetype totalRead = 0;
+    for (int page = 1;; ++page) {
+        if (!self)
+            throw platform::HttpError::cancelled();
+        HttpRequest read = request(baseURL, u"/api/v3/history"_s, apiKey, settingsTimeout);
+        QUrlQuery query;
+        query.addQueryItem(u"page"_s, QString::number(page));
+        query.addQueryItem(u"pageSize"_s, QString::number(historyPageSize));
+        query.addQueryItem(u"sortKey"_s, u"date"_s);
+        query.addQueryItem(u"sortDirection"_s, u"descending"_s);
+        for (const auto &[name, value] : extraItems)
+            query.addQueryItem(name, value.value_or(QString()));
+        read.url.setQuery(query);
+        const HttpResponse response = co_await sendExpectingSuccess(std::move(read));
+        const HistoryPage answer = readPage(response.body);
+        if (!since || *since == distantPast() || answer.recordCount == 0)
+            break;
+        const std::optional<QDateTime> oldest = parseArrDate(answer.lastDate);
+        if (!oldest || *oldest <= *since || page == historyPageLimit)
+            break;
+        totalRead += answer.recordCount;
+        if (totalRead >= answer.totalRecords)
+            break;
+    }
+}
+
+QCoro::Task<std::optional<qint64>> ArrServiceBase::sendAdd(HttpRequest add)
+{
+    const QString name = m_serviceName;
+    const HttpResponse answer = co_await platform::Http::send(std::move(add));
+    checkDuplicateAdd(answer.status, answer.body, name);
+    try {
+        co_return json::decode<ServerAddResponse>(answer.body).id;
+    } catch (const json::DecodingError &) {
+        co_return std::nullopt;
+    }
 }
 
 QCoro::Task<std::optional<bool>> ArrServiceBase::testDownloadClients(QString baseURL,

@@ -2,6 +2,7 @@
 
 #include "core/models/ArrApiModels.h"
 
+#include <QDateTime>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
@@ -10,6 +11,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -81,6 +83,9 @@ public:
     // The id of the tag with this label, created when the service has none.
     QCoro::Task<qint64> createTag(QString label, QString baseURL, QUuid connectionID);
 
+    // Passed as `since` to read only the newest page of a history.
+    static QDateTime distantPast();
+
 protected:
     ApiKeyItem keyItem(const QUuid &connectionID) const;
     // A request to the address joined with `path`; invalidURL when that is no URL.
@@ -88,6 +93,34 @@ protected:
                                   const QString &apiKey, std::chrono::milliseconds timeout) const;
     // The answer of a data request; connectionFailed outside 200-299.
     static QCoro::Task<platform::HttpResponse> sendExpectingSuccess(platform::HttpRequest request);
+
+    // What the paging of a history needs to know of one page.
+    struct HistoryPage
+    {
+        qsizetype recordCount = 0;
+        qint64 totalRecords = 0;
+        // The date of the page's last (oldest) record.
+        std::optional<QString> lastDate;
+    };
+    // Reads the history at "/api/v3/history", newest first, 100 records a page, with
+    // `extraItems` after the sort items: without `since` (or with the distant past) one page;
+    // with it, page after page until the oldest record read is no later than `since`, the
+    // history ends or ten pages were read. `readPage` decodes a page's body, keeps its records
+    // and throws when the body does not decode; a refused page throws connectionFailed.
+    template<typename Record>
+    static HistoryPage historyPageOf(const ArrHistoryResponse<Record> &page)
+    {
+        return HistoryPage {page.records.size(), page.totalRecords,
+                            page.records.isEmpty()
+                                ? std::nullopt
+                                : std::optional<QString>(page.records.last().date)};
+    }
+    QCoro::Task<> readHistoryPages(QString baseURL, QString apiKey, QueryItems extraItems,
+                                   std::optional<QDateTime> since,
+                                   std::function<HistoryPage(const QByteArray &)> readPage);
+    // Sends an add and judges the answer as checkDuplicateAdd() does; the new item's id, when
+    // the answer names one.
+    QCoro::Task<std::optional<qint64>> sendAdd(platform::HttpRequest add);
 
 private:
     QString m_keyService;

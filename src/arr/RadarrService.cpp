@@ -34,8 +34,6 @@ using platform::HttpResponse;
 
 constexpr auto requestTimeout = 60s;
 constexpr auto parseTimeout = 10s;
-constexpr int historyPageSize = 100;
-constexpr int historyPageLimit = 10;
 constexpr int queuePageSize = 200;
 constexpr int queuePageLimit = 25;
 constexpr auto releaseSearchTimeout = 900s;
@@ -139,40 +137,18 @@ RadarrService::RadarrService(platform::SecretStore &secrets, ApiKeyCache &keys,
     })
 { }
 
-QDateTime RadarrService::distantPast()
-{
-    return QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);
-}
-
 QCoro::Task<QList<RadarrHistoryRecord>> RadarrService::fetchHistory(std::optional<QDateTime> since,
                                                                     RadarrConnection connection)
 {
-    QPointer<RadarrService> self(this);
     const QString key = co_await apiKey(connection.id);
     QList<RadarrHistoryRecord> records;
-    for (int page = 1;; ++page) {
-        ensureAlive(self);
-        HttpRequest read = request(connection.serverURL, u"/api/v3/history"_s, key, requestTimeout);
-        QUrlQuery query;
-        query.addQueryItem(u"page"_s, QString::number(page));
-        query.addQueryItem(u"pageSize"_s, QString::number(historyPageSize));
-        query.addQueryItem(u"sortKey"_s, u"date"_s);
-        query.addQueryItem(u"sortDirection"_s, u"descending"_s);
-        query.addQueryItem(u"includeMovie"_s, u"true"_s);
-        read.url.setQuery(query);
-        const HttpResponse response = co_await sendExpectingSuccess(std::move(read));
-        const auto answer = json::decode<ArrHistoryResponse<RadarrHistoryRecord>>(response.body);
-        records.append(answer.records);
-
-        if (!since || *since == distantPast())
-            break;
-        const std::optional<QDateTime> oldest = records.isEmpty()
-            ? std::nullopt
-            : parseArrDate(std::optional<QString>(records.last().date));
-        if (!oldest || *oldest <= *since || answer.records.isEmpty()
-            || records.size() >= answer.totalRecords || page == historyPageLimit)
-            break;
-    }
+    const QueryItems extraItems {{u"includeMovie"_s, u"true"_s}};
+    const auto readPage = [&records](const QByteArray &body) {
+        const auto page = json::decode<ArrHistoryResponse<RadarrHistoryRecord>>(body);
+        records.append(page.records);
+        return historyPageOf(page);
+    };
+    co_await readHistoryPages(connection.serverURL, key, extraItems, since, readPage);
     co_return records;
 }
 
@@ -721,14 +697,7 @@ QCoro::Task<std::optional<qint64>> RadarrService::addMovie(qint64 tmdbId, bool m
     add.method = "POST";
     add.headers.set("Content-Type", "application/json");
     add.body = json::encode(movie);
-    const HttpResponse answer = co_await platform::Http::send(std::move(add));
-    checkDuplicateAdd(answer.status, answer.body, u"Radarr"_s);
-    std::optional<qint64> newId;
-    try {
-        newId = json::decode<ServerAddResponse>(answer.body).id;
-    } catch (const json::DecodingError &) {
-        newId.reset();
-    }
+    const std::optional<qint64> newId = co_await sendAdd(std::move(add));
     AppLogger::shared().info(
         u"Successfully added movie (TMDb ID: %1, Radarr ID: %2) to Radarr"_s.arg(
             QString::number(tmdbId), newId ? QString::number(*newId) : u"nil"_s));

@@ -32,9 +32,6 @@ public:
     // By default the folder comes from the shared settings store.
     void setMoviesFolderSource(MoviesFolderSource source) { m_moviesFolder = std::move(source); }
 
-    // Passed as `since` to read only the newest page of the history.
-    static QDateTime distantPast();
-
     // Radarr's history, newest first, as it answered: without a date one page of 100; with one,
     // page after page until the oldest record read is no later than the date, the history ends
     // or ten pages were read. Records older than the date are kept; callers filter.

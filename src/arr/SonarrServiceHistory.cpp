@@ -19,50 +19,24 @@ namespace {
 using platform::HttpRequest;
 using platform::HttpResponse;
 
-constexpr int historyPageSize = 100;
-constexpr int historyPageLimit = 10;
 // Sonarr's clock and ours may disagree a little; a grab stamped just before `since` is the one
 // that was asked for.
 constexpr qint64 grabClockToleranceSeconds = 5;
-
-QDateTime distantPast()
-{
-    return QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);
-}
 
 } // namespace
 
 QCoro::Task<QList<SonarrHistoryRecord>> SonarrService::history(std::optional<QDateTime> since,
                                                                SonarrConnection connection)
 {
-    QPointer<SonarrService> self(this);
     const QString key = co_await apiKey(connection.id);
     QList<SonarrHistoryRecord> records;
-    for (int page = 1;; ++page) {
-        if (!self)
-            throw platform::HttpError::cancelled();
-        HttpRequest read = request(connection.serverURL, u"/api/v3/history"_s, key, requestTimeout);
-        QUrlQuery query;
-        query.addQueryItem(u"page"_s, QString::number(page));
-        query.addQueryItem(u"pageSize"_s, QString::number(historyPageSize));
-        query.addQueryItem(u"sortKey"_s, u"date"_s);
-        query.addQueryItem(u"sortDirection"_s, u"descending"_s);
-        query.addQueryItem(u"includeSeries"_s, u"true"_s);
-        query.addQueryItem(u"includeEpisode"_s, u"true"_s);
-        read.url.setQuery(query);
-        const HttpResponse response = co_await sendExpectingSuccess(std::move(read));
-        const auto answer = json::decode<ArrHistoryResponse<SonarrHistoryRecord>>(response.body);
-        records.append(answer.records);
-
-        if (!since || *since == distantPast())
-            break;
-        const std::optional<QDateTime> oldest = records.isEmpty()
-            ? std::nullopt
-            : parseArrDate(std::optional<QString>(records.last().date));
-        if (!oldest || *oldest <= *since || answer.records.isEmpty()
-            || records.size() >= answer.totalRecords || page == historyPageLimit)
-            break;
-    }
+    const QueryItems extraItems {{u"includeSeries"_s, u"true"_s}, {u"includeEpisode"_s, u"true"_s}};
+    const auto readPage = [&records](const QByteArray &body) {
+        const auto page = json::decode<ArrHistoryResponse<SonarrHistoryRecord>>(body);
+        records.append(page.records);
+        return historyPageOf(page);
+    };
+    co_await readHistoryPages(connection.serverURL, key, extraItems, since, readPage);
     co_return records;
 }
 

@@ -146,14 +146,7 @@ SonarrService::addSeries(qint64 tmdbId, qint64 tvdbId, SonarrConnection connecti
     add.method = "POST";
     add.headers.set("Content-Type", "application/json");
     add.body = json::encode(series);
-    const HttpResponse answer = co_await platform::Http::send(std::move(add));
-    checkDuplicateAdd(answer.status, answer.body, u"Sonarr"_s);
-    std::optional<qint64> newId;
-    try {
-        newId = json::decode<ServerAddResponse>(answer.body).id;
-    } catch (const json::DecodingError &) {
-        newId.reset();
-    }
+    const std::optional<qint64> newId = co_await sendAdd(std::move(add));
     AppLogger::shared().info(
         u"Successfully added series (TMDb ID: %1, TVDb ID: %2, Sonarr ID: %3) to Sonarr as %4"_s
             .arg(QString::number(tmdbId), QString::number(tvdbId),

@@ -191,10 +191,11 @@ FakeArr::FakeArr(Kind kind, QString key)
         for (const QJsonValue &held : std::as_const(series)) {
             if (held.toObject().value(u"tvdbId"_s) == added.value(u"tvdbId"_s))
                 return FakeAnswer::json(
-                    400, QJsonArray {QJsonObject {
-                             {u"propertyName"_s, u"TvdbId"_s},
-                             {u"errorMessage"_s, u"This series has already been added"_s},
-                             {u"errorCode"_s, u"SeriesExistsValidator"_s}}});
+                    400,
+                    QJsonArray {
+                        QJsonObject {{u"propertyName"_s, u"TvdbId"_s},
+                                     {u"errorMessage"_s, u"This series has already been added"_s},
+                                     {u"errorCode"_s, u"SeriesExistsValidator"_s}}});
         }
         added.insert(u"id"_s, nextId(series));
         series.append(added);
