@@ -238,6 +238,26 @@ ArrServiceBase::readHistoryPages(QString baseURL, QString apiKey, QueryItems ext
     }
 }
 
+QCoro::Task<QJsonObject> ArrServiceBase::readRecord(QString baseURL, QString apiKey, QString path)
+{
+    HttpRequest read = request(baseURL, path, apiKey, settingsTimeout);
+    const HttpResponse response = co_await sendExpectingSuccess(std::move(read));
+    const QJsonValue answer = json::parse(response.body).raw();
+    if (!answer.isObject())
+        throw IntegrationError(IntegrationError::Case::connectionFailed);
+    co_return answer.toObject();
+}
+
+QCoro::Task<> ArrServiceBase::writeRecord(QString baseURL, QString apiKey, QString path,
+                                          QJsonObject record)
+{
+    HttpRequest write = request(baseURL, path, apiKey, settingsTimeout);
+    write.method = "PUT";
+    write.headers.set("Content-Type", "application/json");
+    write.body = QJsonDocument(record).toJson(QJsonDocument::Compact);
+    co_await sendExpectingSuccess(std::move(write));
+}
+
 QCoro::Task<std::optional<qint64>> ArrServiceBase::sendAdd(HttpRequest add)
 {
     const QString name = m_serviceName;

@@ -118,6 +118,11 @@ protected:
     QCoro::Task<> readHistoryPages(QString baseURL, QString apiKey, QueryItems extraItems,
                                    std::optional<QDateTime> since,
                                    std::function<HistoryPage(const QByteArray &)> readPage);
+    // The record at `path`, whole, for a write-back that keeps the members this program does
+    // not model; connectionFailed when refused or when the answer is no JSON object.
+    QCoro::Task<QJsonObject> readRecord(QString baseURL, QString apiKey, QString path);
+    // PUTs the record to `path`; connectionFailed when refused.
+    QCoro::Task<> writeRecord(QString baseURL, QString apiKey, QString path, QJsonObject record);
     // Sends an add and judges the answer as checkDuplicateAdd() does; the new item's id, when
     // the answer names one.
     QCoro::Task<std::optional<qint64>> sendAdd(platform::HttpRequest add);

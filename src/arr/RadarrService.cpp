@@ -406,12 +406,7 @@ QCoro::Task<> RadarrService::setMonitored(qint64 movieId, bool monitored,
     QPointer<RadarrService> self(this);
     const QString key = co_await apiKey(connection.id);
     const QString path = u"/api/v3/movie/"_s + QString::number(movieId);
-    HttpRequest read = request(connection.serverURL, path, key, requestTimeout);
-    const HttpResponse response = co_await sendExpectingSuccess(std::move(read));
-    const QJsonValue answer = json::parse(response.body).raw();
-    if (!answer.isObject())
-        throw IntegrationError(IntegrationError::Case::connectionFailed);
-    QJsonObject movie = answer.toObject();
+    QJsonObject movie = co_await readRecord(connection.serverURL, key, path);
     const QJsonValue current = movie.value(u"monitored"_s);
     if (monitored && current.isBool() && current.toBool()) {
         AppLogger::shared().info(
@@ -420,11 +415,7 @@ QCoro::Task<> RadarrService::setMonitored(qint64 movieId, bool monitored,
     }
     movie.insert(u"monitored"_s, monitored);
     ensureAlive(self);
-    HttpRequest write = request(connection.serverURL, path, key, requestTimeout);
-    write.method = "PUT";
-    write.headers.set("Content-Type", "application/json");
-    write.body = QJsonDocument(movie).toJson(QJsonDocument::Compact);
-    co_await sendExpectingSuccess(std::move(write));
+    co_await writeRecord(connection.serverURL, key, path, movie);
     const QJsonValue titleValue = movie.value(u"title"_s);
     const QString title = titleValue.isString() ? titleValue.toString() : u"Unknown"_s;
     if (monitored)

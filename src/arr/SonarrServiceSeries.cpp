@@ -178,19 +178,10 @@ QCoro::Task<> SonarrService::setEpisodeMonitored(qint64 id, bool monitored,
 {
     const QString key = co_await apiKey(connection.id);
     const QString path = u"/api/v3/episode/"_s + QString::number(id);
-    HttpRequest read = request(connection.serverURL, path, key, requestTimeout);
-    const HttpResponse response = co_await sendExpectingSuccess(std::move(read));
-    const QJsonValue answer = json::parse(response.body).raw();
-    if (!answer.isObject())
-        throw IntegrationError(IntegrationError::Case::connectionFailed);
     // The record goes back whole, as read: members this program does not model must survive.
-    QJsonObject record = answer.toObject();
+    QJsonObject record = co_await readRecord(connection.serverURL, key, path);
     record.insert(u"monitored"_s, monitored);
-    HttpRequest write = request(connection.serverURL, path, key, requestTimeout);
-    write.method = "PUT";
-    write.headers.set("Content-Type", "application/json");
-    write.body = QJsonDocument(record).toJson(QJsonDocument::Compact);
-    co_await sendExpectingSuccess(std::move(write));
+    co_await writeRecord(connection.serverURL, key, path, record);
 }
 
 QString SonarrService::unmonitorNotFoundKey(qint64 seriesId, qint64 season, qint64 episode)
