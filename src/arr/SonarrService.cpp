@@ -57,33 +57,37 @@ QCoro::Task<HttpResponse> SonarrService::get(QString path, QUrlQuery query,
     co_return co_await platform::Http::send(std::move(read));
 }
 
-QCoro::Task<QList<SonarrSeries>> SonarrService::allSeries(SonarrConnection connection)
+QCoro::Task<QByteArray> SonarrService::getData(QString path, QUrlQuery query,
+                                               std::chrono::milliseconds timeout,
+                                               SonarrConnection connection)
 {
-    const HttpResponse response =
-        co_await get(u"/api/v3/series"_s, QUrlQuery(), requestTimeout, connection);
+    const HttpResponse response = co_await get(path, query, timeout, connection);
     if (!response.isSuccess())
         throw IntegrationError(IntegrationError::Case::connectionFailed);
-    co_return json::decode<QList<SonarrSeries>>(response.body);
+    co_return response.body;
+}
+
+QCoro::Task<QList<SonarrSeries>> SonarrService::allSeries(SonarrConnection connection)
+{
+    const QByteArray body =
+        co_await getData(u"/api/v3/series"_s, QUrlQuery(), requestTimeout, connection);
+    co_return json::decode<QList<SonarrSeries>>(body);
 }
 
 QCoro::Task<SonarrSeries> SonarrService::series(qint64 id, SonarrConnection connection)
 {
-    const HttpResponse response = co_await get(u"/api/v3/series/"_s + QString::number(id),
-                                               QUrlQuery(), requestTimeout, connection);
-    if (!response.isSuccess())
-        throw IntegrationError(IntegrationError::Case::connectionFailed);
-    co_return json::decode<SonarrSeries>(response.body);
+    const QByteArray body = co_await getData(u"/api/v3/series/"_s + QString::number(id),
+                                             QUrlQuery(), requestTimeout, connection);
+    co_return json::decode<SonarrSeries>(body);
 }
 
 QCoro::Task<std::optional<SonarrSeriesStatus>>
 SonarrService::seriesStatus(qint64 tvdbId, SonarrConnection connection)
 {
     const QUrlQuery query {{u"tvdbId"_s, QString::number(tvdbId)}};
-    const HttpResponse response =
-        co_await get(u"/api/v3/series"_s, query, requestTimeout, connection);
-    if (!response.isSuccess())
-        throw IntegrationError(IntegrationError::Case::connectionFailed);
-    for (const SonarrSeries &candidate : json::decode<QList<SonarrSeries>>(response.body)) {
+    const QByteArray body =
+        co_await getData(u"/api/v3/series"_s, query, requestTimeout, connection);
+    for (const SonarrSeries &candidate : json::decode<QList<SonarrSeries>>(body)) {
         if (candidate.tvdbId == tvdbId)
             co_return SonarrSeriesStatus::from(candidate, tvdbId);
     }
@@ -115,20 +119,16 @@ QCoro::Task<QList<SonarrFullEpisode>> SonarrService::episodes(qint64 seriesId,
                                                               SonarrConnection connection)
 {
     const QUrlQuery query {{u"seriesId"_s, QString::number(seriesId)}};
-    const HttpResponse response =
-        co_await get(u"/api/v3/episode"_s, query, requestTimeout, connection);
-    if (!response.isSuccess())
-        throw IntegrationError(IntegrationError::Case::connectionFailed);
-    co_return json::decode<QList<SonarrFullEpisode>>(response.body);
+    const QByteArray body =
+        co_await getData(u"/api/v3/episode"_s, query, requestTimeout, connection);
+    co_return json::decode<QList<SonarrFullEpisode>>(body);
 }
 
 QCoro::Task<SonarrFullEpisode> SonarrService::episode(qint64 id, SonarrConnection connection)
 {
-    const HttpResponse response = co_await get(u"/api/v3/episode/"_s + QString::number(id),
-                                               QUrlQuery(), requestTimeout, connection);
-    if (!response.isSuccess())
-        throw IntegrationError(IntegrationError::Case::connectionFailed);
-    co_return json::decode<SonarrFullEpisode>(response.body);
+    const QByteArray body = co_await getData(u"/api/v3/episode/"_s + QString::number(id),
+                                             QUrlQuery(), requestTimeout, connection);
+    co_return json::decode<SonarrFullEpisode>(body);
 }
 
 QCoro::Task<std::optional<QList<LanguageProfile>>>

@@ -180,6 +180,9 @@ private:
     QCoro::Task<platform::HttpResponse> get(QString path, QUrlQuery query,
                                             std::chrono::milliseconds timeout,
                                             SonarrConnection connection);
+    // The body of that GET; connectionFailed outside 200-299.
+    QCoro::Task<QByteArray> getData(QString path, QUrlQuery query,
+                                    std::chrono::milliseconds timeout, SonarrConnection connection);
 
     platform::Clock &m_clock;
     AddSettingsSource m_addSettings;

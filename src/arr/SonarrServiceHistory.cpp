@@ -44,11 +44,9 @@ QCoro::Task<QList<SonarrHistoryRecord>> SonarrService::historyRecords(qint64 ser
                                                                       SonarrConnection connection)
 {
     const QUrlQuery query {{u"seriesId"_s, QString::number(seriesId)}};
-    const HttpResponse response =
-        co_await get(u"/api/v3/history/series"_s, query, identificationTimeout, connection);
-    if (!response.isSuccess())
-        throw IntegrationError(IntegrationError::Case::connectionFailed);
-    co_return json::decode<QList<SonarrHistoryRecord>>(response.body);
+    const QByteArray body =
+        co_await getData(u"/api/v3/history/series"_s, query, identificationTimeout, connection);
+    co_return json::decode<QList<SonarrHistoryRecord>>(body);
 }
 
 std::optional<SonarrService::GrabbedEpisodeMatch>
@@ -111,11 +109,9 @@ QCoro::Task<bool> SonarrService::wasEpisodeGrabbed(qint64 seriesId, qint64 episo
                                                    QDateTime since, SonarrConnection connection)
 {
     const QUrlQuery query {{u"seriesId"_s, QString::number(seriesId)}};
-    const HttpResponse response =
-        co_await get(u"/api/v3/history/series"_s, query, requestTimeout, connection);
-    if (!response.isSuccess())
-        throw IntegrationError(IntegrationError::Case::connectionFailed);
-    const QJsonValue answer = json::parse(response.body).raw();
+    const QByteArray body =
+        co_await getData(u"/api/v3/history/series"_s, query, requestTimeout, connection);
+    const QJsonValue answer = json::parse(body).raw();
     const QJsonArray items = answer.toArray();
     if (!answer.isArray() || !std::all_of(items.begin(), items.end(), [](const QJsonValue &item) {
             return item.isObject();
