@@ -47,6 +47,11 @@ private slots:
             << u"Harbor Lights"_s << u"Harbor Nights Again"_s << false;
         QTest::newRow("one letter in twelve") << u"Night Harbor"_s << u"Night Harbar"_s << true;
         QTest::newRow("apostrophe and dots") << u"Grey's.Anatomy"_s << u"greys anatomy"_s << true;
+        QTest::newRow("one accent in four") << u"Kōri"_s << u"Kori"_s << true;
+        QTest::newRow("one significant word in a longer title")
+            << u"Warden"_s << u"The Warden Returns"_s << false;
+        QTest::newRow("expected title the longer one") << u"The Warden"_s << u"Warden"_s << true;
+        QTest::newRow("hyphen as a blank") << u"Velvet-Sky"_s << u"Velvet Sky"_s << true;
         QTest::newRow("empty titles") << QString() << QString() << false;
         QTest::newRow("title of punctuation only") << u"..."_s << u"..."_s << false;
     }
