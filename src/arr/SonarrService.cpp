@@ -27,6 +27,12 @@ std::optional<QString> folderPath(const QUrl &folder)
 
 } // namespace
 
+void SonarrService::ensureAlive(const QPointer<SonarrService> &self)
+{
+    if (!self)
+        throw platform::HttpError::cancelled();
+}
+
 SonarrService::SonarrService(platform::SecretStore &secrets, ApiKeyCache &keys,
                              platform::Clock &clock, QObject *parent)
     : ArrServiceBase(sonarrKeyService, u"Sonarr"_s, secrets, keys, parent)
@@ -50,7 +56,9 @@ QCoro::Task<HttpResponse> SonarrService::get(QString path, QUrlQuery query,
                                              std::chrono::milliseconds timeout,
                                              SonarrConnection connection)
 {
+    QPointer<SonarrService> self(this);
     const QString key = co_await apiKey(connection.id);
+    ensureAlive(self);
     HttpRequest read = request(connection.serverURL, path, key, timeout);
     if (!query.isEmpty())
         read.url.setQuery(query);
@@ -164,7 +172,9 @@ HttpRequest SonarrService::lookupRequest(const QString &serverURL, const QString
 QCoro::Task<std::optional<SonarrSeriesLookup>>
 SonarrService::lookupSeries(qint64 tmdbId, SonarrConnection connection)
 {
+    QPointer<SonarrService> self(this);
     const QString key = co_await apiKey(connection.id);
+    ensureAlive(self);
     HttpRequest lookup =
         lookupRequest(connection.serverURL, key, u"tmdb:"_s + QString::number(tmdbId));
     const HttpResponse response = co_await platform::Http::send(std::move(lookup));
@@ -212,6 +222,7 @@ QCoro::Task<SonarrSeriesLookup>
 SonarrService::verifiedTvdbLookup(QString key, qint64 tvdbId, qint64 tmdbId,
                                   std::optional<QString> expectedTitle, SonarrConnection connection)
 {
+    QPointer<SonarrService> self(this);
     HttpRequest lookup =
         lookupRequest(connection.serverURL, key, u"tvdb:"_s + QString::number(tvdbId));
     const HttpResponse response = co_await platform::Http::send(std::move(lookup));
@@ -228,6 +239,7 @@ SonarrService::verifiedTvdbLookup(QString key, qint64 tvdbId, qint64 tmdbId,
             first.title, *expectedTitle));
         co_return first;
     }
+    ensureAlive(self);
     // The TVDb id comes from a mapping outside Sonarr and can be wrong; adding the show it
     // names would put the wrong series into the library.
     AppLogger::shared().warning(

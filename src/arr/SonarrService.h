@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QUrlQuery>
 #include <qcoro/qcorotask.h>
@@ -169,6 +170,9 @@ private:
     static constexpr std::chrono::seconds requestTimeout {60};
     // The reads the renamer waits on while it identifies a file.
     static constexpr std::chrono::seconds identificationTimeout {10};
+
+    // A service deleted while one of its calls was suspended ends that call as cancelled.
+    static void ensureAlive(const QPointer<SonarrService> &self);
 
     QCoro::Task<SonarrSeriesLookup> verifiedTvdbLookup(QString key, qint64 tvdbId, qint64 tmdbId,
                                                        std::optional<QString> expectedTitle,

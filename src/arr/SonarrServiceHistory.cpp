@@ -28,7 +28,9 @@ constexpr qint64 grabClockToleranceSeconds = 5;
 QCoro::Task<QList<SonarrHistoryRecord>> SonarrService::history(std::optional<QDateTime> since,
                                                                SonarrConnection connection)
 {
+    QPointer<SonarrService> self(this);
     const QString key = co_await apiKey(connection.id);
+    ensureAlive(self);
     QList<SonarrHistoryRecord> records;
     const QueryItems extraItems {{u"includeSeries"_s, u"true"_s}, {u"includeEpisode"_s, u"true"_s}};
     const auto readPage = [&records](const QByteArray &body) {
@@ -66,13 +68,16 @@ SonarrService::firstGrabbedEpisode(const QList<SonarrHistoryRecord> &records,
 QCoro::Task<std::optional<SonarrService::GrabbedEpisodeMatch>>
 SonarrService::grabbedEpisode(QString fileName, qint64 seriesId, SonarrConnection connection)
 {
+    QPointer<SonarrService> self(this);
     const QUrlQuery query {{u"seriesId"_s, QString::number(seriesId)},
                            {u"includeEpisode"_s, u"true"_s}};
     const HttpResponse response =
         co_await get(u"/api/v3/history/series"_s, query, identificationTimeout, connection);
     // An older Sonarr has no history per series: its newest history serves instead.
-    if (response.status == 404)
+    if (response.status == 404) {
+        ensureAlive(self);
         co_return co_await grabbedRecord(fileName, seriesId, connection);
+    }
     if (!response.isSuccess())
         co_return std::nullopt;
     co_return firstGrabbedEpisode(json::decode<QList<SonarrHistoryRecord>>(response.body),
@@ -126,7 +131,9 @@ QCoro::Task<bool> SonarrService::wasEpisodeGrabbed(qint64 seriesId, qint64 episo
 QCoro::Task<std::optional<SonarrParseResult>> SonarrService::parse(QString title,
                                                                    SonarrConnection connection)
 {
+    QPointer<SonarrService> self(this);
     const QString key = co_await apiKey(connection.id);
+    ensureAlive(self);
     HttpRequest read =
         request(connection.serverURL, u"/api/v3/parse"_s, key, identificationTimeout);
     // Every reserved character is encoded: Sonarr reads a bare "+" as a blank, and "&", "#" or

@@ -49,8 +49,7 @@ SonarrService::addSeries(qint64 tmdbId, qint64 tvdbId, SonarrConnection connecti
     if (!connection.defaultQualityProfileId || !connection.defaultRootPath)
         throw IntegrationError(IntegrationError::Case::missingConfiguration);
     SonarrSeriesLookup series = co_await verifiedTvdbLookup(key, tvdbId, tmdbId, title, connection);
-    if (!self)
-        throw platform::HttpError::cancelled();
+    ensureAlive(self);
     const QString resolvedTitle = series.title;
 
     const AddSettings settings = m_addSettings ? m_addSettings() : AddSettings {};
@@ -70,8 +69,7 @@ SonarrService::addSeries(qint64 tmdbId, qint64 tvdbId, SonarrConnection connecti
         // Without Sonarr's folders the series still goes under a root it can use.
         roots.clear();
     }
-    if (!self)
-        throw platform::HttpError::cancelled();
+    ensureAlive(self);
 
     const QString folderTitle = title.value_or(resolvedTitle);
     const std::optional<TitleFolderLocation> renamerFolder = locateExistingTitleFolder(
@@ -125,8 +123,7 @@ SonarrService::addSeries(qint64 tmdbId, qint64 tvdbId, SonarrConnection connecti
             // The series matters more than its tag: add it without.
             tagId.reset();
         }
-        if (!self)
-            throw platform::HttpError::cancelled();
+        ensureAlive(self);
         if (tagId) {
             QList<qint64> tags = series.tags.value_or(QList<qint64>());
             if (!tags.contains(*tagId))
@@ -159,7 +156,9 @@ QCoro::Task<> SonarrService::setEpisodesMonitored(QList<qint64> ids, bool monito
 {
     if (ids.isEmpty())
         co_return;
+    QPointer<SonarrService> self(this);
     const QString key = co_await apiKey(connection.id);
+    ensureAlive(self);
     HttpRequest write =
         request(connection.serverURL, u"/api/v3/episode/monitor"_s, key, requestTimeout);
     write.method = "PUT";
@@ -176,11 +175,14 @@ QCoro::Task<> SonarrService::setEpisodesMonitored(QList<qint64> ids, bool monito
 QCoro::Task<> SonarrService::setEpisodeMonitored(qint64 id, bool monitored,
                                                  SonarrConnection connection)
 {
+    QPointer<SonarrService> self(this);
     const QString key = co_await apiKey(connection.id);
+    ensureAlive(self);
     const QString path = u"/api/v3/episode/"_s + QString::number(id);
     // The record goes back whole, as read: members this program does not model must survive.
     QJsonObject record = co_await readRecord(connection.serverURL, key, path);
     record.insert(u"monitored"_s, monitored);
+    ensureAlive(self);
     co_await writeRecord(connection.serverURL, key, path, record);
 }
 
@@ -255,7 +257,9 @@ QCoro::Task<qint64> SonarrService::unmonitorEpisodes(qint64 seriesId,
 {
     if (episodes.isEmpty())
         co_return 0;
+    QPointer<SonarrService> self(this);
     const QList<SonarrFullEpisode> known = co_await this->episodes(seriesId, connection);
+    ensureAlive(self);
     QSet<qint64> ids;
     qsizetype notFound = 0;
     for (const auto &[season, number] : std::as_const(episodes)) {

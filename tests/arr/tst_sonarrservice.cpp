@@ -7,6 +7,7 @@
 #include "support/FakeArr.h"
 #include "support/LogWatch.h"
 #include "support/RunTask.h"
+#include "support/TaskProbe.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -471,6 +472,22 @@ private slots:
         QJsonObject expected = episode;
         expected.insert(u"monitored"_s, false);
         QCOMPARE(sentJson(f.sonarr, "PUT", u"/api/v3/episode/70"_s), expected);
+    }
+
+    void deletedServiceWritesNothingBack()
+    {
+        Fixture f;
+        auto *service = new SonarrService(f.secrets, f.cache, f.clock);
+        f.sonarr.server()
+            .on("GET", u"/api/v3/episode/70"_s)
+            .reply(200, QJsonDocument(episodeJson(70, 1, 1)).toJson())
+            .delay(100ms);
+        const auto probe = test::start(service->setEpisodeMonitored(70, false, f.connection));
+        QTRY_COMPARE(f.sonarr.server().requests().size(), 1);
+        delete service;
+        QTRY_VERIFY(probe->done);
+        QVERIFY_THROWS_EXCEPTION(platform::HttpError, std::rethrow_exception(probe->error));
+        QCOMPARE(f.sonarr.server().requests().size(), 1);
     }
 
     void unmonitorEpisode_data()
