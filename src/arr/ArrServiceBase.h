@@ -102,11 +102,6 @@ protected:
         // The date of the page's last (oldest) record.
         std::optional<QString> lastDate;
     };
-    // Reads the history at "/api/v3/history", newest first, 100 records a page, with
-    // `extraItems` after the sort items: without `since` (or with the distant past) one page;
-    // with it, page after page until the oldest record read is no later than `since`, the
-    // history ends or ten pages were read. `readPage` decodes a page's body, keeps its records
-    // and throws when the body does not decode; a refused page throws connectionFailed.
     template<typename Record>
     static HistoryPage historyPageOf(const ArrHistoryResponse<Record> &page)
     {
@@ -115,6 +110,11 @@ protected:
                                 ? std::nullopt
                                 : std::optional<QString>(page.records.last().date)};
     }
+    // Reads the history at "/api/v3/history", newest first, 100 records a page, with
+    // `extraItems` after the sort items: without `since` (or with the distant past) one page;
+    // with it, page after page until the oldest record read is no later than `since`, the
+    // history ends or ten pages were read. `readPage` decodes a page's body, keeps its records
+    // and throws when the body does not decode; a refused page throws connectionFailed.
     QCoro::Task<> readHistoryPages(QString baseURL, QString apiKey, QueryItems extraItems,
                                    std::optional<QDateTime> since,
                                    std::function<HistoryPage(const QByteArray &)> readPage);

@@ -140,7 +140,9 @@ RadarrService::RadarrService(platform::SecretStore &secrets, ApiKeyCache &keys,
 QCoro::Task<QList<RadarrHistoryRecord>> RadarrService::fetchHistory(std::optional<QDateTime> since,
                                                                     RadarrConnection connection)
 {
+    QPointer<RadarrService> self(this);
     const QString key = co_await apiKey(connection.id);
+    ensureAlive(self);
     QList<RadarrHistoryRecord> records;
     const QueryItems extraItems {{u"includeMovie"_s, u"true"_s}};
     const auto readPage = [&records](const QByteArray &body) {
