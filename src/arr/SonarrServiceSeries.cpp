@@ -46,6 +46,7 @@ SonarrService::addSeries(qint64 tmdbId, qint64 tvdbId, SonarrConnection connecti
 {
     QPointer<SonarrService> self(this);
     const QString key = co_await apiKey(connection.id);
+    ensureAlive(self);
     if (!connection.defaultQualityProfileId || !connection.defaultRootPath)
         throw IntegrationError(IntegrationError::Case::missingConfiguration);
     SonarrSeriesLookup series = co_await verifiedTvdbLookup(key, tvdbId, tmdbId, title, connection);
@@ -234,8 +235,7 @@ QCoro::Task<> SonarrService::unmonitorEpisode(qint64 seriesId, qint64 season, qi
 {
     QPointer<SonarrService> self(this);
     const QList<SonarrFullEpisode> known = co_await episodes(seriesId, connection);
-    if (!self)
-        co_return;
+    ensureAlive(self);
     const std::optional<SonarrFullEpisode> match = episodeForUnmonitor(known, season, episode);
     if (!match) {
         const QString key = unmonitorNotFoundKey(seriesId, season, episode);
