@@ -116,7 +116,7 @@ QCoro::Task<std::optional<T>> TMDBDetailCache::details(QString kind, qint64 id)
 {
     const QString key = kind + u'_' + QString::number(id);
     if (CacheEntry *entry = m_memory.find(key)) {
-        if (const T *value = std::get_if<T>(&entry->value))
+        if (const T *value = std::get_if<T>(entry))
             co_return *value;
     }
 
@@ -128,7 +128,7 @@ QCoro::Task<std::optional<T>> TMDBDetailCache::details(QString kind, qint64 id)
         co_return std::nullopt;
     try {
         T value = decodeCached<T>(*bytes);
-        m_memory.insert(key, CacheEntry {value, bytes->size()});
+        m_memory.insert(key, value, bytes->size());
         co_return value;
     } catch (const json::DecodingError &) {
         // A damaged file reads as a miss; it stays until the trim finds it old enough.
@@ -156,7 +156,7 @@ void TMDBDetailCache::storeDetails(const T &details, const QString &kind, qint64
         return;
     }
     const QString key = kind + u'_' + QString::number(id);
-    m_memory.insert(key, CacheEntry {details, bytes.size()});
+    m_memory.insert(key, details, bytes.size());
     QThreadPool &pool = writePool();
     pool.start([path = filePath(key), bytes] { writeToDisk(path, bytes); });
 }
@@ -213,33 +213,6 @@ void TMDBDetailCache::trimDiskCache(const QString &directory, const QDateTime &n
         QFile::remove(file.path);
         // Counted as gone even when the removal failed, so one stuck file cannot empty the folder.
         total -= file.size;
-    }
-}
-
-TMDBDetailCache::CacheEntry *TMDBDetailCache::MemoryCache::find(const QString &key)
-{
-    const auto it = m_index.constFind(key);
-    if (it == m_index.cend())
-        return nullptr;
-    m_entries.splice(m_entries.end(), m_entries, *it);
-    return &(*it)->second;
-}
-
-void TMDBDetailCache::MemoryCache::insert(const QString &key, CacheEntry entry)
-{
-    if (const auto it = m_index.constFind(key); it != m_index.cend()) {
-        m_totalCost -= (*it)->second.cost;
-        m_entries.erase(*it);
-        m_index.erase(it);
-    }
-    m_totalCost += entry.cost;
-    m_entries.emplace_back(key, std::move(entry));
-    m_index.insert(key, std::prev(m_entries.end()));
-    while (!m_entries.empty()
-           && (qsizetype(m_entries.size()) > memoryCountLimit || m_totalCost > memoryCostLimit)) {
-        m_totalCost -= m_entries.front().second.cost;
-        m_index.remove(m_entries.front().first);
-        m_entries.pop_front();
     }
 }
 

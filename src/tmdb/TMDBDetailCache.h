@@ -2,15 +2,14 @@
 
 #include "core/models/TMDBDetails.h"
 #include "platform/Clock.h"
+#include "tmdb/CostLimitedCache.h"
 
 #include <QDateTime>
-#include <QHash>
 #include <QObject>
 #include <QString>
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
-#include <list>
 #include <optional>
 #include <variant>
 
@@ -67,26 +66,7 @@ public:
     static void trimDiskCache(const QString &directory, const QDateTime &now);
 
 private:
-    using Value = std::variant<TMDBMovieDetails, TMDBTVDetails>;
-    struct CacheEntry
-    {
-        Value value;
-        qint64 cost = 0; // bytes of the record's JSON form
-    };
-
-    // Least recently used first; keeps within both memory limits by dropping from the front.
-    class MemoryCache
-    {
-    public:
-        CacheEntry *find(const QString &key);
-        void insert(const QString &key, CacheEntry entry);
-
-    private:
-        using Entries = std::list<std::pair<QString, CacheEntry>>;
-        Entries m_entries;
-        QHash<QString, Entries::iterator> m_index;
-        qint64 m_totalCost = 0;
-    };
+    using CacheEntry = std::variant<TMDBMovieDetails, TMDBTVDetails>;
 
     template<class T>
     QCoro::Task<std::optional<T>> details(QString kind, qint64 id);
@@ -96,7 +76,8 @@ private:
 
     QString m_directory;
     platform::Clock &m_clock;
-    MemoryCache m_memory;
+    // The cost of an entry is the byte length of its JSON form.
+    CostLimitedCache<QString, CacheEntry> m_memory {memoryCountLimit, memoryCostLimit};
 };
 
 } // namespace kivora::TMDB
