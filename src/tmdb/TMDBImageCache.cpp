@@ -120,12 +120,18 @@ void TMDBImageCache::clear()
     AppLogger::shared().info(u"TMDb poster image cache cleared"_s);
 }
 
-std::optional<QByteArray> TMDBImageCache::fromDisk(const QUrl &url) const
+std::optional<QByteArray> TMDBImageCache::fromDisk(const QUrl &url)
 {
     const std::unique_ptr<QIODevice> stored(m_disk->data(url));
     if (!stored)
         return std::nullopt;
-    return stored->readAll();
+    QByteArray bytes = stored->readAll();
+    // A damaged entry reads as no bytes at all; no image is empty, so fetch it again.
+    if (bytes.isEmpty()) {
+        m_disk->remove(url);
+        return std::nullopt;
+    }
+    return bytes;
 }
 
 void TMDBImageCache::storeOnDisk(const QUrl &url, const QByteArray &bytes,

@@ -60,7 +60,7 @@ public:
     void clear();
 
 private:
-    std::optional<QByteArray> fromDisk(const QUrl &url) const;
+    std::optional<QByteArray> fromDisk(const QUrl &url);
     void storeOnDisk(const QUrl &url, const QByteArray &bytes, const QByteArray &contentType);
 
     QUrl m_baseURL;

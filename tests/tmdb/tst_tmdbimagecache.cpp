@@ -4,6 +4,8 @@
 #include "support/TempFolder.h"
 #include "tmdb/TMDBImageCache.h"
 
+#include <QDirIterator>
+#include <QFile>
 #include <QTest>
 
 #include <memory>
@@ -67,6 +69,27 @@ private slots:
         restart();
         QCOMPARE(fetch(), poster);
         QCOMPARE(server->requests().size(), 1);
+    }
+
+    // A damaged disk copy reads as no copy: the image is fetched again.
+    void damagedDiskCopyIsFetchedAgain()
+    {
+        server->on("GET", posterRoute).reply(200, poster);
+        QCOMPARE(fetch(), poster);
+        cache.reset();
+        QDirIterator files(folder->filePath(u"TMDBImages"_s), QDir::Files,
+                           QDirIterator::Subdirectories);
+        int damaged = 0;
+        while (files.hasNext()) {
+            QFile file(files.next());
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write("garbage");
+            ++damaged;
+        }
+        QVERIFY(damaged > 0);
+        restart();
+        QCOMPARE(fetch(), poster);
+        QCOMPARE(server->requests().size(), 2);
     }
 
     void failureIsRememberedUntilARetry_data()
