@@ -1,14 +1,8 @@
-#include "backend/NetworkMonitor.h"
-#include "backend/ServerRetry.h"
-#include "platform/ManualClock.h"
-#include "platform/NetworkPathSource.h"
+#include "TMDBTestClient.h"
 #include "platform/UserDefaults.h"
-#include "support/FakeHttpServer.h"
 #include "support/LogWatch.h"
 #include "support/RunTask.h"
-#include "support/ScriptedTokenSource.h"
 #include "support/TempFolder.h"
-#include "tmdb/TMDBClient.h"
 #include "tmdb/TMDBMetadataEnricher.h"
 #include "tmdb/TMDBOriginalLanguages.h"
 
@@ -39,12 +33,9 @@ class TestTMDBEnrichment : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<FakeHttpServer> server;
-    std::unique_ptr<NetworkMonitor> network;
-    std::unique_ptr<ScriptedTokenSource> tokens;
-    std::unique_ptr<platform::ManualClock> clock;
-    std::unique_ptr<ServerRetry> retry;
-    std::unique_ptr<TMDBClient> client;
+    std::unique_ptr<TMDBTestClient> tmdb;
+    FakeHttpServer *server = nullptr;
+    TMDBClient *client = nullptr;
     std::unique_ptr<TempFolder> folder;
     std::unique_ptr<platform::UserDefaults> defaults;
 
@@ -58,24 +49,18 @@ class TestTMDBEnrichment : public QObject
 private slots:
     void init()
     {
-        server = std::make_unique<FakeHttpServer>();
-        network =
-            std::make_unique<NetworkMonitor>(std::make_unique<platform::ManualNetworkPathSource>());
-        tokens = std::make_unique<ScriptedTokenSource>();
-        clock = std::make_unique<platform::ManualClock>();
-        retry = std::make_unique<ServerRetry>(*tokens, *network, server->url(), *clock);
-        client = std::make_unique<TMDBClient>(server->url(), u"2.4"_s, *tokens, *retry, *clock);
+        tmdb = std::make_unique<TMDBTestClient>();
+        server = &tmdb->server;
+        client = &tmdb->client;
         folder = std::make_unique<TempFolder>();
-        defaults =
-            std::make_unique<platform::UserDefaults>(folder->filePath(u"defaults.json"_s), *clock);
+        defaults = std::make_unique<platform::UserDefaults>(folder->filePath(u"defaults.json"_s),
+                                                            tmdb->clock);
     }
 
     void cleanup()
     {
         defaults.reset();
-        client.reset();
-        retry.reset();
-        server.reset();
+        tmdb.reset();
     }
 
     void cleanupTestCase() { platform::Http::releaseManager(); }
@@ -105,9 +90,9 @@ private slots:
 
         server->on("GET", proxy + u"movie/603"_s).reply(200, answer);
         auto cache = languages();
-        QCOMPARE(runTask(cache->originalLanguage(603, false, client.get())), language);
+        QCOMPARE(runTask(cache->originalLanguage(603, false, client)), language);
         QCOMPARE(stored(), (QVariantMap {{u"movie:603"_s, remembered}}));
-        QCOMPARE(runTask(cache->originalLanguage(603, false, client.get())), language);
+        QCOMPARE(runTask(cache->originalLanguage(603, false, client)), language);
         QCOMPARE(runTask(languages()->originalLanguage(603, false, nullptr)), language);
         QCOMPARE(server->requests().size(), 1);
     }
@@ -117,19 +102,20 @@ private slots:
     void originalLanguageAsksOnlyWhenItMust()
     {
         defaults->set(key, QVariantMap {{u"movie:603"_s, u""_s}});
-        server->on("GET", proxy + u"tv/10"_s).reply(200, R"({"id":10,"name":"T","original_language":"de"})");
+        server->on("GET", proxy + u"tv/10"_s)
+            .reply(200, R"({"id":10,"name":"T","original_language":"de"})");
         server->on("GET", proxy + u"movie/10"_s)
             .reply(200, R"({"id":10,"title":"T","original_language":"fr"})");
         auto cache = languages();
 
-        QCOMPARE(runTask(cache->originalLanguage(0, false, client.get())), std::nullopt);
-        QCOMPARE(runTask(cache->originalLanguage(-5, true, client.get())), std::nullopt);
-        QCOMPARE(runTask(cache->originalLanguage(603, false, client.get())), std::nullopt);
+        QCOMPARE(runTask(cache->originalLanguage(0, false, client)), std::nullopt);
+        QCOMPARE(runTask(cache->originalLanguage(-5, true, client)), std::nullopt);
+        QCOMPARE(runTask(cache->originalLanguage(603, false, client)), std::nullopt);
         QCOMPARE(runTask(cache->originalLanguage(10, true, nullptr)), std::nullopt);
         QVERIFY(server->requests().isEmpty());
 
-        QCOMPARE(runTask(cache->originalLanguage(10, true, client.get())), u"de"_s);
-        QCOMPARE(runTask(cache->originalLanguage(10, false, client.get())), u"fr"_s);
+        QCOMPARE(runTask(cache->originalLanguage(10, true, client)), u"de"_s);
+        QCOMPARE(runTask(cache->originalLanguage(10, false, client)), u"fr"_s);
         QCOMPARE(server->requests().size(), 2);
         QCOMPARE(server->requests().first().query.queryItemValue(u"language"_s), u"en-US"_s);
         QCOMPARE(stored(),
@@ -145,12 +131,12 @@ private slots:
                             FakeAnswer(200, R"({"id":603,"title":"M","original_language":"en"})")});
         auto cache = languages();
         const LogWatch log;
-        QCOMPARE(runTask(cache->originalLanguage(603, false, client.get())), std::nullopt);
+        QCOMPARE(runTask(cache->originalLanguage(603, false, client)), std::nullopt);
         QCOMPARE(
             log.lines().filter(u"Original language: TMDB lookup failed for movie:603: "_s).size(),
             1);
         QVERIFY(stored().isEmpty());
-        QCOMPARE(runTask(cache->originalLanguage(603, false, client.get())), u"en"_s);
+        QCOMPARE(runTask(cache->originalLanguage(603, false, client)), u"en"_s);
     }
 
     void storedAnswersOfAnotherTypeAreIgnored()
@@ -158,7 +144,7 @@ private slots:
         defaults->set(key, QVariantMap {{u"movie:603"_s, u"en"_s}, {u"tv:1"_s, 3}});
         server->on("GET", proxy + u"movie/603"_s)
             .reply(200, R"({"id":603,"title":"M","original_language":"fr"})");
-        QCOMPARE(runTask(languages()->originalLanguage(603, false, client.get())), u"fr"_s);
+        QCOMPARE(runTask(languages()->originalLanguage(603, false, client)), u"fr"_s);
     }
 
     // Genres without a name are left out; the id is the one asked for.
@@ -168,14 +154,15 @@ private slots:
             .reply(200,
                    R"({"id":999,"title":"M","poster_path":"/p.jpg","overview":"o",)"
                    R"("genres":[{"name":"Drama"},{"id":5},{"name":"Crime"}]})");
-        server->on("GET", proxy + u"tv/1399"_s).reply(200, R"({"id":1399,"name":"GoT","genres":[{"id":5}]})");
+        server->on("GET", proxy + u"tv/1399"_s)
+            .reply(200, R"({"id":1399,"name":"GoT","genres":[{"id":5}]})");
 
-        QCOMPARE(runTask(enrich(603, false, client.get())),
+        QCOMPARE(runTask(enrich(603, false, client)),
                  metadata(u"/p.jpg"_s, std::nullopt, u"o"_s, {u"Drama"_s, u"Crime"_s}, 603));
-        QCOMPARE(runTask(enrich(1399, true, client.get())),
+        QCOMPARE(runTask(enrich(1399, true, client)),
                  metadata(std::nullopt, std::nullopt, std::nullopt, {}, 1399));
         QCOMPARE(server->requests().last().query.queryItemValue(u"language"_s), u"en-US"_s);
-        QCOMPARE(runTask(enrich(1, false, client.get())), std::nullopt);
+        QCOMPARE(runTask(enrich(1, false, client)), std::nullopt);
     }
 
     void enrichByTitle_data()
@@ -231,7 +218,7 @@ private slots:
 
         server->on("GET", proxy + u"search/movie"_s).reply(search);
         server->on("GET", proxy + u"movie/*"_s).reply(details);
-        QCOMPARE(runTask(enrich(title, 2021, false, client.get())), expected);
+        QCOMPARE(runTask(enrich(title, 2021, false, client)), expected);
         QCOMPARE(server->requests().size(), requests);
         const QUrlQuery sent = server->requests().first().query;
         QCOMPARE(sent.queryItemValue(u"query"_s, QUrl::FullyDecoded), query);
@@ -241,7 +228,7 @@ private slots:
     void enrichSeriesByTitleWithoutYear()
     {
         server->on("GET", proxy + u"search/tv"_s).reply(200, R"({"results":[]})");
-        QCOMPARE(runTask(enrich(u"Dark"_s, std::nullopt, true, client.get())), std::nullopt);
+        QCOMPARE(runTask(enrich(u"Dark"_s, std::nullopt, true, client)), std::nullopt);
         QCOMPARE(server->requests().size(), 1);
         QVERIFY(!server->requests().first().query.hasQueryItem(u"year"_s));
     }

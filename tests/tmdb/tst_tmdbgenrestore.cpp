@@ -1,12 +1,6 @@
-#include "backend/NetworkMonitor.h"
-#include "backend/ServerRetry.h"
-#include "platform/ManualClock.h"
-#include "platform/NetworkPathSource.h"
-#include "support/FakeHttpServer.h"
+#include "TMDBTestClient.h"
 #include "support/LogWatch.h"
 #include "support/RunTask.h"
-#include "support/ScriptedTokenSource.h"
-#include "tmdb/TMDBClient.h"
 #include "tmdb/TMDBGenreStore.h"
 
 #include <QSignalSpy>
@@ -30,35 +24,24 @@ class TestTMDBGenreStore : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<FakeHttpServer> server;
-    std::unique_ptr<NetworkMonitor> network;
-    std::unique_ptr<ScriptedTokenSource> tokens;
-    std::unique_ptr<platform::ManualClock> clock;
-    std::unique_ptr<ServerRetry> retry;
-    std::unique_ptr<TMDBClient> client;
+    std::unique_ptr<TMDBTestClient> tmdb;
+    FakeHttpServer *server = nullptr;
     std::unique_ptr<TMDBGenreStore> store;
     bool demoMode = false;
 
 private slots:
     void init()
     {
-        server = std::make_unique<FakeHttpServer>();
-        network =
-            std::make_unique<NetworkMonitor>(std::make_unique<platform::ManualNetworkPathSource>());
-        tokens = std::make_unique<ScriptedTokenSource>();
-        clock = std::make_unique<platform::ManualClock>();
-        retry = std::make_unique<ServerRetry>(*tokens, *network, server->url(), *clock);
-        client = std::make_unique<TMDBClient>(server->url(), u"2.4"_s, *tokens, *retry, *clock);
+        tmdb = std::make_unique<TMDBTestClient>();
+        server = &tmdb->server;
         demoMode = false;
-        store = std::make_unique<TMDBGenreStore>(*client, [this] { return demoMode; });
+        store = std::make_unique<TMDBGenreStore>(tmdb->client, [this] { return demoMode; });
     }
 
     void cleanup()
     {
         store.reset();
-        client.reset();
-        retry.reset();
-        server.reset();
+        tmdb.reset();
     }
 
     void cleanupTestCase() { platform::Http::releaseManager(); }
