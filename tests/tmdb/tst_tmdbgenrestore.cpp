@@ -72,9 +72,10 @@ private slots:
         QTest::addColumn<bool>("logged");
 
         QTest::newRow("refused") << FakeAnswer(404, R"({"detail":"Not found"})")
-                                 << QString::fromLatin1(TMDBGenreStore::fetchFailedText) << true;
-        QTest::newRow("empty list") << FakeAnswer(200, R"({"genres":[]})")
-                                    << QString::fromLatin1(TMDBGenreStore::emptyListText) << false;
+                                 << u"Check your internet connection, then try again."_s << true;
+        QTest::newRow("empty list")
+            << FakeAnswer(200, R"({"genres":[]})")
+            << u"The genre list came back empty. Try again in a moment."_s << false;
     }
 
     // A failed fetch is tried again on the next call, which clears the text first.
