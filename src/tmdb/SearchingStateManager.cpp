@@ -115,7 +115,8 @@ bool SearchingStateManager::isSearching(const QUuid &itemID)
 bool SearchingStateManager::isSearching(qint64 tmdbID, bool isTV)
 {
     const auto item = m_titleToItemId.constFind(titleKey(tmdbID, isTV));
-    return item != m_titleToItemId.cend() && isSearching(*item);
+    // A copy: clearing an old mark removes the index entry the reference would point into.
+    return item != m_titleToItemId.cend() && isSearching(QUuid(*item));
 }
 
 void SearchingStateManager::clearSearching(const QUuid &itemID)
