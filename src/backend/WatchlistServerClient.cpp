@@ -39,19 +39,6 @@ QString listText(const QStringList &list)
         QJsonDocument(QJsonArray::fromStringList(list)).toJson(QJsonDocument::Compact));
 }
 
-QString mediaTypeText(MediaType type)
-{
-    switch (type) {
-    case MediaType::movie:
-        return u"movie"_s;
-    case MediaType::series:
-        return u"series"_s;
-    case MediaType::anime:
-        return u"anime"_s;
-    }
-    return u"movie"_s;
-}
-
 template<class T>
 void insertIfSet(QJsonObject &object, const QString &key, const std::optional<T> &value)
 {
@@ -78,11 +65,6 @@ QString WatchlistServerClient::memberUserId() const
     return m_memberUserId ? m_memberUserId() : QString();
 }
 
-bool WatchlistServerClient::isDemoFixture(const QUuid &id)
-{
-    return idText(id).contains(u"-DE00-DE00-DE00-"_s);
-}
-
 QString WatchlistServerClient::idText(const QUuid &id)
 {
     return id.toString(QUuid::WithoutBraces).toUpper();
@@ -90,7 +72,7 @@ QString WatchlistServerClient::idText(const QUuid &id)
 
 void WatchlistServerClient::refuseDemoFixture(const WatchlistItem &item, const QString &label)
 {
-    if (!isDemoFixture(item.id))
+    if (!isDemoWatchlistItemId(item.id))
         return;
     AppLogger::shared().warning(
         u"%1: refused demo fixture '%2' (%3) — demo data must never reach the server"_s.arg(
@@ -116,7 +98,7 @@ QJsonObject WatchlistServerClient::wireRecord(const WatchlistItem &item) const
         {u"id"_s, idText(item.id)},
         {u"tmdb_id"_s, item.tmdbId},
         {u"title"_s, item.title},
-        {u"media_type"_s, mediaTypeText(item.mediaType)},
+        {u"media_type"_s, json::rawValue(item.mediaType)},
         {u"status"_s, json::rawValue(item.status)},
         {u"date_added"_s, secondsSince1970(item.dateAdded)},
         {u"date_status_changed"_s, secondsSince1970(item.dateStatusChanged)},
