@@ -65,18 +65,13 @@ QString WatchlistServerClient::memberUserId() const
     return m_memberUserId ? m_memberUserId() : QString();
 }
 
-QString WatchlistServerClient::idText(const QUuid &id)
-{
-    return id.toString(QUuid::WithoutBraces).toUpper();
-}
-
 void WatchlistServerClient::refuseDemoFixture(const WatchlistItem &item, const QString &label)
 {
     if (!isDemoWatchlistItemId(item.id))
         return;
     AppLogger::shared().warning(
         u"%1: refused demo fixture '%2' (%3) — demo data must never reach the server"_s.arg(
-            label, item.title, idText(item.id)));
+            label, item.title, watchlistIdText(item.id)));
     throw DemoFixtureRefusal(label, u"demo fixture '%1'"_s.arg(item.title));
 }
 
@@ -95,7 +90,7 @@ void WatchlistServerClient::validate(const platform::HttpResponse &response, boo
 QJsonObject WatchlistServerClient::wireRecord(const WatchlistItem &item) const
 {
     QJsonObject record {
-        {u"id"_s, idText(item.id)},
+        {u"id"_s, watchlistIdText(item.id)},
         {u"tmdb_id"_s, item.tmdbId},
         {u"title"_s, item.title},
         {u"media_type"_s, json::rawValue(item.mediaType)},
@@ -148,7 +143,7 @@ QCoro::Task<> WatchlistServerClient::deleteItem(QUuid id, platform::Cancellation
 {
     const BackendDataClient frame = m_frame;
     const platform::HttpRequest request =
-        co_await frame.makeRequest(kItemsPath + u'/' + idText(id), "DELETE", cancellation);
+        co_await frame.makeRequest(kItemsPath + u'/' + watchlistIdText(id), "DELETE", cancellation);
     const platform::HttpResponse response = co_await frame.send(request, kLabel);
     validate(response, false);
 }

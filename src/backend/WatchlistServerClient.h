@@ -42,8 +42,6 @@ public:
     // The flat snake_case object the backend keeps for `item`; "last_modified" is now.
     [[nodiscard]] QJsonObject wireRecord(const WatchlistItem &item) const;
 
-    // The canonical upper-case text of `id`, as the backend spells identifiers.
-    [[nodiscard]] static QString idText(const QUuid &id);
 
 private:
     // Throws DemoFixtureRefusal, after a warning, for a demonstration sample.

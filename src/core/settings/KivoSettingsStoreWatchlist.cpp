@@ -18,11 +18,6 @@ namespace {
 // Where the list lived before it had a file of its own.
 const QString kOldDefaultsKey = u"watchlistItems"_s;
 
-QString idText(const QUuid &id)
-{
-    return id.toString(QUuid::WithoutBraces).toUpper();
-}
-
 QString descriptionOf(const std::exception &error)
 {
     return QString::fromUtf8(error.what());
@@ -220,11 +215,11 @@ QCoro::Task<> KivoSettingsStore::runWatchlistServerSync()
                 co_await server->deleteItem(id, cancellation);
                 if (!self || cancellation.isCancelled())
                     co_return;
-                logger.info(u"☁️ Deleted from server: %1"_s.arg(idText(id)));
+                logger.info(u"☁️ Deleted from server: %1"_s.arg(watchlistIdText(id)));
             } catch (const std::exception &error) {
                 if (!self || cancellation.isCancelled())
                     co_return;
-                logger.error(u"☁️ Server delete failed for %1: %2"_s.arg(idText(id),
+                logger.error(u"☁️ Server delete failed for %1: %2"_s.arg(watchlistIdText(id),
                                                                              descriptionOf(error)));
             }
         }
