@@ -2,7 +2,6 @@
 
 #include "backend/AuthTokenManager.h"
 #include "backend/BackendUrl.h"
-#include "backend/BearerTokenSource.h"
 #include "backend/ProxyConfiguration.h"
 #include "platform/Http.h"
 
@@ -27,8 +26,8 @@ ActiveMediaServerClient::ActiveMediaServerClient()
 
 ActiveMediaServerClient::ActiveMediaServerClient(ServerRetry::BaseUrlSource backendBaseUrl,
                                                  BearerTokenSource &tokens, ServerRetry &retry)
-    : m_backendBaseUrl(std::move(backendBaseUrl))
-    , m_tokens(tokens)
+    : m_backendBaseUrl(backendBaseUrl)
+    , m_frame(std::move(backendBaseUrl), tokens, retry)
     , m_retry(retry)
 { }
 
@@ -52,7 +51,7 @@ ActiveMediaServerClient::send(QByteArray method, QByteArray body,
 {
     // Everything the request needs is taken now: the client may go away while it waits.
     const QPointer<ServerRetry> retry(&m_retry);
-    BearerTokenSource &tokens = m_tokens;
+    const BackendDataClient frame = m_frame;
 
     platform::HttpRequest request;
     request.method = method;
@@ -64,11 +63,7 @@ ActiveMediaServerClient::send(QByteArray method, QByteArray body,
         request.body = body;
     }
 
-    const std::optional<QString> token = co_await tokens.validToken();
-    if (cancellation.isCancelled())
-        throw platform::HttpError::cancelled();
-    if (token)
-        request.headers.set("Authorization", "Bearer " + token->toUtf8());
+    request = co_await frame.authorize(std::move(request));
 
     platform::HttpResponse response = co_await platform::Http::send(request);
     if (!retry || cancellation.isCancelled())

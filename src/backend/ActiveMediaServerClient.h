@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backend/BackendDataClient.h"
 #include "backend/BackendError.h"
 #include "backend/ServerRetry.h"
 #include "core/models/ActiveMediaServer.h"
@@ -44,7 +45,7 @@ private:
                                         platform::CancellationToken cancellation) const;
 
     ServerRetry::BaseUrlSource m_backendBaseUrl;
-    BearerTokenSource &m_tokens;
+    BackendDataClient m_frame;
     ServerRetry &m_retry;
 };
 

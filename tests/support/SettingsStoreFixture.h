@@ -7,6 +7,7 @@
 #include "core/AppLogger.h"
 #include "core/LogStore.h"
 #include "core/settings/KivoSettingsStore.h"
+#include "core/settings/WatchlistServerSync.h"
 #include "platform/LoginItem.h"
 #include "platform/ManualClock.h"
 #include "platform/NotificationCenter.h"
@@ -14,8 +15,12 @@
 #include "platform/UserDefaults.h"
 #include "support/TempFolder.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
+#include <QSet>
 #include <QStringList>
+
+#include <chrono>
 
 #include <memory>
 
@@ -84,6 +89,37 @@ public:
     }
 };
 
+// Records each call as it begins ("save <title>", "delete <id>"). With `gate` set, every call
+// then waits a second on that clock, so a test decides when it ends.
+class FakeWatchlistServer final : public WatchlistServerSync
+{
+public:
+    QStringList calls;
+    QSet<QString> failingTitles;
+    QString member = QStringLiteral("me");
+    platform::ManualClock *gate = nullptr;
+
+    QCoro::Task<> save(WatchlistItem item, platform::CancellationToken cancellation) override
+    {
+        calls << QStringLiteral("save ") + item.title;
+        if (gate) {
+            const bool waited = co_await gate->sleep(std::chrono::seconds(1), cancellation);
+            Q_UNUSED(waited);
+        }
+        if (failingTitles.contains(item.title))
+            throw std::runtime_error("offline");
+    }
+    QCoro::Task<> deleteItem(QUuid id, platform::CancellationToken cancellation) override
+    {
+        calls << QStringLiteral("delete ") + id.toString(QUuid::WithoutBraces);
+        if (gate) {
+            const bool waited = co_await gate->sleep(std::chrono::seconds(1), cancellation);
+            Q_UNUSED(waited);
+        }
+    }
+    QString memberUserId() const override { return member; }
+};
+
 class SettingsStoreFixture
 {
 public:
@@ -93,13 +129,21 @@ public:
         , posted(&notifications, &platform::NotificationCenter::posted)
     { }
 
-    ~SettingsStoreFixture() { store.reset(); }
+    ~SettingsStoreFixture()
+    {
+        store.reset();
+        // A debounced file save still waits on the clock: let it write, and let the replaced
+        // ones (a cancelled sleep ends from the event loop) end, so no coroutine is left behind.
+        clock.advance(std::chrono::seconds(1));
+        QCoreApplication::processEvents();
+    }
 
     QString defaultsPath() const { return folder.filePath(QStringLiteral("defaults.json")); }
 
     SettingsStoreHooks hooks()
     {
-        return {&userNotifications, &statistics, &watchlist, &plex, &sync, &chooser, &loginItem};
+        return {&userNotifications, &statistics, &watchlist, &plex,
+                &sync,           &chooser,    &loginItem, watchlistServer};
     }
 
     KivoSettingsStore &start()
@@ -149,6 +193,9 @@ public:
     FakeSettingsSync sync;
     FakeWatchFolderChooser chooser;
     FakeLoginItem loginItem;
+    FakeWatchlistServer fakeWatchlistServer;
+    // What the store syncs the request list with; tests may point it elsewhere before start().
+    WatchlistServerSync *watchlistServer = &fakeWatchlistServer;
     QSignalSpy posted;
     std::unique_ptr<KivoSettingsStore> store;
 };

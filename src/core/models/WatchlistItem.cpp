@@ -162,6 +162,16 @@ bool WatchlistItem::isIdentical(const WatchlistItem &other) const
         && dateStatusChanged == other.dateStatusChanged;
 }
 
+QString watchlistIdText(const QUuid &id)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+bool isDemoWatchlistItemId(const QUuid &id)
+{
+    return watchlistIdText(id).contains(u"-DE00-DE00-DE00-"_s);
+}
+
 size_t qHash(const WatchlistItem &item, size_t seed) noexcept
 {
     return qHashMulti(seed, item.id, item.tmdbId);

@@ -102,6 +102,13 @@ struct WatchlistItem
 void fromJson(const json::Value &value, WatchlistItem &out);
 QJsonValue toJson(const WatchlistItem &item, const json::EncodeOptions &options);
 
+// `id` as the backend and the log spell it: upper case, without braces.
+QString watchlistIdText(const QUuid &id);
+
+// Whether `id` is one of demo mode's sample items ("D0000001-DE00-DE00-DE00-000000000001"), which
+// never reach the disk or the backend.
+bool isDemoWatchlistItemId(const QUuid &id);
+
 // Over `id` and `tmdbId` only, so items equal by operator== hash alike.
 size_t qHash(const WatchlistItem &item, size_t seed = 0) noexcept;
 

@@ -45,6 +45,7 @@ KivoSettingsStore::KivoSettingsStore(platform::UserDefaults &defaults,
     , m_logger(logger)
     , m_hooks(hooks)
     , m_arr(*this, defaults, clock, logger, m_hooks)
+    , m_watchlistCache(u"watchlistItems.json"_s, clock, defaults)
 {
     Q_ASSERT(!QCoreApplication::instance()
              || QThread::currentThread() == QCoreApplication::instance()->thread());
@@ -61,7 +62,11 @@ KivoSettingsStore::KivoSettingsStore(platform::UserDefaults &defaults,
     start();
 }
 
-KivoSettingsStore::~KivoSettingsStore() = default;
+KivoSettingsStore::~KivoSettingsStore()
+{
+    // Request-list syncs still under way end quietly.
+    m_watchlistCancellation.cancel();
+}
 
 void KivoSettingsStore::start()
 {
@@ -71,7 +76,7 @@ void KivoSettingsStore::start()
     // Each load at start writes its value back in the current form.
     loadHeldSettings();
     m_arr.load();
-    // Loading the request list from its own file belongs here, once its store exists.
+    loadWatchlistItems();
     // Resolving the stored folder bookmarks belongs here, once the folder operations exist.
     m_isInitialized = true;
 
@@ -109,6 +114,7 @@ void KivoSettingsStore::setHooks(const SettingsStoreHooks &hooks)
         hooks.settingsSync->start();
     if (hooks.userNotifications && hooks.userNotifications != previous.userNotifications)
         refreshNotificationAuthStatus();
+    startWatchlistMigrationIfDue();
 }
 
 void KivoSettingsStore::refreshNotificationAuthStatus()

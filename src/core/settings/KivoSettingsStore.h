@@ -1,11 +1,14 @@
 #pragma once
 
+#include "core/GenericFileCache.h"
 #include "core/models/PlexDestinationMapping.h"
+#include "core/models/WatchlistItem.h"
 #include "core/settings/ArrConnectionSettings.h"
 #include "core/settings/ConflictPreferences.h"
 #include "core/settings/SettingsStoreHooks.h"
 #include "core/settings/SettingsTourStep.h"
 #include "core/settings/SettingsValueTypes.h"
+#include "platform/CancellationToken.h"
 #include "platform/UserNotificationCenter.h"
 
 #include <QByteArray>
@@ -18,7 +21,9 @@
 #include <QStringList>
 #include <QUrl>
 #include <QUuid>
+#include <qcoro/qcorotask.h>
 
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -244,6 +249,10 @@ class KivoSettingsStore : public QObject
     Q_PROPERTY(QList<QUrl> grantedFolderURLs READ grantedFolderURLs WRITE setGrantedFolderURLs
                    NOTIFY grantedFolderURLsChanged)
 
+    // The request list as shown; during demo mode the sample list.
+    Q_PROPERTY(QList<WatchlistItem> watchlistItems READ watchlistItems WRITE setWatchlistItems
+                   NOTIFY watchlistItemsChanged)
+
 public:
     // Posted after a structured setting changed, here or through the settings sync.
     static QString didChangeNotification();
@@ -347,6 +356,41 @@ public:
     void autoDisableDemoModeIfNeeded();
     QSet<QUuid> demoConnectionIDs() const;
 
+    // --- the request list (KivoSettingsStoreWatchlist.cpp)
+
+    // The defaults key that is true once a list from before server sync was uploaded whole.
+    static QString watchlistMigratedKey();
+
+    QList<WatchlistItem> watchlistItems() const { return m_watchlistItems; }
+    // Every assignment saves the user's list to "watchlistItems.json" (debounced) and signals the
+    // change; unless suppressed it then sends the backend, after any earlier batch, a save per new
+    // or changed item and a delete per removed one. Only this member's own requests are ever
+    // deleted: assigning the empty list (the reset) leaves the other members' requests on the
+    // backend.
+    void setWatchlistItems(const QList<WatchlistItem> &items);
+    // Set by the watchlist service around its own writes, which it syncs itself.
+    bool suppressCloudKitSync() const { return m_suppressCloudKitSync; }
+    void setSuppressCloudKitSync(bool suppress) { m_suppressCloudKitSync = suppress; }
+    // Lays demo mode's sample list over the user's own, which keeps following the user's edits
+    // of real items and stays what the file holds.
+    void applyDemoWatchlistOverlay(const QList<WatchlistItem> &samples);
+    // The user's own list while the samples are shown.
+    std::optional<QList<WatchlistItem>> preDemoWatchlistSnapshot() const
+    {
+        return m_preDemoWatchlistSnapshot;
+    }
+    // Hands the user's own list back on leaving demo mode and holds none from then on.
+    std::optional<QList<WatchlistItem>> takePreDemoWatchlistSnapshot();
+    QSet<QUuid> demoWatchlistItemIDs() const { return m_demoWatchlistItemIDs; }
+    void clearDemoWatchlistItemIDs() { m_demoWatchlistItemIDs.clear(); }
+    // Saves each item to the backend in turn; true when every one was saved.
+    QCoro::Task<bool> migrateWatchlistToServer(QList<WatchlistItem> items);
+    // Whether server syncs of earlier changes are queued or running.
+    bool isWatchlistSyncPending() const
+    {
+        return m_watchlistSyncRunning || !m_watchlistSyncQueue.empty();
+    }
+
     // "plex", "plex_destinations_mapped", "radarr", "sonarr", "prowlarr": which integrations the
     // user really has, for analytics and diagnostics.
     QMap<QString, bool> integrationStatusFlags() const;
@@ -363,6 +407,7 @@ signals:
     void animeTargetURLChanged();
     void newMovieRuleTargetURLChanged();
     void grantedFolderURLsChanged();
+    void watchlistItemsChanged();
 
 private:
     // At start a load writes the value back in the current form; when the value is read again
@@ -414,6 +459,36 @@ private:
     QList<QUrl> m_grantedFolderURLs;
 
     ArrConnectionSettings m_arr;
+
+    // --- the request list
+    struct WatchlistSyncBatch
+    {
+        QList<WatchlistItem> toSave;
+        QList<QUuid> removedIDs;
+    };
+
+    void loadWatchlistItems();
+    void startWatchlistMigrationIfDue();
+    void watchlistItemsDidChange(const QList<WatchlistItem> &oldValue);
+    void keepPreDemoWatchlistSnapshotCurrent(const QList<WatchlistItem> &oldValue,
+                                             const QList<WatchlistItem> &newValue);
+    void syncWatchlistChangesToServer(const QList<WatchlistItem> &oldItems,
+                                      const QList<WatchlistItem> &newItems);
+    QCoro::Task<> runWatchlistServerSync();
+
+    QList<WatchlistItem> m_watchlistItems;
+    GenericFileCache<QList<WatchlistItem>> m_watchlistCache;
+    bool m_suppressCloudKitSync = false;
+    bool m_isWritingDemoOverlay = false;
+    std::optional<QList<WatchlistItem>> m_preDemoWatchlistSnapshot;
+    QSet<QUuid> m_demoWatchlistItemIDs;
+    // Batches wait here for the one being sent, so they reach the backend in the order of the
+    // changes.
+    std::deque<WatchlistSyncBatch> m_watchlistSyncQueue;
+    bool m_watchlistSyncRunning = false;
+    // Loaded and not yet uploaded whole: started once a backend is known.
+    std::optional<QList<WatchlistItem>> m_watchlistMigrationDue;
+    platform::CancellationSource m_watchlistCancellation;
 };
 
 // Takes `value` and announces it (when the value has a signal) if it differs from what was held;

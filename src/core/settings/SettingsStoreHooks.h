@@ -7,6 +7,8 @@
 
 namespace kivora {
 
+class WatchlistServerSync;
+
 namespace platform {
 class LoginItem;
 class UserNotificationCenter;
@@ -76,6 +78,8 @@ struct SettingsStoreHooks
     // The desktop's start-at-login record; without it the store uses the user's XDG autostart
     // entry.
     platform::LoginItem *loginItem = nullptr;
+    // The backend's copy of the request list; without it changes stay on this machine.
+    WatchlistServerSync *watchlistServer = nullptr;
 };
 
 } // namespace kivora
