@@ -3,6 +3,7 @@
 #include "core/AppLogger.h"
 #include "core/text/FileNames.h"
 #include "platform/AppPaths.h"
+#include "platform/FileAside.h"
 #include "platform/UserDefaults.h"
 
 #include <QDir>
@@ -60,9 +61,26 @@ GenericFileCacheFile::GenericFileCacheFile(const QString &fileName, platform::Cl
 std::optional<QByteArray> GenericFileCacheFile::read() const
 {
     QFile file(m_filePath);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.exists())
         return std::nullopt;
+    if (!file.open(QIODevice::ReadOnly)) {
+        setAsideUnreadable(file.errorString());
+        return std::nullopt;
+    }
     return file.readAll();
+}
+
+void GenericFileCacheFile::setAsideUnreadable(const QString &reason) const
+{
+    const QString name = QFileInfo(m_filePath).fileName();
+    if (const std::optional<QString> target = platform::moveFileAside(m_filePath)) {
+        AppLogger::shared().warning(u"GenericFileCache: could not read '%1' (%2); moved it to '%3'"_s
+                                        .arg(name, reason, QFileInfo(*target).fileName()));
+        return;
+    }
+    m_writesBlocked = true;
+    AppLogger::shared().error(u"GenericFileCache: could not read '%1' (%2) nor move it aside; "
+                              u"it will not be overwritten"_s.arg(name, reason));
 }
 
 void GenericFileCacheFile::cancelPendingSave()
@@ -76,6 +94,8 @@ void GenericFileCacheFile::cancelPendingSave()
 void GenericFileCacheFile::saveDebounced(std::function<std::optional<QByteArray>()> encode)
 {
     cancelPendingSave();
+    if (m_writesBlocked)
+        return;
     m_pendingSave = std::make_unique<platform::CancellationSource>();
     writeAfterPause(&m_clock, m_pendingSave->token(), m_filePath, std::move(encode));
 }
@@ -84,6 +104,8 @@ void GenericFileCacheFile::saveImmediately(const std::optional<QByteArray> &byte
                                            const QString &encodeError)
 {
     cancelPendingSave();
+    if (m_writesBlocked)
+        return;
     QString error = encodeError;
     if (bytes && writeAtomically(m_filePath, *bytes, &error))
         return;

@@ -32,7 +32,11 @@ public:
 
     [[nodiscard]] QString filePath() const { return m_filePath; }
 
+    // Nothing when the file is missing; a file that exists but cannot be opened is set aside.
     [[nodiscard]] std::optional<QByteArray> read() const;
+    // Moves a file that holds something this program cannot read out of the way (logged), so
+    // the next save does not destroy it. When it cannot be moved, this cache stops writing.
+    void setAsideUnreadable(const QString &reason) const;
     // Calls `encode` and writes its bytes once no other debounced save has come for 150 ms. An
     // empty result or a failed write is dropped without a word.
     void saveDebounced(std::function<std::optional<QByteArray>()> encode);
@@ -46,6 +50,7 @@ private:
     void cancelPendingSave();
 
     const QString m_filePath;
+    mutable bool m_writesBlocked = false;
     platform::Clock &m_clock;
     platform::UserDefaults &m_defaults;
     std::unique_ptr<platform::CancellationSource> m_pendingSave;
@@ -72,14 +77,17 @@ public:
     [[nodiscard]] QString filePath() const { return m_file.filePath(); }
 
     // Nothing when the file is missing, unreadable or not a T; owners fall back to their default.
+    // A file that holds something else is moved aside first, so the owner's next save cannot
+    // overwrite what the user might still recover.
     [[nodiscard]] std::optional<T> load() const
     {
         const std::optional<QByteArray> bytes = m_file.read();
-        if (!bytes)
+        if (!bytes || bytes->isEmpty())
             return std::nullopt;
         try {
             return json::decode<T>(*bytes);
-        } catch (const std::exception &) {
+        } catch (const std::exception &error) {
+            m_file.setAsideUnreadable(QString::fromUtf8(error.what()));
             return std::nullopt;
         }
     }

@@ -2,6 +2,7 @@
 
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
+#include "platform/FileAside.h"
 #include "platform/UserDefaultsFormat.h"
 
 #include <QCoreApplication>
@@ -141,20 +142,11 @@ void UserDefaults::load()
 
 bool UserDefaults::moveAside(const QString &reason, const QString &instead)
 {
-    const QString stamp = QDateTime::currentDateTimeUtc().toString(u"yyyyMMdd'T'HHmmss'Z'"_s);
-    for (int attempt = 1; attempt <= 100; ++attempt) {
-        QString target = m_filePath + u".corrupt-"_s + stamp;
-        if (attempt > 1)
-            target += u'-' + QString::number(attempt);
-        if (QFileInfo::exists(target))
-            continue;
-        if (QFile::rename(m_filePath, target)) {
-            qCWarning(lcDefaults).noquote()
-                << u"Could not read the defaults file %1 because %2; moved it to %3 and %4"_s.arg(
-                       m_filePath, reason, target, instead);
-            return true;
-        }
-        break;
+    if (const std::optional<QString> target = moveFileAside(m_filePath)) {
+        qCWarning(lcDefaults).noquote()
+            << u"Could not read the defaults file %1 because %2; moved it to %3 and %4"_s.arg(
+                   m_filePath, reason, *target, instead);
+        return true;
     }
     blockWrites();
     qCCritical(lcDefaults).noquote()

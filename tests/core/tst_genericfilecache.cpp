@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
@@ -156,6 +157,31 @@ private slots:
             file.write(*contents);
         }
         QCOMPARE(cache.load(), std::nullopt);
+    }
+
+    // What cannot be read is kept for the user: the next save must not replace it.
+    void unreadableFileIsSetAsideBeforeTheNextSave()
+    {
+        const test::LogWatch log;
+        GenericFileCache<Sample> cache(u"setaside.json"_s, *m_clock, *m_defaults);
+        const QByteArray damaged = R"({"name":"a","when":)"_ba;
+        {
+            QFile file(cache.filePath());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(damaged);
+        }
+        QCOMPARE(cache.load(), std::nullopt);
+        cache.saveImmediately(sample(u"fresh"_s));
+        QCOMPARE(cache.load(), sample(u"fresh"_s));
+
+        const QStringList aside = QFileInfo(cache.filePath())
+                                      .dir()
+                                      .entryList({u"setaside.json.corrupt-*"_s}, QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        QFile kept(QFileInfo(cache.filePath()).dir().filePath(aside.first()));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), damaged);
+        QVERIFY(log.lines().join(u'\n').contains(u"could not read 'setaside.json'"_s));
     }
 
     void datesAreSecondsSince2001()

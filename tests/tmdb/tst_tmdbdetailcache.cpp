@@ -19,6 +19,8 @@ namespace {
 
 constexpr qint64 week = 604800;
 constexpr qint64 MiB = 1024 * 1024;
+// The writes run on a real thread; a loaded test machine can take a while.
+constexpr int kWriteTimeout = 30000;
 
 TMDBMovieDetails film(qint64 id, QString title)
 {
@@ -54,7 +56,9 @@ class TestTMDBDetailCache : public QObject
 
     QStringList files() const
     {
-        QStringList names = QDir(cache->directory()).entryList(QDir::Files | QDir::Hidden);
+        // Only finished files: a write in flight shows up as a temporary "<name>.json.XXXXXX".
+        QStringList names = QDir(cache->directory())
+                                .entryList({u"*.json"_s}, QDir::Files | QDir::Hidden);
         names.sort();
         return names;
     }
@@ -117,7 +121,8 @@ private slots:
         QCOMPARE(runTask(cache->movieDetails(10))->title, u"Film Ten"_s);
         QCOMPARE(runTask(cache->tvDetails(10))->name, u"Ten"_s);
 
-        QTRY_COMPARE(files(), (QStringList {u"movie_10.json"_s, u"tv_10.json"_s}));
+        QTRY_COMPARE_WITH_TIMEOUT(files(), (QStringList {u"movie_10.json"_s, u"tv_10.json"_s}),
+                                  kWriteTimeout);
         restart();
         QCOMPARE(runTask(cache->movieDetails(10)), film(10, u"Film Ten"_s));
         QCOMPARE(runTask(cache->tvDetails(10)), series);
@@ -138,7 +143,7 @@ private slots:
     {
         for (qint64 id = 1; id <= 51; ++id)
             cache->store(film(id, u"Film"_s), id);
-        QTRY_COMPARE(files().size(), 51);
+        QTRY_COMPARE_WITH_TIMEOUT(files().size(), 51, kWriteTimeout);
         for (const QString &name : files())
             QVERIFY(QFile::remove(path(name)));
         QVERIFY(!runTask(cache->movieDetails(1)));
@@ -150,7 +155,7 @@ private slots:
         cache->store(large, 100);
         large.id = 101;
         cache->store(large, 101);
-        QTRY_COMPARE(files().size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(files().size(), 2, kWriteTimeout);
         for (const QString &name : files())
             QVERIFY(QFile::remove(path(name)));
         QVERIFY(!runTask(cache->movieDetails(100)));
@@ -180,7 +185,7 @@ private slots:
     void storedCopyIsFreshOnceWritten()
     {
         cache->store(film(603, u"The Matrix"_s), 603);
-        QTRY_VERIFY(runTask(cache->isFresh(u"movie"_s, 603)));
+        QTRY_VERIFY_WITH_TIMEOUT(runTask(cache->isFresh(u"movie"_s, 603)), kWriteTimeout);
         // The file carries the real time of its write, which may lie past the clock's start.
         clock->setNow(QDateTime::currentDateTimeUtc().addSecs(300));
         QVERIFY(!runTask(cache->isFresh(u"movie"_s, 603)));
