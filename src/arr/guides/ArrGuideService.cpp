@@ -1,0 +1,293 @@
+#include "arr/guides/ArrGuideService.h"
+
+#include "arr/ArrServiceBase.h"
+#include "arr/guides/ArrJson.h"
+#include "arr/guides/CustomFormatRules.h"
+#include "arr/guides/QualityProfileRules.h"
+#include "core/AppLogger.h"
+#include "core/models/IntegrationError.h"
+#include "core/text/StrictParsing.h"
+#include "platform/Http.h"
+
+#include <QJsonDocument>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace kivora {
+namespace {
+
+using arrjson::integerAt;
+using arrjson::isArrayOfObjects;
+using arrjson::textAt;
+using platform::HttpRequest;
+using platform::HttpResponse;
+
+constexpr auto requestTimeout = 60s;
+constexpr qsizetype refusalTextLimit = 300;
+constexpr int rejectScore = -10000;
+
+// A request to the server; nothing when the address is no URL (the callers then stop quietly).
+std::optional<HttpRequest> arrRequest(const QString &baseURL, const QString &path,
+                                      const QString &apiKey, const QByteArray &method = "GET")
+{
+    const QUrl url(baseURL + path, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty())
+        return std::nullopt;
+    HttpRequest request;
+    request.method = method;
+    request.url = url;
+    request.headers.set("X-Api-Key", apiKey.toUtf8());
+    request.timeout = requestTimeout;
+    request.totalTimeout = requestTimeout;
+    return request;
+}
+
+std::optional<HttpRequest> arrWrite(const QString &baseURL, const QString &path,
+                                    const QString &apiKey, const QByteArray &method,
+                                    const QJsonObject &body)
+{
+    std::optional<HttpRequest> request = arrRequest(baseURL, path, apiKey, method);
+    if (request) {
+        request->headers.set("Content-Type", "application/json");
+        request->body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    }
+    return request;
+}
+
+QString describe(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const IntegrationError &error) {
+        return error.errorDescription();
+    } catch (const platform::HttpError &error) {
+        return error.message();
+    } catch (const std::exception &error) {
+        return QString::fromUtf8(error.what());
+    }
+}
+
+// An answer's body for a log line: its text, cut when a limit is given, or "no body" when it is
+// not UTF-8.
+QString bodyText(const QByteArray &body, qsizetype limit = -1)
+{
+    const std::optional<QString> text = text::decodeUtf8(body);
+    if (!text)
+        return u"no body"_s;
+    return limit < 0 ? *text : text->left(limit);
+}
+
+// The parsed JSON of a successful answer, or nothing.
+std::optional<QJsonDocument> successBody(const HttpResponse &response)
+{
+    if (!response.isSuccess())
+        return std::nullopt;
+    QJsonParseError error {};
+    const QJsonDocument document = QJsonDocument::fromJson(response.body, &error);
+    if (error.error != QJsonParseError::NoError)
+        return std::nullopt;
+    return document;
+}
+
+// The first record whose "name" is exactly `name`.
+std::optional<QJsonObject> firstNamed(const QJsonArray &records, const QString &name)
+{
+    for (const QJsonValue &record : records) {
+        if (textAt(record.toObject(), u"name"_s) == name)
+            return record.toObject();
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+ArrGuideService::ArrGuideService(ArrServiceBase &service, TrashGuides guides, QObject *parent)
+    : QObject(parent)
+    , m_service(service)
+    , m_guides(std::move(guides))
+{ }
+
+QString ArrGuideService::label() const
+{
+    return m_service.serviceName().isEmpty() ? u"arr"_s : m_service.serviceName();
+}
+
+QCoro::Task<bool> ArrGuideService::ensureCustomFormat(QString name, QJsonArray specifications,
+                                                      QString baseURL, QUuid connectionID)
+{
+    const QString serviceLabel = label();
+    std::exception_ptr failure;
+    try {
+        const QString key = co_await m_service.apiKey(connectionID);
+        std::optional<HttpRequest> list = arrRequest(baseURL, u"/api/v3/customformat"_s, key);
+        if (!list)
+            co_return false;
+        const HttpResponse listed = co_await platform::Http::send(std::move(*list));
+        const std::optional<QJsonDocument> formats = successBody(listed);
+        if (!formats || !formats->isArray() || !isArrayOfObjects(formats->array()))
+            co_return false;
+
+        QJsonObject wanted {{u"name"_s, name},
+                            {u"includeCustomFormatWhenRenaming"_s, false},
+                            {u"specifications"_s, specifications}};
+        const std::optional<QJsonObject> found = firstNamed(formats->array(), name);
+        const std::optional<qint64> id =
+            found ? integerAt(*found, u"id"_s) : std::optional<qint64>();
+        if (id) {
+            // Only what the conditions test counts: their names, their order and the renaming
+            // flag may differ from ours.
+            if (customformat::specificationKeys(found->value(u"specifications"_s))
+                == customformat::specificationKeys(specifications)) {
+                co_await scoreBlockFormat(name, baseURL, key, serviceLabel);
+                co_return true;
+            }
+            wanted.insert(u"id"_s, *id);
+            std::optional<HttpRequest> update = arrWrite(
+                baseURL, u"/api/v3/customformat/"_s + QString::number(*id), key, "PUT", wanted);
+            if (!update)
+                co_return false;
+            const HttpResponse answer = co_await platform::Http::send(std::move(*update));
+            if (!answer.isSuccess()) {
+                AppLogger::shared().warning(
+                    u"Could not update %1 custom format '%2' (HTTP %3): %4"_s.arg(
+                        serviceLabel, name, QString::number(answer.status),
+                        bodyText(answer.body, refusalTextLimit)));
+                co_return false;
+            }
+            AppLogger::shared().info(u"Updated '%1' custom format on %2"_s.arg(name, serviceLabel));
+            co_await scoreBlockFormat(name, baseURL, key, serviceLabel);
+            co_return true;
+        }
+
+        std::optional<HttpRequest> create =
+            arrWrite(baseURL, u"/api/v3/customformat"_s, key, "POST", wanted);
+        if (!create)
+            co_return false;
+        const HttpResponse answer = co_await platform::Http::send(std::move(*create));
+        if (!answer.isSuccess()) {
+            AppLogger::shared().warning(u"Could not create '%1' on %2 (HTTP %3): %4"_s.arg(
+                name, serviceLabel, QString::number(answer.status),
+                bodyText(answer.body, refusalTextLimit)));
+            co_return false;
+        }
+        AppLogger::shared().info(u"Created '%1' custom format on %2"_s.arg(name, serviceLabel));
+        co_await scoreBlockFormat(name, baseURL, key, serviceLabel);
+        co_return true;
+    } catch (const IntegrationError &) {
+        failure = std::current_exception();
+    } catch (const platform::HttpError &) {
+        failure = std::current_exception();
+    }
+    AppLogger::shared().warning(u"Could not ensure the '%1' custom format on %2: %3"_s.arg(
+        name, serviceLabel, describe(failure)));
+    co_return false;
+}
+
+QCoro::Task<bool> ArrGuideService::ensureHashNameBlockFormat(QString baseURL, QUuid connectionID)
+{
+    const customformat::BlockFormat &format = customformat::hashNameBlockFormat();
+    co_return co_await ensureCustomFormat(format.name, format.specifications, baseURL,
+                                          connectionID);
+}
+
+QCoro::Task<bool> ArrGuideService::ensureAudioDescriptionBlockFormat(QString baseURL,
+                                                                     QUuid connectionID)
+{
+    const customformat::BlockFormat &format = customformat::audioDescriptionBlockFormat();
+    co_return co_await ensureCustomFormat(format.name, format.specifications, baseURL,
+                                          connectionID);
+}
+
+QCoro::Task<bool> ArrGuideService::ensureExecutableBlockFormat(QString baseURL, QUuid connectionID)
+{
+    const customformat::BlockFormat &format = customformat::executableBlockFormat();
+    co_return co_await ensureCustomFormat(format.name, format.specifications, baseURL,
+                                          connectionID);
+}
+
+QCoro::Task<> ArrGuideService::scoreBlockFormat(QString name, QString baseURL, QString apiKey,
+                                                QString serviceName)
+{
+    co_await scoreInProfiles(name, baseURL, apiKey, serviceName, std::nullopt);
+}
+
+QCoro::Task<> ArrGuideService::scoreFormatInProfiles(QString baseURL, QString apiKey,
+                                                     QString formatName, QString serviceName)
+{
+    co_await scoreInProfiles(formatName, baseURL, apiKey, serviceName, rejectScore);
+}
+
+QCoro::Task<> ArrGuideService::scoreInProfiles(QString name, QString baseURL, QString apiKey,
+                                               QString serviceName, std::optional<int> fixedScore)
+{
+    const auto warn = [&](const std::exception_ptr &failure) {
+        AppLogger::shared().warning(
+            u"Could not score '%1' on %2 profiles: %3"_s.arg(name, serviceName, describe(failure)));
+    };
+    try {
+        std::optional<HttpRequest> formatsRead =
+            arrRequest(baseURL, u"/api/v3/customformat"_s, apiKey);
+        if (!formatsRead)
+            co_return;
+        const HttpResponse formatsAnswer = co_await platform::Http::send(std::move(*formatsRead));
+        const std::optional<QJsonDocument> formats = successBody(formatsAnswer);
+        if (!formats || !formats->isArray() || !isArrayOfObjects(formats->array()))
+            co_return;
+        const std::optional<QJsonObject> format = firstNamed(formats->array(), name);
+        const std::optional<qint64> formatID =
+            format ? integerAt(*format, u"id"_s) : std::optional<qint64>();
+        if (!formatID)
+            co_return;
+
+        std::optional<HttpRequest> profilesRead =
+            arrRequest(baseURL, u"/api/v3/qualityprofile"_s, apiKey);
+        if (!profilesRead)
+            co_return;
+        const HttpResponse profilesAnswer = co_await platform::Http::send(std::move(*profilesRead));
+        const std::optional<QJsonDocument> profiles = successBody(profilesAnswer);
+        if (!profiles || !profiles->isArray() || !isArrayOfObjects(profiles->array()))
+            co_return;
+
+        for (const QJsonValue &listed : profiles->array()) {
+            const std::optional<qint64> profileID = integerAt(listed.toObject(), u"id"_s);
+            if (!profileID)
+                continue;
+            const QString path = u"/api/v3/qualityprofile/"_s + QString::number(*profileID);
+            std::optional<HttpRequest> read = arrRequest(baseURL, path, apiKey);
+            if (!read)
+                continue;
+            std::optional<QJsonDocument> profileBody;
+            try {
+                const HttpResponse answer = co_await platform::Http::send(std::move(*read));
+                profileBody = successBody(answer);
+            } catch (const platform::HttpError &) {
+                continue;
+            }
+            if (!profileBody || !profileBody->isObject())
+                continue;
+            QJsonObject profile = profileBody->object();
+            const int score = fixedScore.value_or(qualityprofile::blockFormatScore(profile));
+            QJsonArray items = arrjson::objectListAt(profile, u"formatItems"_s);
+            if (!qualityprofile::setFormatScore(items, *formatID, name, score))
+                continue;
+            profile.insert(u"formatItems"_s, items);
+            std::optional<HttpRequest> write = arrWrite(baseURL, path, apiKey, "PUT", profile);
+            if (!write)
+                continue;
+            const HttpResponse written = co_await platform::Http::send(std::move(*write));
+            if (!written.isSuccess())
+                continue;
+            // The reject scoring names the profile as the list did, the block scoring as the
+            // profile read back did; they agree unless the profile was renamed in between.
+            const QJsonObject &named = fixedScore ? listed.toObject() : profile;
+            AppLogger::shared().info(u"Scored '%1' at %2 on %3 profile '%4'"_s.arg(
+                name, QString::number(score), serviceName,
+                textAt(named, u"name"_s).value_or(u"ID "_s + QString::number(*profileID))));
+        }
+    } catch (const platform::HttpError &) {
+        warn(std::current_exception());
+    }
+}
+
+} // namespace kivora

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "arr/guides/TrashGuides.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUuid>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+namespace kivora {
+
+class ArrServiceBase;
+
+// Keeps a Radarr or Sonarr server's custom formats, quality profiles and quality sizes the way
+// the application wants them: its own block formats, the TRaSH Guides' formats, profiles and
+// sizes. Every record is read from the server and written back whole, so members this code
+// does not know survive. The service gives the API key and the label of log lines; it outlives
+// this object.
+//
+// No operation throws: each ends in a log line or in silence, and the caller goes on. Every
+// request to the server carries "X-Api-Key" and a 60 s limit; an answer counts when its status
+// is 200-299. Addresses are the server address as stored, followed by the API path.
+class ArrGuideService : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ArrGuideService(ArrServiceBase &service, TrashGuides guides = TrashGuides(),
+                             QObject *parent = nullptr);
+
+    // Makes sure the server has a custom format of exactly this name testing exactly these
+    // conditions (created, or rewritten when they differ), then gives it its blocking score in
+    // every quality profile. True when the format is there in the wanted form.
+    QCoro::Task<bool> ensureCustomFormat(QString name, QJsonArray specifications, QString baseURL,
+                                         QUuid connectionID);
+    QCoro::Task<bool> ensureHashNameBlockFormat(QString baseURL, QUuid connectionID);
+    QCoro::Task<bool> ensureAudioDescriptionBlockFormat(QString baseURL, QUuid connectionID);
+    QCoro::Task<bool> ensureExecutableBlockFormat(QString baseURL, QUuid connectionID);
+
+    // Gives the named format, in every quality profile, a score that keeps a release matching it
+    // 10000 below the profile's minimum even when it matches every positive format too.
+    static QCoro::Task<> scoreBlockFormat(QString name, QString baseURL, QString apiKey,
+                                          QString serviceName);
+
+    // Gives the named format -10000 in every quality profile, each profile read and written
+    // back whole; a profile that already has that score is not written.
+    static QCoro::Task<> scoreFormatInProfiles(QString baseURL, QString apiKey, QString formatName,
+                                               QString serviceName);
+
+private:
+    QString label() const;
+    // Both scorings: `fixedScore` for every profile, else the block score of each profile.
+    static QCoro::Task<> scoreInProfiles(QString name, QString baseURL, QString apiKey,
+                                         QString serviceName, std::optional<int> fixedScore);
+
+    ArrServiceBase &m_service;
+    TrashGuides m_guides;
+};
+
+} // namespace kivora
