@@ -354,6 +354,179 @@ private slots:
                               u"on Radarr profile 'Anime'"_s});
     }
 
+    void languageCodes_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<std::optional<qint64>>("id");
+        QTest::newRow("en") << u"en"_s << std::optional<qint64>(1);
+        QTest::newRow("upper case EN") << u"EN"_s << std::optional<qint64>(1);
+        QTest::newRow("pt-BR") << u"pt-BR"_s << std::optional<qint64>(33);
+        QTest::newRow("pt_BR") << u"pt_BR"_s << std::optional<qint64>();
+        QTest::newRow("xx") << u"xx"_s << std::optional<qint64>();
+        QTest::newRow("empty") << QString() << std::optional<qint64>();
+    }
+
+    void languageCodes()
+    {
+        QFETCH(QString, code);
+        QFETCH(std::optional<qint64>, id);
+        QCOMPARE(customformat::languageID(code), id);
+    }
+
+    void germanRejectFormatReplacesAStaleOneAndIsScored()
+    {
+        test::ArrGuideFixture f;
+        const QJsonObject keep {{u"id"_s, 2}, {u"name"_s, u"kivo: reject non-french"_s}};
+        const QJsonObject nameless {{u"name"_s, u"Kivo: Reject Non-Dutch"_s}};
+        f.arr.customFormats = {
+            keep,
+            customformat::languageRejectFormat(u"Kivo: Reject Non-English"_s, 1),
+            nameless,
+        };
+        QJsonObject stale = f.arr.customFormats.at(1).toObject();
+        stale.insert(u"id"_s, 7);
+        f.arr.customFormats.replace(1, stale);
+        f.arr.qualityProfiles = {profile(1, {formatItem(2, 100)})};
+        const test::LogWatch watch;
+
+        test::runTask(f.guides.ensureLanguageFormat(f.arr.baseUrl(), f.connection, u"DE"_s));
+
+        QCOMPARE(f.writes(),
+                 (QStringList {u"DELETE /api/v3/customformat/7"_s, u"POST /api/v3/customformat"_s,
+                               u"PUT /api/v3/qualityprofile/1"_s}));
+        const QJsonObject created =
+            f.arr.server().requests("POST", u"/api/v3/customformat"_s).first().json().object();
+        const QJsonObject expected {
+            {u"name"_s, u"Kivo: Reject Non-German"_s},
+            {u"includeCustomFormatWhenRenaming"_s, false},
+            {u"specifications"_s,
+             QJsonArray {QJsonObject {
+                 {u"name"_s, u"Not German"_s},
+                 {u"implementation"_s, u"LanguageSpecification"_s},
+                 {u"negate"_s, true},
+                 {u"required"_s, true},
+                 {u"fields"_s,
+                  QJsonArray {QJsonObject {{u"name"_s, u"value"_s}, {u"value"_s, 4}}}}}}},
+        };
+        QCOMPARE(created, expected);
+        QCOMPARE(scoreIn(f.arr, 1, u"Kivo: Reject Non-German"_s), -10000);
+        QCOMPARE(f.arr.qualityProfiles.first().toObject().value(u"language"_s),
+                 profile(1, {}).value(u"language"_s));
+        QCOMPARE(
+            watch.lines(),
+            (QStringList {u"[INFO] Removed stale language format 'Kivo: Reject Non-English' "
+                          u"from Radarr"_s,
+                          u"[INFO] Created 'Kivo: Reject Non-German' custom format on Radarr"_s,
+                          u"[INFO] Scored 'Kivo: Reject Non-German' at -10000 on Radarr "
+                          u"profile 'HD-1080p'"_s}));
+    }
+
+    void heldRejectFormatIsRewrittenOnlyForItsLanguage_data()
+    {
+        QTest::addColumn<QJsonObject>("held");
+        QTest::addColumn<QStringList>("writes");
+        const QString name = u"Kivo: Reject Non-English"_s;
+        QJsonObject right = customformat::languageRejectFormat(name, 1);
+        right.insert(u"id"_s, 4);
+        QJsonObject loose = right;
+        QJsonObject condition = loose.value(u"specifications"_s).toArray().first().toObject();
+        condition.insert(u"negate"_s, false);
+        loose.insert(u"specifications"_s, QJsonArray {condition});
+        QJsonObject wrong = customformat::languageRejectFormat(name, 2);
+        wrong.insert(u"id"_s, 4);
+        const QStringList scored {u"PUT /api/v3/qualityprofile/1"_s};
+        QTest::newRow("right id") << right << scored;
+        QTest::newRow("right id, not negated: the user's choice") << loose << scored;
+        QTest::newRow("other id") << wrong
+                                  << QStringList {u"PUT /api/v3/customformat/4"_s} + scored;
+        QTest::newRow("no conditions") << QJsonObject {{u"id"_s, 4}, {u"name"_s, name}}
+                                       << QStringList {u"PUT /api/v3/customformat/4"_s} + scored;
+    }
+
+    void heldRejectFormatIsRewrittenOnlyForItsLanguage()
+    {
+        QFETCH(QJsonObject, held);
+        QFETCH(QStringList, writes);
+        test::ArrGuideFixture f;
+        f.arr.customFormats = {held};
+        f.arr.qualityProfiles = {profile(1, {})};
+
+        test::runTask(f.guides.ensureLanguageFormat(f.arr.baseUrl(), f.connection, u"en"_s));
+
+        QCOMPARE(f.writes(), writes);
+        if (writes.size() > 1) {
+            QJsonObject expected =
+                customformat::languageRejectFormat(u"Kivo: Reject Non-English"_s, 1);
+            expected.insert(u"id"_s, 4);
+            QCOMPARE(f.arr.customFormats.first().toObject(), expected);
+        }
+    }
+
+    void languageFormatFailures_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QJsonArray>("held");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<test::FakeAnswer>("answer");
+        QTest::addColumn<QStringList>("writes");
+        QTest::addColumn<QStringList>("log");
+
+        QTest::newRow("unsupported code: nothing asked")
+            << u"pt_BR"_s << QJsonArray() << QByteArray("GET") << u"/none"_s << test::FakeAnswer()
+            << QStringList() << QStringList();
+        QTest::newRow("list refused: silent")
+            << u"en"_s << QJsonArray() << QByteArray("GET") << u"/api/v3/customformat"_s
+            << test::FakeAnswer(401) << QStringList() << QStringList();
+        QTest::newRow("list not json: created")
+            << u"en"_s << QJsonArray() << QByteArray("GET") << u"/api/v3/customformat"_s
+            << test::FakeAnswer(200, "<html>") << QStringList {u"POST /api/v3/customformat"_s}
+            << QStringList {u"[INFO] Created 'Kivo: Reject Non-English' custom format on Radarr"_s};
+        QTest::newRow("create refused: not scored")
+            << u"en"_s << QJsonArray() << QByteArray("POST") << u"/api/v3/customformat"_s
+            << test::FakeAnswer(400) << QStringList {u"POST /api/v3/customformat"_s}
+            << QStringList {u"[WARNING] Could not create 'Kivo: Reject Non-English' on Radarr "
+                            u"(HTTP 400)"_s};
+        test::FakeAnswer cut(200, "{", {{"Content-Length", "90"}});
+        cut.dropConnection = true;
+        QTest::newRow("stale delete cut off: nothing further")
+            << u"en"_s
+            << QJsonArray {QJsonObject {{u"id"_s, 1}, {u"name"_s, u"Kivo: Reject Non-French"_s}},
+                           QJsonObject {{u"id"_s, 2}, {u"name"_s, u"Kivo: Reject Non-Dutch"_s}}}
+            << QByteArray("DELETE") << u"/api/v3/customformat/1"_s << cut
+            << QStringList {u"DELETE /api/v3/customformat/1"_s}
+            << QStringList {u"[WARNING] Could not ensure language format on Radarr: "_s};
+        QTest::newRow("stale delete refused: goes on")
+            << u"en"_s
+            << QJsonArray {QJsonObject {{u"id"_s, 1}, {u"name"_s, u"Kivo: Reject Non-French"_s}}}
+            << QByteArray("DELETE") << u"/api/v3/customformat/1"_s << test::FakeAnswer(404)
+            << QStringList {u"DELETE /api/v3/customformat/1"_s, u"POST /api/v3/customformat"_s}
+            << QStringList {u"[INFO] Created 'Kivo: Reject Non-English' custom format on Radarr"_s};
+    }
+
+    void languageFormatFailures()
+    {
+        QFETCH(QString, code);
+        QFETCH(QJsonArray, held);
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(test::FakeAnswer, answer);
+        QFETCH(QStringList, writes);
+        QFETCH(QStringList, log);
+        test::ArrGuideFixture f;
+        f.arr.customFormats = held;
+        f.arr.server().on(method, path).reply(answer);
+        const test::LogWatch watch;
+
+        test::runTask(f.guides.ensureLanguageFormat(f.arr.baseUrl(), f.connection, code));
+
+        QCOMPARE(f.writes(), writes);
+        QCOMPARE(watch.lines().size(), log.size());
+        for (qsizetype i = 0; i < log.size(); ++i)
+            QVERIFY2(watch.lines().at(i).startsWith(log.at(i)), qPrintable(watch.lines().at(i)));
+        if (code == u"pt_BR"_s)
+            QVERIFY(f.arr.server().requests().isEmpty());
+    }
 };
 
 } // namespace kivora

@@ -290,4 +290,114 @@ QCoro::Task<> ArrGuideService::scoreInProfiles(QString name, QString baseURL, QS
     }
 }
 
+QCoro::Task<> ArrGuideService::ensureLanguageFormat(QString baseURL, QUuid connectionID,
+                                                    QString languageCode)
+{
+    const std::optional<qint64> languageID = customformat::languageID(languageCode);
+    if (!languageID) {
+        AppLogger::shared().debug(
+            u"Language custom format: unsupported language code '%1', skipping"_s.arg(
+                languageCode));
+        co_return;
+    }
+    const QString formatName =
+        customformat::languageFormatPrefix + customformat::languageDisplayName(languageCode);
+    const QString serviceLabel = label();
+    const auto warn = [&](const std::exception_ptr &failure) {
+        AppLogger::shared().warning(
+            u"Could not ensure language format on %1: %2"_s.arg(serviceLabel, describe(failure)));
+    };
+    QString key;
+    QJsonArray formats;
+    try {
+        key = co_await m_service.apiKey(connectionID);
+        std::optional<HttpRequest> list = arrRequest(baseURL, u"/api/v3/customformat"_s, key);
+        if (!list)
+            co_return;
+        const HttpResponse listed = co_await platform::Http::send(std::move(*list));
+        if (!listed.isSuccess())
+            co_return;
+        const QJsonDocument document = QJsonDocument::fromJson(listed.body);
+        if (document.isArray() && isArrayOfObjects(document.array()))
+            formats = document.array();
+
+        // A format of the family under any other name is left over from an earlier language
+        // or an earlier display name; it would go on refusing what the user now wants.
+        for (const QJsonValue &held : std::as_const(formats)) {
+            const std::optional<QString> name = textAt(held.toObject(), u"name"_s);
+            const std::optional<qint64> id = integerAt(held.toObject(), u"id"_s);
+            if (!name || !name->startsWith(customformat::languageFormatPrefix)
+                || *name == formatName || !id)
+                continue;
+            std::optional<HttpRequest> remove = arrRequest(
+                baseURL, u"/api/v3/customformat/"_s + QString::number(*id), key, "DELETE");
+            if (!remove)
+                continue;
+            const HttpResponse removed = co_await platform::Http::send(std::move(*remove));
+            if (removed.isSuccess())
+                AppLogger::shared().info(
+                    u"Removed stale language format '%1' from %2"_s.arg(*name, serviceLabel));
+        }
+    } catch (const IntegrationError &) {
+        warn(std::current_exception());
+        co_return;
+    } catch (const platform::HttpError &) {
+        warn(std::current_exception());
+        co_return;
+    }
+
+    const std::optional<QJsonObject> match = firstNamed(formats, formatName);
+    const std::optional<qint64> matchID =
+        match ? integerAt(*match, u"id"_s) : std::optional<qint64>();
+    if (matchID) {
+        // Only the language id decides: the rest of the format is the user's to adjust.
+        if (customformat::heldLanguageID(*match) != languageID)
+            co_await updateLanguageFormat(baseURL, key, *matchID, formatName, *languageID,
+                                          serviceLabel);
+        co_await scoreFormatInProfiles(baseURL, key, formatName, serviceLabel);
+        co_return;
+    }
+
+    std::optional<HttpRequest> create =
+        arrWrite(baseURL, u"/api/v3/customformat"_s, key, "POST",
+                 customformat::languageRejectFormat(formatName, *languageID));
+    if (!create)
+        co_return;
+    HttpResponse created;
+    try {
+        created = co_await platform::Http::send(std::move(*create));
+    } catch (const platform::HttpError &) {
+        warn(std::current_exception());
+        co_return;
+    }
+    if (!created.isSuccess()) {
+        AppLogger::shared().warning(u"Could not create '%1' on %2 (HTTP %3)"_s.arg(
+            formatName, serviceLabel, QString::number(created.status)));
+        co_return;
+    }
+    AppLogger::shared().info(u"Created '%1' custom format on %2"_s.arg(formatName, serviceLabel));
+    co_await scoreFormatInProfiles(baseURL, key, formatName, serviceLabel);
+}
+
+QCoro::Task<> ArrGuideService::updateLanguageFormat(QString baseURL, QString apiKey,
+                                                    qint64 formatID, QString formatName,
+                                                    qint64 languageID, QString serviceName)
+{
+    QJsonObject record = customformat::languageRejectFormat(formatName, languageID);
+    record.insert(u"id"_s, formatID);
+    std::optional<HttpRequest> update = arrWrite(
+        baseURL, u"/api/v3/customformat/"_s + QString::number(formatID), apiKey, "PUT", record);
+    if (!update)
+        co_return;
+    try {
+        const HttpResponse answer = co_await platform::Http::send(std::move(*update));
+        if (answer.isSuccess())
+            AppLogger::shared().info(
+                u"Updated '%1' language format on %2"_s.arg(formatName, serviceName));
+    } catch (const platform::HttpError &) {
+        AppLogger::shared().warning(u"Could not update language format on %1: %2"_s.arg(
+            serviceName, describe(std::current_exception())));
+    }
+}
+
 } // namespace kivora

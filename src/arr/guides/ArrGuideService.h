@@ -52,11 +52,20 @@ public:
     static QCoro::Task<> scoreFormatInProfiles(QString baseURL, QString apiKey, QString formatName,
                                                QString serviceName);
 
+    // Keeps one format "Kivo: Reject Non-<language>" that refuses releases not in the preferred
+    // audio language: formats of that family made for another language (or under another name
+    // of it) are deleted, this one is created or its language id corrected, then scored -10000
+    // everywhere. A code the servers have no id for is skipped.
+    QCoro::Task<> ensureLanguageFormat(QString baseURL, QUuid connectionID, QString languageCode);
+
 private:
     QString label() const;
     // Both scorings: `fixedScore` for every profile, else the block score of each profile.
     static QCoro::Task<> scoreInProfiles(QString name, QString baseURL, QString apiKey,
                                          QString serviceName, std::optional<int> fixedScore);
+    static QCoro::Task<> updateLanguageFormat(QString baseURL, QString apiKey, qint64 formatID,
+                                              QString formatName, qint64 languageID,
+                                              QString serviceName);
 
     ArrServiceBase &m_service;
     TrashGuides m_guides;

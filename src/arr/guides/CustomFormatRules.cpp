@@ -70,7 +70,78 @@ BlockFormat blockFormat(const QString &name, std::initializer_list<Condition> co
     return {name, specifications};
 }
 
+// The language ids of the servers' language condition; 21, 25, 27 and 30 are not used.
+constexpr std::pair<QStringView, qint64> languageRows[] = {
+    {u"en", 1},  {u"fr", 2},  {u"es", 3},  {u"de", 4},  {u"it", 5},     {u"da", 6},
+    {u"nl", 7},  {u"ja", 8},  {u"is", 9},  {u"zh", 10}, {u"ru", 11},    {u"pl", 12},
+    {u"vi", 13}, {u"sv", 14}, {u"nb", 15}, {u"fi", 16}, {u"tr", 17},    {u"pt", 18},
+    {u"el", 19}, {u"ko", 20}, {u"hu", 22}, {u"he", 23}, {u"cs", 24},    {u"hi", 26},
+    {u"th", 28}, {u"uk", 29}, {u"ar", 31}, {u"ro", 32}, {u"pt-br", 33}, {u"la-es", 34},
+};
+
 } // namespace
+
+const QString languageFormatPrefix = u"Kivo: Reject Non-"_s;
+
+std::optional<qint64> languageID(const QString &code)
+{
+    static const QHash<QString, qint64> ids = [] {
+        QHash<QString, qint64> table;
+        for (const auto &[language, id] : languageRows)
+            table.insert(language.toString(), id);
+        return table;
+    }();
+    const auto found = ids.constFind(code.toLower());
+    return found == ids.constEnd() ? std::nullopt : std::optional<qint64>(*found);
+}
+
+QString languageDisplayName(const QString &code)
+{
+    // Qt carries no language names in other languages, so the name is the English one.
+    const QLocale locale(code);
+    if (code.isEmpty() || locale.language() == QLocale::C
+        || locale.language() == QLocale::AnyLanguage)
+        return code.toUpper();
+    QStringList words = QLocale::languageToString(locale.language()).split(u' ');
+    for (QString &word : words) {
+        if (!word.isEmpty())
+            word = word.left(1).toUpper() + word.mid(1).toLower();
+    }
+    return words.join(u' ');
+}
+
+QJsonObject languageRejectFormat(const QString &formatName, qint64 languageID)
+{
+    const QString language = QString(formatName).remove(languageFormatPrefix);
+    return QJsonObject {
+        {u"name"_s, formatName},
+        {u"includeCustomFormatWhenRenaming"_s, false},
+        {u"specifications"_s,
+         QJsonArray {QJsonObject {
+             {u"name"_s, u"Not "_s + language},
+             {u"implementation"_s, u"LanguageSpecification"_s},
+             {u"negate"_s, true},
+             {u"required"_s, true},
+             {u"fields"_s,
+              QJsonArray {QJsonObject {{u"name"_s, u"value"_s}, {u"value"_s, languageID}}}},
+         }}},
+    };
+}
+
+std::optional<qint64> heldLanguageID(const QJsonObject &format)
+{
+    const QJsonValue specifications = format.value(u"specifications"_s);
+    if (!arrjson::isArrayOfObjects(specifications) || specifications.toArray().isEmpty())
+        return std::nullopt;
+    const QJsonValue fields = specifications.toArray().first().toObject().value(u"fields"_s);
+    if (!arrjson::isArrayOfObjects(fields))
+        return std::nullopt;
+    for (const QJsonValue &field : fields.toArray()) {
+        if (field.toObject().value(u"name"_s) == QJsonValue(u"value"_s))
+            return arrjson::integerAt(field.toObject(), u"value"_s);
+    }
+    return std::nullopt;
+}
 
 QString specificationKey(const QJsonObject &specification)
 {

@@ -32,5 +32,21 @@ const BlockFormat &hashNameBlockFormat();
 const BlockFormat &audioDescriptionBlockFormat();
 const BlockFormat &executableBlockFormat();
 
+// The family of formats that refuse releases not in the preferred audio language.
+extern const QString languageFormatPrefix; // "Kivo: Reject Non-"
+
+// The servers' id of a language code, any letter case ("pt-BR" is 33); nothing when the
+// servers' language condition has no id for it.
+std::optional<qint64> languageID(const QString &code);
+// The language's name, every word capitalised ("German" for "de"); the code in capitals when
+// the locale data has no name for it.
+QString languageDisplayName(const QString &code);
+// The reject format: one negated, required language condition. Its condition is named "Not "
+// and the language part of `formatName`.
+QJsonObject languageRejectFormat(const QString &formatName, qint64 languageID);
+// The language id a held reject format tests: the first "value" field of its first condition,
+// when that is an integer.
+std::optional<qint64> heldLanguageID(const QJsonObject &format);
+
 } // namespace customformat
 } // namespace kivora
