@@ -6,6 +6,7 @@
 #include "platform/MemorySecretStore.h"
 #include "support/FakeArr.h"
 #include "support/FakeTrashGuides.h"
+#include "support/Fixtures.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -4,6 +4,7 @@
 #include "arr/guides/ArrJson.h"
 #include "arr/guides/CustomFormatRules.h"
 #include "arr/guides/QualityProfileRules.h"
+#include "arr/guides/TrashTables.h"
 #include "core/AppLogger.h"
 #include "core/models/IntegrationError.h"
 #include "core/text/StrictParsing.h"
@@ -98,6 +99,23 @@ std::optional<QJsonObject> firstNamed(const QJsonArray &records, const QString &
             return record.toObject();
     }
     return std::nullopt;
+}
+
+// The guide's folder names the service; anything but "radarr" is taken for Sonarr.
+TrashService trashServiceOf(const QString &serviceType)
+{
+    return serviceType == u"radarr"_s ? TrashService::radarr : TrashService::sonarr;
+}
+
+QString labelOf(TrashService service)
+{
+    return service == TrashService::radarr ? u"Radarr"_s : u"Sonarr"_s;
+}
+
+bool renamingFlag(const QJsonObject &format)
+{
+    const QJsonValue flag = format.value(u"includeCustomFormatWhenRenaming"_s);
+    return flag.isBool() && flag.toBool();
 }
 
 } // namespace
@@ -398,6 +416,128 @@ QCoro::Task<> ArrGuideService::updateLanguageFormat(QString baseURL, QString api
         AppLogger::shared().warning(u"Could not update language format on %1: %2"_s.arg(
             serviceName, describe(std::current_exception())));
     }
+}
+
+QCoro::Task<> ArrGuideService::syncTrashCustomFormats(QString baseURL, QUuid connectionID,
+                                                      QString serviceType)
+{
+    const TrashService service = trashServiceOf(serviceType);
+    const QString serviceLabel = labelOf(service);
+    const TrashGuides guides = m_guides;
+    QPointer<ArrGuideService> self(this);
+    const auto endWarning = [&](const std::exception_ptr &failure) {
+        AppLogger::shared().warning(u"⚠️ Could not sync TRaSH custom formats for %1: %2"_s.arg(
+            serviceLabel, describe(failure)));
+    };
+
+    QString key;
+    HttpResponse listed;
+    try {
+        key = co_await m_service.apiKey(connectionID);
+        std::optional<HttpRequest> list = arrRequest(baseURL, u"/api/v3/customformat"_s, key);
+        if (!list)
+            co_return;
+        listed = co_await platform::Http::send(std::move(*list));
+    } catch (const IntegrationError &) {
+        endWarning(std::current_exception());
+        co_return;
+    } catch (const platform::HttpError &) {
+        endWarning(std::current_exception());
+        co_return;
+    }
+    if (listed.status == 404) {
+        AppLogger::shared().info(u"%1 custom formats endpoint not available"_s.arg(serviceLabel));
+        co_return;
+    }
+    if (!listed.isSuccess())
+        co_return;
+    // An unreadable list is taken for an empty one: every guide format is then offered anew.
+    QHash<QString, QJsonObject> existing;
+    const QJsonDocument document = QJsonDocument::fromJson(listed.body);
+    if (document.isArray() && isArrayOfObjects(document.array())) {
+        for (const QJsonValue &record : document.array()) {
+            const std::optional<QString> name = textAt(record.toObject(), u"name"_s);
+            if (name)
+                existing.insert(*name, record.toObject());
+        }
+    }
+    AppLogger::shared().info(u"📋 %1 has %2 existing custom formats"_s.arg(
+        serviceLabel, QString::number(existing.size())));
+
+    const QList<TrashGuideFile> files = co_await guides.customFormatFiles(serviceType);
+    if (!self)
+        co_return;
+    if (files.isEmpty()) {
+        AppLogger::shared().warning(
+            u"⚠️ Could not fetch TRaSH Guides custom format list for %1"_s.arg(serviceLabel));
+        co_return;
+    }
+    AppLogger::shared().info(u"📥 Found %1 TRaSH Guide custom formats for %2"_s.arg(
+        QString::number(files.size()), serviceLabel));
+    self->m_trashScores.clear();
+    const QHash<QString, int> &builtIn = builtInTrashScores(service);
+    for (auto row = builtIn.cbegin(); row != builtIn.cend(); ++row)
+        self->m_trashScores.insert(row.key(), {{u"default"_s, row.value()}});
+
+    int created = 0;
+    int updated = 0;
+    int unchanged = 0;
+    int failed = 0;
+    for (const TrashGuideFile &file : files) {
+        const std::optional<QJsonObject> trash = co_await TrashGuides::fetchJSON(file.url);
+        const std::optional<QString> name =
+            trash ? textAt(*trash, u"name"_s) : std::optional<QString>();
+        if (!name) {
+            ++failed;
+            continue;
+        }
+        QJsonObject body = TrashGuides::arrCustomFormatBody(*trash);
+        const auto held = existing.constFind(*name);
+        const std::optional<qint64> id =
+            held == existing.constEnd() ? std::nullopt : integerAt(*held, u"id"_s);
+        if (id && renamingFlag(*held) == renamingFlag(body)
+            && customformat::specificationKeys(held->value(u"specifications"_s))
+                == customformat::specificationKeys(body.value(u"specifications"_s))) {
+            ++unchanged;
+            continue;
+        }
+        if (id)
+            body.insert(u"id"_s, *id);
+        std::optional<HttpRequest> write = id
+            ? arrWrite(baseURL, u"/api/v3/customformat/"_s + QString::number(*id), key, "PUT", body)
+            : arrWrite(baseURL, u"/api/v3/customformat"_s, key, "POST", body);
+        if (!write)
+            continue;
+        HttpResponse answer;
+        try {
+            answer = co_await platform::Http::send(std::move(*write));
+        } catch (const platform::HttpError &) {
+            endWarning(std::current_exception());
+            co_return;
+        }
+        if (answer.isSuccess()) {
+            if (id) {
+                ++updated;
+            } else {
+                ++created;
+                existing.insert(*name, body);
+            }
+            continue;
+        }
+        ++failed;
+        AppLogger::shared().debug(
+            u"⚠️ Could not %1 %2 custom format '%3' from %4 (HTTP %5): %6"_s.arg(
+                id ? u"update"_s : u"create"_s, serviceLabel, *name, file.name,
+                QString::number(answer.status), bodyText(answer.body)));
+    }
+    if (!self)
+        co_return;
+    AppLogger::shared().info(
+        u"✅ %1 TRaSH custom formats: %2 created, %3 updated, %4 unchanged, %5 failed. Loaded %6 "
+        u"scores from built-in data."_s.arg(serviceLabel, QString::number(created),
+                                            QString::number(updated), QString::number(unchanged),
+                                            QString::number(failed),
+                                            QString::number(self->m_trashScores.size())));
 }
 
 } // namespace kivora

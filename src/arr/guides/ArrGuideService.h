@@ -58,6 +58,17 @@ public:
     // everywhere. A code the servers have no id for is skipped.
     QCoro::Task<> ensureLanguageFormat(QString baseURL, QUuid connectionID, QString languageCode);
 
+    // Guide id -> score set -> score; only the set "default" is written.
+    using TrashScores = QHash<QString, QHash<QString, int>>;
+    const TrashScores &trashScoresCache() const { return m_trashScores; }
+
+    // Copies the guide's custom formats of "radarr" or "sonarr" (any other text counts as
+    // Sonarr) onto the server: created when the server has none of that exact name, rewritten
+    // when the conditions or the renaming flag differ, else left alone. Nothing is deleted or
+    // scored. Once the guide has listed its files, the score cache is reset to the built-in
+    // scores of the service.
+    QCoro::Task<> syncTrashCustomFormats(QString baseURL, QUuid connectionID, QString serviceType);
+
 private:
     QString label() const;
     // Both scorings: `fixedScore` for every profile, else the block score of each profile.
@@ -69,6 +80,7 @@ private:
 
     ArrServiceBase &m_service;
     TrashGuides m_guides;
+    TrashScores m_trashScores;
 };
 
 } // namespace kivora
