@@ -118,6 +118,42 @@ bool renamingFlag(const QJsonObject &format)
     return flag.isBool() && flag.toBool();
 }
 
+std::optional<qualityprofile::Sizes> sizesOf(const QJsonObject &object, const QString &min,
+                                             const QString &preferred, const QString &max)
+{
+    const QJsonValue values[] = {object.value(min), object.value(preferred), object.value(max)};
+    if (!std::all_of(std::begin(values), std::end(values),
+                     [](const QJsonValue &value) { return value.isDouble(); }))
+        return std::nullopt;
+    return qualityprofile::Sizes {values[0].toDouble(), values[1].toDouble(), values[2].toDouble()};
+}
+
+void setSizes(QJsonObject &definition, const qualityprofile::Sizes &sizes)
+{
+    definition.insert(u"minSize"_s, sizes.min);
+    definition.insert(u"preferredSize"_s, sizes.preferred);
+    definition.insert(u"maxSize"_s, sizes.max);
+}
+
+// The server's quality definitions; nothing when it refuses or answers another shape. Throws
+// on a failed transfer and, as IntegrationError, on a body that is no JSON.
+QCoro::Task<std::optional<QJsonArray>> qualityDefinitions(QString baseURL, QString apiKey)
+{
+    std::optional<HttpRequest> read = arrRequest(baseURL, u"/api/v3/qualitydefinition"_s, apiKey);
+    if (!read)
+        co_return std::nullopt;
+    const HttpResponse answer = co_await platform::Http::send(std::move(*read));
+    if (!answer.isSuccess())
+        co_return std::nullopt;
+    QJsonParseError error {};
+    const QJsonDocument document = QJsonDocument::fromJson(answer.body, &error);
+    if (error.error != QJsonParseError::NoError)
+        throw IntegrationError::unknown(error.errorString());
+    if (!document.isArray() || !isArrayOfObjects(document.array()))
+        co_return std::nullopt;
+    co_return document.array();
+}
+
 } // namespace
 
 ArrGuideService::ArrGuideService(ArrServiceBase &service, TrashGuides guides, QObject *parent)
@@ -538,6 +574,123 @@ QCoro::Task<> ArrGuideService::syncTrashCustomFormats(QString baseURL, QUuid con
                                             QString::number(updated), QString::number(unchanged),
                                             QString::number(failed),
                                             QString::number(self->m_trashScores.size())));
+}
+
+QCoro::Task<> ArrGuideService::applyTrashQualitySizes(QString baseURL, QUuid connectionID,
+                                                      QString serviceType, QString sizeProfile)
+{
+    const QString serviceLabel = labelOf(trashServiceOf(serviceType));
+    const QUrl fileURL = m_guides.fileURL(serviceType, u"quality-size"_s, sizeProfile + u".json"_s);
+    const auto warn = [&](const std::exception_ptr &failure) {
+        AppLogger::shared().warning(u"⚠️ Could not apply TRaSH quality sizes for %1: %2"_s.arg(
+            serviceLabel, describe(failure)));
+    };
+    try {
+        const QString key = co_await m_service.apiKey(connectionID);
+        const std::optional<QJsonObject> file = co_await TrashGuides::fetchJSON(fileURL);
+        if (!file) {
+            AppLogger::shared().warning(
+                u"⚠️ Could not download TRaSH quality sizes for %1 (%2)"_s.arg(serviceLabel,
+                                                                                   sizeProfile));
+            co_return;
+        }
+        const QJsonValue qualities = file->value(u"qualities"_s);
+        if (!isArrayOfObjects(qualities)) {
+            AppLogger::shared().warning(
+                u"⚠️ Invalid TRaSH quality size format for %1"_s.arg(serviceLabel));
+            co_return;
+        }
+        std::optional<QJsonArray> definitions = co_await qualityDefinitions(baseURL, key);
+        if (!definitions)
+            co_return;
+
+        int applied = 0;
+        for (const QJsonValue &value : qualities.toArray()) {
+            const QJsonObject quality = value.toObject();
+            const std::optional<QString> name = textAt(quality, u"quality"_s);
+            const std::optional<qualityprofile::Sizes> sizes =
+                sizesOf(quality, u"min"_s, u"preferred"_s, u"max"_s);
+            if (!name || !sizes)
+                continue;
+            for (qsizetype i = 0; i < definitions->size(); ++i) {
+                QJsonObject definition = definitions->at(i).toObject();
+                if (textAt(definition, u"title"_s) != name
+                    && textAt(definition.value(u"quality"_s).toObject(), u"name"_s) != name)
+                    continue;
+                setSizes(definition, qualityprofile::clampedSizes(*sizes));
+                definitions->replace(i, definition);
+                ++applied;
+                break;
+            }
+        }
+
+        // Sent even when nothing matched: the write is the same whole list either way.
+        std::optional<HttpRequest> write =
+            arrRequest(baseURL, u"/api/v3/qualitydefinition/update"_s, key, "PUT");
+        if (!write)
+            co_return;
+        write->headers.set("Content-Type", "application/json");
+        write->body = QJsonDocument(*definitions).toJson(QJsonDocument::Compact);
+        const HttpResponse answer = co_await platform::Http::send(std::move(*write));
+        if (answer.isSuccess())
+            AppLogger::shared().info(
+                u"✅ %1 quality sizes updated (%2 qualities from TRaSH '%3' profile)"_s.arg(
+                    serviceLabel, QString::number(applied), sizeProfile));
+        else
+            AppLogger::shared().warning(
+                u"⚠️ Could not update %1 quality sizes (HTTP %2): %3"_s.arg(
+                    serviceLabel, QString::number(answer.status), bodyText(answer.body)));
+    } catch (const IntegrationError &) {
+        warn(std::current_exception());
+    } catch (const platform::HttpError &) {
+        warn(std::current_exception());
+    }
+}
+
+QCoro::Task<> ArrGuideService::capUncappedQualitySizes(QString baseURL, QUuid connectionID,
+                                                       QString label)
+{
+    const auto warn = [&](const std::exception_ptr &failure) {
+        AppLogger::shared().warning(
+            u"%1 config sync: could not cap quality sizes: %2"_s.arg(label, describe(failure)));
+    };
+    try {
+        const QString key = co_await m_service.apiKey(connectionID);
+        std::optional<QJsonArray> definitions = co_await qualityDefinitions(baseURL, key);
+        if (!definitions)
+            co_return;
+        int capped = 0;
+        for (qsizetype i = 0; i < definitions->size(); ++i) {
+            QJsonObject definition = definitions->at(i).toObject();
+            const std::optional<qualityprofile::Sizes> sizes =
+                sizesOf(definition, u"minSize"_s, u"preferredSize"_s, u"maxSize"_s);
+            if (!sizes || !qualityprofile::isUncapped(*sizes))
+                continue;
+            setSizes(definition, qualityprofile::clampedSizes(*sizes));
+            definitions->replace(i, definition);
+            ++capped;
+        }
+        if (capped == 0)
+            co_return;
+        std::optional<HttpRequest> write =
+            arrRequest(baseURL, u"/api/v3/qualitydefinition/update"_s, key, "PUT");
+        if (!write)
+            co_return;
+        write->headers.set("Content-Type", "application/json");
+        write->body = QJsonDocument(*definitions).toJson(QJsonDocument::Compact);
+        const HttpResponse answer = co_await platform::Http::send(std::move(*write));
+        if (answer.isSuccess())
+            AppLogger::shared().info(u"%1 config sync: capped %2 uncapped quality sizes"_s.arg(
+                label, QString::number(capped)));
+        else
+            AppLogger::shared().warning(
+                u"%1 config sync: could not cap quality sizes (HTTP %2): %3"_s.arg(
+                    label, QString::number(answer.status), bodyText(answer.body)));
+    } catch (const IntegrationError &) {
+        warn(std::current_exception());
+    } catch (const platform::HttpError &) {
+        warn(std::current_exception());
+    }
 }
 
 } // namespace kivora

@@ -69,6 +69,14 @@ public:
     // scores of the service.
     QCoro::Task<> syncTrashCustomFormats(QString baseURL, QUuid connectionID, QString serviceType);
 
+    // Writes the guide's recommended sizes of "movie", "series" or "anime" into the server's
+    // quality definitions, within the application's size bounds. Sonarr set up for anime gets
+    // "anime" after "series", so the anime sizes win where both name a quality.
+    QCoro::Task<> applyTrashQualitySizes(QString baseURL, QUuid connectionID, QString serviceType,
+                                         QString sizeProfile);
+    // Bounds the definitions left without a real maximum; `label` starts every log line.
+    QCoro::Task<> capUncappedQualitySizes(QString baseURL, QUuid connectionID, QString label);
+
 private:
     QString label() const;
     // Both scorings: `fixedScore` for every profile, else the block score of each profile.

@@ -42,4 +42,19 @@ bool setFormatScore(QJsonArray &formatItems, qint64 formatID, const QString &nam
     return true;
 }
 
+Sizes clampedSizes(const Sizes &sizes)
+{
+    Sizes clamped;
+    clamped.max = std::min(sizes.max, 70.0);
+    const double preferred = std::min({sizes.preferred, 45.0, clamped.max});
+    clamped.min = std::min(sizes.min, clamped.max / 2);
+    clamped.preferred = std::max(preferred, clamped.min);
+    return clamped;
+}
+
+bool isUncapped(const Sizes &sizes)
+{
+    return sizes.max >= 1000 && sizes.preferred >= 0.99 * sizes.max;
+}
+
 } // namespace kivora::qualityprofile

@@ -19,5 +19,22 @@ int blockFormatScore(const QJsonObject &profile);
 // list untouched, when that entry already holds exactly this score.
 bool setFormatScore(QJsonArray &formatItems, qint64 formatID, const QString &name, int score);
 
+// A quality definition's sizes (megabytes per minute, as the servers and the guide count them).
+struct Sizes
+{
+    double min = 0;
+    double preferred = 0;
+    double max = 0;
+    bool operator==(const Sizes &) const = default;
+};
+
+// The application's bounds on sizes: a maximum of at most 70, a preferred size of at most 45,
+// a minimum of at most half the maximum, and min <= preferred <= max (for a minimum >= 0).
+// Never raises a maximum.
+Sizes clampedSizes(const Sizes &sizes);
+// A definition left without a real upper bound: a maximum of 1000 or more with the preferred
+// size at 99% of it or above.
+bool isUncapped(const Sizes &sizes);
+
 } // namespace qualityprofile
 } // namespace kivora
