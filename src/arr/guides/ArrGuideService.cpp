@@ -154,6 +154,24 @@ QCoro::Task<std::optional<QJsonArray>> qualityDefinitions(QString baseURL, QStri
     co_return document.array();
 }
 
+// The JSON of GET /api/v3/<path>; nothing for a refusal or an address that is no URL. Throws
+// on a failed transfer and, as IntegrationError, on a body that is no JSON.
+QCoro::Task<std::optional<QJsonDocument>> fetchArrJSON(QString path, QString baseURL,
+                                                       QString apiKey)
+{
+    std::optional<HttpRequest> read = arrRequest(baseURL, u"/api/v3/"_s + path, apiKey);
+    if (!read)
+        co_return std::nullopt;
+    const HttpResponse answer = co_await platform::Http::send(std::move(*read));
+    if (!answer.isSuccess())
+        co_return std::nullopt;
+    QJsonParseError error {};
+    const QJsonDocument document = QJsonDocument::fromJson(answer.body, &error);
+    if (error.error != QJsonParseError::NoError)
+        throw IntegrationError::unknown(error.errorString());
+    co_return document;
+}
+
 } // namespace
 
 ArrGuideService::ArrGuideService(ArrServiceBase &service, TrashGuides guides, QObject *parent)
@@ -691,6 +709,90 @@ QCoro::Task<> ArrGuideService::capUncappedQualitySizes(QString baseURL, QUuid co
     } catch (const platform::HttpError &) {
         warn(std::current_exception());
     }
+}
+
+QCoro::Task<ArrGuideService::DubQualityChange>
+ArrGuideService::repairManagedProfiles(QString baseURL, QUuid connectionID, qint64 profileID,
+                                       QString label, std::optional<QString> animePreference,
+                                       bool dubQualityEnabledByApp, bool upgradeExistingFiles)
+{
+    static const QString dubQuality = u"HDTV-1080p"_s;
+    const QString profilePath = u"qualityprofile/"_s + QString::number(profileID);
+    try {
+        const QString key = co_await m_service.apiKey(connectionID);
+        const std::optional<QJsonDocument> formats =
+            co_await fetchArrJSON(u"customformat"_s, baseURL, key);
+        if (!formats || !formats->isArray() || !isArrayOfObjects(formats->array()))
+            co_return DubQualityChange::unchanged;
+        const std::optional<QJsonDocument> read = co_await fetchArrJSON(profilePath, baseURL, key);
+        if (!read || !read->isObject())
+            co_return DubQualityChange::unchanged;
+
+        QHash<qint64, QString> formatNames;
+        for (const QJsonValue &format : formats->array()) {
+            const std::optional<qint64> id = integerAt(format.toObject(), u"id"_s);
+            const std::optional<QString> name = textAt(format.toObject(), u"name"_s);
+            if (id && name)
+                formatNames.insert(*id, *name);
+        }
+        QJsonObject profile = read->object();
+        QStringList notes;
+        DubQualityChange change = DubQualityChange::unchanged;
+
+        if (isArrayOfObjects(profile.value(u"formatItems"_s))) {
+            QJsonArray items = profile.value(u"formatItems"_s).toArray();
+            if (qualityprofile::correctRetiredScorePenalties(items, formatNames)) {
+                profile.insert(u"formatItems"_s, items);
+                QStringList retired = qualityprofile::retiredScorePenalties().keys();
+                retired.sort();
+                notes.append(u"corrected retired score penalties (%1)"_s.arg(retired.join(u", ")));
+            }
+        }
+        const QJsonValue upgrades = profile.value(u"upgradeAllowed"_s);
+        if (upgradeExistingFiles && !(upgrades.isBool() && upgrades.toBool())) {
+            profile.insert(u"upgradeAllowed"_s, true);
+            notes.append(u"allowed upgrades to existing files"_s);
+        }
+        if (animePreference && isArrayOfObjects(profile.value(u"items"_s))) {
+            const QJsonArray items = profile.value(u"items"_s).toArray();
+            const std::optional<bool> allowed = qualityprofile::isQualityAllowed(dubQuality, items);
+            if (allowed && *animePreference == u"dubbed"_s && !*allowed) {
+                profile.insert(u"items"_s, qualityprofile::settingQuality(dubQuality, true, items));
+                notes.append(u"allowed HDTV-1080p for dubbed anime"_s);
+                change = DubQualityChange::enabled;
+            } else if (allowed && *animePreference != u"dubbed"_s && *allowed
+                       && dubQualityEnabledByApp) {
+                // Only a quality we allowed ourselves is taken away; the user's own stays.
+                profile.insert(u"items"_s,
+                               qualityprofile::settingQuality(dubQuality, false, items));
+                notes.append(u"removed HDTV-1080p, allowed only for dubbed anime"_s);
+                change = DubQualityChange::removed;
+            }
+        }
+        if (notes.isEmpty())
+            co_return DubQualityChange::unchanged;
+
+        std::optional<HttpRequest> write =
+            arrWrite(baseURL, u"/api/v3/"_s + profilePath, key, "PUT", profile);
+        if (!write)
+            co_return DubQualityChange::unchanged;
+        const HttpResponse answer = co_await platform::Http::send(std::move(*write));
+        if (!answer.isSuccess()) {
+            AppLogger::shared().warning(u"%1 managed profile repair not saved (profile %2)"_s.arg(
+                label, QString::number(profileID)));
+            co_return DubQualityChange::unchanged;
+        }
+        AppLogger::shared().info(u"%1 managed profile %2: %3"_s.arg(
+            label, QString::number(profileID), notes.join(u"; "_s)));
+        co_return change;
+    } catch (const IntegrationError &) {
+        AppLogger::shared().warning(u"%1 managed profile repair failed: %2"_s.arg(
+            label, describe(std::current_exception())));
+    } catch (const platform::HttpError &) {
+        AppLogger::shared().warning(u"%1 managed profile repair failed: %2"_s.arg(
+            label, describe(std::current_exception())));
+    }
+    co_return DubQualityChange::unchanged;
 }
 
 } // namespace kivora

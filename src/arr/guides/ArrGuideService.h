@@ -77,6 +77,19 @@ public:
     // Bounds the definitions left without a real maximum; `label` starts every log line.
     QCoro::Task<> capUncappedQualitySizes(QString baseURL, QUuid connectionID, QString label);
 
+    // What the managed-profile repair did to HDTV-1080p; `unchanged` also after any failure.
+    enum class DubQualityChange { unchanged, enabled, removed };
+
+    // Repairs the profile a connection manages: lifts retired score penalties, allows upgrades
+    // when `upgradeExistingFiles` asks for them (never turns them off) and, with an anime
+    // preference (Sonarr), allows HDTV-1080p while it is "dubbed" and takes it away again only
+    // when the application allowed it itself (`dubQualityEnabledByApp`). One write at most.
+    QCoro::Task<DubQualityChange> repairManagedProfiles(QString baseURL, QUuid connectionID,
+                                                        qint64 profileID, QString label,
+                                                        std::optional<QString> animePreference,
+                                                        bool dubQualityEnabledByApp,
+                                                        bool upgradeExistingFiles);
+
 private:
     QString label() const;
     // Both scorings: `fixedScore` for every profile, else the block score of each profile.

@@ -57,4 +57,65 @@ bool isUncapped(const Sizes &sizes)
     return sizes.max >= 1000 && sizes.preferred >= 0.99 * sizes.max;
 }
 
+const QHash<QString, int> &retiredScorePenalties()
+{
+    static const QHash<QString, int> penalties {{u"Scene"_s, 0}};
+    return penalties;
+}
+
+bool correctRetiredScorePenalties(QJsonArray &formatItems,
+                                  const QHash<qint64, QString> &formatNames)
+{
+    bool corrected = false;
+    for (qsizetype i = 0; i < formatItems.size(); ++i) {
+        QJsonObject item = formatItems.at(i).toObject();
+        const std::optional<qint64> format = integerAt(item, u"format"_s);
+        const std::optional<qint64> score = integerAt(item, u"score"_s);
+        if (!format || !score || !formatNames.contains(*format))
+            continue;
+        const auto floor = retiredScorePenalties().constFind(formatNames.value(*format));
+        if (floor == retiredScorePenalties().constEnd() || *score >= *floor)
+            continue;
+        item.insert(u"score"_s, *floor);
+        formatItems.replace(i, item);
+        corrected = true;
+    }
+    return corrected;
+}
+
+namespace {
+
+qsizetype indexOfQuality(const QString &quality, const QJsonArray &items)
+{
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const QJsonValue name =
+            items.at(i).toObject().value(u"quality"_s).toObject().value(u"name"_s);
+        if (name.isString() && name.toString() == quality)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+std::optional<bool> isQualityAllowed(const QString &quality, const QJsonArray &items)
+{
+    const qsizetype at = indexOfQuality(quality, items);
+    if (at < 0)
+        return std::nullopt;
+    const QJsonValue allowed = items.at(at).toObject().value(u"allowed"_s);
+    return allowed.isBool() ? std::optional<bool>(allowed.toBool()) : std::nullopt;
+}
+
+QJsonArray settingQuality(const QString &quality, bool allowed, QJsonArray items)
+{
+    const qsizetype at = indexOfQuality(quality, items);
+    if (at >= 0) {
+        QJsonObject item = items.at(at).toObject();
+        item.insert(u"allowed"_s, allowed);
+        items.replace(at, item);
+    }
+    return items;
+}
+
 } // namespace kivora::qualityprofile

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
+
+#include <optional>
 
 namespace kivora {
 
@@ -35,6 +38,19 @@ Sizes clampedSizes(const Sizes &sizes);
 // A definition left without a real upper bound: a maximum of 1000 or more with the preferred
 // size at 99% of it or above.
 bool isUncapped(const Sizes &sizes);
+
+// Scores the application once gave formats and no longer wants on the profiles it manages:
+// format name -> lowest score accepted ("Scene" -> 0).
+const QHash<QString, int> &retiredScorePenalties();
+// Lifts the retired penalties in a "formatItems" list: an entry whose format `formatNames`
+// names in the table, with an integer score below its floor, gets the floor. True when one did.
+bool correctRetiredScorePenalties(QJsonArray &formatItems,
+                                  const QHash<qint64, QString> &formatNames);
+// The "allowed" flag of the first top-level item whose quality has this name; nothing when
+// there is none or the flag is not a boolean. Qualities inside groups are not looked at.
+std::optional<bool> isQualityAllowed(const QString &quality, const QJsonArray &items);
+// `items` with that item's flag set (the same list when there is no such item).
+QJsonArray settingQuality(const QString &quality, bool allowed, QJsonArray items);
 
 } // namespace qualityprofile
 } // namespace kivora
