@@ -1,9 +1,14 @@
 #include "ArrGuideFixture.h"
+#include "arr/guides/QualityProfileRules.h"
 #include "platform/Http.h"
 #include "support/LogWatch.h"
 #include "support/RunTask.h"
 
 #include <QTest>
+
+Q_DECLARE_METATYPE(kivora::test::FakeAnswer)
+Q_DECLARE_METATYPE(std::optional<qint64>)
+Q_DECLARE_METATYPE(QList<std::optional<qint64>>)
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -66,6 +71,48 @@ QJsonObject withScene(const QJsonObject &profile, const QJsonValue &score)
     scene.insert(u"score"_s, score);
     items.replace(0, scene);
     return with(profile, u"formatItems"_s, items);
+}
+
+// A Radarr server's only profile, the template of a created one.
+QJsonObject templateProfile()
+{
+    return QJsonObject {
+        {u"id"_s, 1},
+        {u"name"_s, u"Any"_s},
+        {u"upgradeAllowed"_s, false},
+        {u"cutoff"_s, 20},
+        {u"minFormatScore"_s, 5},
+        {u"language"_s, QJsonObject {{u"id"_s, 1}, {u"name"_s, u"English"_s}}},
+        {u"items"_s,
+         QJsonArray {
+             QJsonObject {
+                 {u"quality"_s, QJsonObject {{u"id"_s, 7}, {u"name"_s, u"Bluray-1080p"_s}}},
+                 {u"items"_s, QJsonArray()},
+                 {u"allowed"_s, false}},
+             QJsonObject {
+                 {u"id"_s, 1001},
+                 {u"name"_s, u"WEB 1080p"_s},
+                 {u"allowed"_s, false},
+                 {u"items"_s,
+                  QJsonArray {QJsonObject {
+                      {u"quality"_s, QJsonObject {{u"id"_s, 3}, {u"name"_s, u"HDTV-1080p"_s}}},
+                      {u"allowed"_s, true}}}}},
+             QJsonObject {{u"quality"_s, QJsonObject {{u"id"_s, 20}, {u"name"_s, u"Unknown"_s}}},
+                          {u"allowed"_s, true}},
+             QJsonObject {{u"allowed"_s, true}},
+         }},
+        {u"formatItems"_s, QJsonArray {scored(4, 77), scored(5, -12000)}},
+    };
+}
+
+// The score the format of that id has in `profile`, if any.
+std::optional<qint64> scoreOf(const QJsonObject &profile, qint64 format)
+{
+    for (const QJsonValue &item : profile.value(u"formatItems"_s).toArray()) {
+        if (item.toObject().value(u"format"_s).toInteger() == format)
+            return item.toObject().value(u"score"_s).toInteger();
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -192,6 +239,189 @@ private slots:
         QCOMPARE(f.arr.qualityProfiles.first().toObject(), managedProfile());
         if (!withKey)
             QVERIFY(f.arr.server().requests().isEmpty());
+    }
+    void guideProfileIsCreatedFromTheTemplateThenUpdated()
+    {
+        test::ArrGuideFixture f;
+        f.arr.customFormats = {
+            QJsonObject {{u"id"_s, 1}, {u"name"_s, u"HD Bluray Tier 01"_s}},
+            QJsonObject {{u"id"_s, 2}, {u"name"_s, u"Repack/Proper"_s}},
+            QJsonObject {{u"id"_s, 3}, {u"name"_s, u"BR-DISK"_s}},
+            QJsonObject {{u"id"_s, 4}, {u"name"_s, u"My Own"_s}},
+            QJsonObject {{u"id"_s, 5}, {u"name"_s, u"Kivo: Block Hash Releases"_s}},
+        };
+        f.arr.qualityProfiles = {templateProfile()};
+
+        const std::optional<qint64> created = test::runTask(f.guides.applyTrashQualityProfile(
+            f.arr.baseUrl(), f.connection, u"radarr"_s, u"hd-bluray-web"_s, std::nullopt, true));
+
+        QCOMPARE(created, std::optional<qint64>(2));
+        QJsonObject sent =
+            f.arr.server().requests("POST", u"/api/v3/qualityprofile"_s).first().json().object();
+        QVERIFY(!sent.contains(u"id"_s));
+        QJsonObject expected = templateProfile();
+        expected.remove(u"id"_s);
+        expected.insert(u"name"_s, u"HD Bluray + WEB"_s);
+        expected.insert(u"upgradeAllowed"_s, true);
+        expected.insert(u"minFormatScore"_s, 0);
+        expected.insert(u"cutoffFormatScore"_s, 10000);
+        expected.insert(u"minUpgradeFormatScore"_s, 1);
+        expected.insert(u"cutoff"_s, 7);
+        QJsonArray items = expected.value(u"items"_s).toArray();
+        for (int i : {0, 1}) {
+            QJsonObject item = items.at(i).toObject();
+            item.insert(u"allowed"_s, true);
+            items.replace(i, item);
+        }
+        expected.insert(u"items"_s, items);
+        QCOMPARE(sent, expected);
+
+        // Then scored: the definition's formats from the built-in scores, BR-DISK by its name,
+        // formats the guide does not know kept as they were.
+        const QJsonObject stored = f.arr.qualityProfiles.last().toObject();
+        QCOMPARE(scoreOf(stored, 1), 1800);
+        QCOMPARE(scoreOf(stored, 2), 5);
+        QCOMPARE(scoreOf(stored, 3), -10000);
+        QCOMPARE(scoreOf(stored, 4), 77);
+        QCOMPARE(scoreOf(stored, 5), -12000);
+        QCOMPARE(stored.value(u"items"_s), expected.value(u"items"_s));
+
+        // A second run finds the profile by name; upgrades off keeps them off.
+        f.arr.server().clearRequests();
+        const std::optional<qint64> updated = test::runTask(f.guides.applyTrashQualityProfile(
+            f.arr.baseUrl(), f.connection, u"radarr"_s, u"hd-bluray-web"_s, std::nullopt, false));
+        QCOMPARE(updated, created);
+        QCOMPARE(f.writes(), QStringList(2, u"PUT /api/v3/qualityprofile/2"_s));
+        QCOMPARE(f.arr.qualityProfiles.size(), 2);
+        QCOMPARE(f.arr.qualityProfiles.last().toObject().value(u"upgradeAllowed"_s), false);
+    }
+
+    void guideProfileFailures_data()
+    {
+        QTest::addColumn<QString>("profileName");
+        QTest::addColumn<QJsonArray>("profiles");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<test::FakeAnswer>("answer");
+        QTest::addColumn<QString>("log");
+
+        const QJsonArray one {templateProfile()};
+        QTest::newRow("no such guide profile")
+            << u"uhd-bluray-web"_s << one << QByteArray("GET") << test::FakeAnswer()
+            << u"[WARNING] ⚠️ Could not download TRaSH quality profile 'uhd-bluray-web' for "
+               u"Radarr"_s;
+        QTest::newRow("no template")
+            << u"hd-bluray-web"_s << QJsonArray() << QByteArray("GET") << test::FakeAnswer()
+            << u"[WARNING] ⚠️ No existing quality profiles on Radarr to use as template"_s;
+        QTest::newRow("list refused: silent")
+            << u"hd-bluray-web"_s << one << QByteArray("GET") << test::FakeAnswer(401) << QString();
+        QTest::newRow("create refused")
+            << u"hd-bluray-web"_s << one << QByteArray("POST")
+            << test::FakeAnswer(400, R"([{"errorMessage":"Must be unique"}])")
+            << u"[WARNING] ⚠️ Could not create Radarr quality profile 'HD Bluray + WEB' (HTTP "
+               u"400): [{\"errorMessage\":\"Must be unique\"}]"_s;
+        QTest::newRow("create answered without an id: silent")
+            << u"hd-bluray-web"_s << one << QByteArray("POST") << test::FakeAnswer(201, "{}")
+            << QString();
+    }
+
+    void guideProfileFailures()
+    {
+        QFETCH(QString, profileName);
+        QFETCH(QJsonArray, profiles);
+        QFETCH(QByteArray, method);
+        QFETCH(test::FakeAnswer, answer);
+        QFETCH(QString, log);
+        test::ArrGuideFixture f;
+        f.arr.qualityProfiles = profiles;
+        if (answer.status != 200)
+            f.arr.server().on(method, u"/api/v3/qualityprofile"_s).reply(answer);
+        const test::LogWatch watch;
+
+        QCOMPARE(test::runTask(f.guides.applyTrashQualityProfile(
+                     f.arr.baseUrl(), f.connection, u"radarr"_s, profileName, std::nullopt, true)),
+                 std::optional<qint64>());
+        QCOMPARE(watch.lines(), log.isEmpty() ? QStringList() : QStringList {log});
+        QVERIFY(f.arr.server().requests("PUT", u"/api/v3/**"_s).isEmpty());
+    }
+
+    void animePreferenceScoresSonarrOnly_data()
+    {
+        QTest::addColumn<QString>("serviceName");
+        QTest::addColumn<int>("preference");
+        QTest::addColumn<QList<std::optional<qint64>>>("scores"); // raws, dual audio, dubs only
+        using Preference = ArrGuideService::AnimePreference;
+        QTest::newRow("Sonarr raws")
+            << u"Sonarr"_s << int(Preference::raws) << QList<std::optional<qint64>> {500, 100, 50};
+        QTest::newRow("Sonarr dubbed") << u"Sonarr"_s << int(Preference::dubbed)
+                                       << QList<std::optional<qint64>> {-10000, 200, 100};
+        // Radarr's tables know none of these ids or names: named ones score 0, Dubs Only stays.
+        QTest::newRow("Radarr ignores the preference")
+            << u"Radarr"_s << int(Preference::raws)
+            << QList<std::optional<qint64>> {0, 0, std::nullopt};
+    }
+
+    void animePreferenceScoresSonarrOnly()
+    {
+        QFETCH(QString, serviceName);
+        QFETCH(int, preference);
+        QFETCH(QList<std::optional<qint64>>, scores);
+        test::ArrGuideFixture f(test::FakeArr::Kind::sonarr);
+        f.arr.customFormats = {QJsonObject {{u"id"_s, 1}, {u"name"_s, u"Anime Raws"_s}},
+                               QJsonObject {{u"id"_s, 2}, {u"name"_s, u"Anime Dual Audio"_s}},
+                               QJsonObject {{u"id"_s, 3}, {u"name"_s, u"Dubs Only"_s}}};
+        QJsonObject profile = templateProfile();
+        profile.remove(u"formatItems"_s);
+        f.arr.qualityProfiles = {profile};
+        const QJsonObject definition {
+            {u"formatItems"_s,
+             QJsonObject {{u"Anime Raws"_s, u"b4a1b3d705159cdca36d71e57ca86871"_s},
+                          {u"Anime Dual Audio"_s, u"418f50b10f1907201b6cfdf881f467b7"_s}}}};
+
+        test::runTask(
+            f.guides.applyTrashProfileScores(f.arr.baseUrl(), u"key"_s, 1, definition, serviceName,
+                                             ArrGuideService::AnimePreference(preference)));
+
+        const QJsonObject stored = f.arr.qualityProfiles.first().toObject();
+        QCOMPARE((QList<std::optional<qint64>> {scoreOf(stored, 1), scoreOf(stored, 2),
+                                                scoreOf(stored, 3)}),
+                 scores);
+        QCOMPARE(f.guides.trashScoresCache().size(), serviceName == u"Radarr"_s ? 79 : 109);
+    }
+
+    void qualityIdSearchesDepthFirst_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<std::optional<qint64>>("id");
+        QTest::newRow("quality in a group") << u"HDTV-1080p"_s << std::optional<qint64>(3);
+        QTest::newRow("group") << u"WEB 1080p"_s << std::optional<qint64>(1001);
+        QTest::newRow("top-level quality") << u"Unknown"_s << std::optional<qint64>(20);
+        QTest::newRow("absent") << u"Remux-2160p"_s << std::optional<qint64>();
+    }
+
+    void qualityIdSearchesDepthFirst()
+    {
+        QFETCH(QString, name);
+        QFETCH(std::optional<qint64>, id);
+        QCOMPARE(qualityprofile::qualityId(name, templateProfile().value(u"items"_s).toArray()),
+                 id);
+        QCOMPARE(qualityprofile::qualityId(name, QJsonArray()), std::optional<qint64>());
+    }
+
+    void mergeCopiesFlagsByName()
+    {
+        QJsonArray into = templateProfile().value(u"items"_s).toArray();
+        const QJsonArray before = into;
+        const QJsonArray from {
+            QJsonObject {{u"name"_s, u"Unknown"_s}, {u"allowed"_s, true}},
+            QJsonObject {{u"name"_s, u"Unknown"_s}, {u"allowed"_s, u"yes"_s}},
+            QJsonObject {{u"name"_s, u"HDTV-1080p"_s}, {u"allowed"_s, false}},
+        };
+        qualityprofile::mergeAllowedQualities(from, into);
+        // The later "Unknown" wins (not a boolean: false); the grouped HDTV-1080p and the
+        // nameless item are left alone.
+        QCOMPARE(into.at(2).toObject().value(u"allowed"_s), false);
+        into.replace(2, before.at(2));
+        QCOMPARE(into, before);
     }
 };
 

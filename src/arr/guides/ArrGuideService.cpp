@@ -11,6 +11,7 @@
 #include "platform/Http.h"
 
 #include <QJsonDocument>
+#include <QSet>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace std::chrono_literals;
@@ -170,6 +171,67 @@ QCoro::Task<std::optional<QJsonDocument>> fetchArrJSON(QString path, QString bas
     if (error.error != QJsonParseError::NoError)
         throw IntegrationError::unknown(error.errorString());
     co_return document;
+}
+
+QString animePreferenceName(ArrGuideService::AnimePreference preference)
+{
+    switch (preference) {
+    case ArrGuideService::AnimePreference::subbed:
+        return u"subbed"_s;
+    case ArrGuideService::AnimePreference::dubbed:
+        return u"dubbed"_s;
+    case ArrGuideService::AnimePreference::raws:
+        return u"raws"_s;
+    }
+    return QString();
+}
+
+// Sonarr's anime formats by preference: Anime Dual Audio, Dubs Only, Anime Raws.
+struct AnimeScores
+{
+    int dualAudio;
+    int dubsOnly;
+    int raws;
+};
+
+AnimeScores animeScoresFor(ArrGuideService::AnimePreference preference)
+{
+    switch (preference) {
+    case ArrGuideService::AnimePreference::dubbed:
+        return {200, 100, -10000};
+    case ArrGuideService::AnimePreference::raws:
+        return {100, 50, 500};
+    case ArrGuideService::AnimePreference::subbed:
+        break;
+    }
+    return {150, -10000, -10000};
+}
+
+const QString animeDualAudioID = u"418f50b10f1907201b6cfdf881f467b7"_s;
+const QString dubsOnlyID = u"9c14d194486c4014d422adc64092d794"_s;
+const QString animeRawsID = u"b4a1b3d705159cdca36d71e57ca86871"_s;
+
+// The guide's profile values written onto a server profile.
+void applyGuideValues(QJsonObject &profile, const QJsonObject &guide, bool upgradeExistingFiles)
+{
+    profile.insert(u"upgradeAllowed"_s,
+                   upgradeExistingFiles ? guide.value(u"upgradeAllowed"_s) : QJsonValue(false));
+    if (upgradeExistingFiles && !guide.contains(u"upgradeAllowed"_s))
+        profile.insert(u"upgradeAllowed"_s, true);
+    const std::pair<QString, int> scores[] = {
+        {u"minFormatScore"_s, 0}, {u"cutoffFormatScore"_s, 10000}, {u"minUpgradeFormatScore"_s, 1}};
+    for (const auto &[key, fallback] : scores)
+        profile.insert(key, guide.contains(key) ? guide.value(key) : QJsonValue(fallback));
+    if (!isArrayOfObjects(guide.value(u"items"_s)) || !isArrayOfObjects(profile.value(u"items"_s)))
+        return;
+    QJsonArray items = profile.value(u"items"_s).toArray();
+    qualityprofile::mergeAllowedQualities(guide.value(u"items"_s).toArray(), items);
+    profile.insert(u"items"_s, items);
+    const std::optional<QString> cutoff = textAt(guide, u"cutoff"_s);
+    const std::optional<qint64> cutoffID =
+        cutoff ? qualityprofile::qualityId(*cutoff, items) : std::nullopt;
+    if (cutoffID)
+        profile.insert(u"cutoff"_s, *cutoffID);
 }
 
 } // namespace
@@ -793,6 +855,255 @@ ArrGuideService::repairManagedProfiles(QString baseURL, QUuid connectionID, qint
             label, describe(std::current_exception())));
     }
     co_return DubQualityChange::unchanged;
+}
+
+QCoro::Task<std::optional<qint64>> ArrGuideService::applyTrashQualityProfile(
+    QString baseURL, QUuid connectionID, QString service, QString profileName,
+    std::optional<AnimePreference> animePreference, bool upgradeExistingFiles)
+{
+    const QString serviceLabel = labelOf(trashServiceOf(service));
+    const QUrl guideURL =
+        m_guides.fileURL(service, u"quality-profiles"_s, profileName + u".json"_s);
+    QPointer<ArrGuideService> self(this);
+    const auto warn = [&](const std::exception_ptr &failure) {
+        AppLogger::shared().warning(
+            u"⚠️ Could not apply TRaSH quality profile '%1' for %2: %3"_s.arg(
+                profileName, serviceLabel, describe(failure)));
+    };
+    QString key;
+    QJsonObject guide;
+    qint64 profileID = 0;
+    try {
+        key = co_await m_service.apiKey(connectionID);
+        const std::optional<QJsonObject> downloaded = co_await TrashGuides::fetchJSON(guideURL);
+        if (!downloaded) {
+            AppLogger::shared().warning(
+                u"⚠️ Could not download TRaSH quality profile '%1' for %2"_s.arg(profileName,
+                                                                                     serviceLabel));
+            co_return std::nullopt;
+        }
+        guide = *downloaded;
+        const std::optional<QString> name = textAt(guide, u"name"_s);
+        if (!name)
+            co_return std::nullopt;
+        const std::optional<QJsonDocument> listed =
+            co_await fetchArrJSON(u"qualityprofile"_s, baseURL, key);
+        if (!listed || !listed->isArray() || !isArrayOfObjects(listed->array()))
+            co_return std::nullopt;
+        const QJsonArray profiles = listed->array();
+        if (profiles.isEmpty()) {
+            AppLogger::shared().warning(
+                u"⚠️ No existing quality profiles on %1 to use as template"_s.arg(
+                    serviceLabel));
+            co_return std::nullopt;
+        }
+
+        const std::optional<QJsonObject> existing = firstNamed(profiles, *name);
+        const std::optional<qint64> existingID =
+            existing ? integerAt(*existing, u"id"_s) : std::nullopt;
+        if (existingID) {
+            AppLogger::shared().info(
+                u"🔄 %1 quality profile '%2' already exists (ID: %3) — updating in-place"_s.arg(
+                    serviceLabel, *name, QString::number(*existingID)));
+            QJsonObject profile = *existing;
+            applyGuideValues(profile, guide, upgradeExistingFiles);
+            std::optional<HttpRequest> write =
+                arrWrite(baseURL, u"/api/v3/qualityprofile/"_s + QString::number(*existingID), key,
+                         "PUT", profile);
+            if (!write)
+                co_return std::nullopt;
+            const HttpResponse answer = co_await platform::Http::send(std::move(*write));
+            if (!answer.isSuccess()) {
+                AppLogger::shared().warning(
+                    u"⚠️ Failed to update %1 quality profile '%2' (HTTP %3)"_s.arg(
+                        serviceLabel, *name, QString::number(answer.status)));
+                co_return std::nullopt;
+            }
+            AppLogger::shared().info(u"✅ Updated %1 quality profile '%2' (ID: %3)"_s.arg(
+                serviceLabel, *name, QString::number(*existingID)));
+            profileID = *existingID;
+        } else {
+            // A new profile starts as a copy of the server's first one, so every member the
+            // guide does not set has a value this server accepts.
+            QJsonObject profile = profiles.first().toObject();
+            profile.insert(u"name"_s, *name);
+            applyGuideValues(profile, guide, upgradeExistingFiles);
+            profile.remove(u"id"_s);
+            std::optional<HttpRequest> write =
+                arrWrite(baseURL, u"/api/v3/qualityprofile"_s, key, "POST", profile);
+            if (!write)
+                co_return std::nullopt;
+            const HttpResponse answer = co_await platform::Http::send(std::move(*write));
+            if (!answer.isSuccess()) {
+                AppLogger::shared().warning(
+                    u"⚠️ Could not create %1 quality profile '%2' (HTTP %3): %4"_s.arg(
+                        serviceLabel, *name, QString::number(answer.status),
+                        bodyText(answer.body)));
+                co_return std::nullopt;
+            }
+            const std::optional<qint64> createdID =
+                integerAt(QJsonDocument::fromJson(answer.body).object(), u"id"_s);
+            if (!createdID)
+                co_return std::nullopt;
+            AppLogger::shared().info(u"✅ Created %1 quality profile: '%2' (ID: %3)"_s.arg(
+                serviceLabel, *name, QString::number(*createdID)));
+            profileID = *createdID;
+        }
+    } catch (const IntegrationError &) {
+        warn(std::current_exception());
+        co_return std::nullopt;
+    } catch (const platform::HttpError &) {
+        warn(std::current_exception());
+        co_return std::nullopt;
+    }
+    // The profile stands even when scoring it fails.
+    if (self)
+        co_await self->applyTrashProfileScores(baseURL, key, profileID, guide, serviceLabel,
+                                               animePreference);
+    co_return profileID;
+}
+
+QCoro::Task<>
+ArrGuideService::applyTrashProfileScores(QString baseURL, QString apiKey, qint64 profileID,
+                                         QJsonObject definition, QString serviceName,
+                                         std::optional<AnimePreference> animePreference)
+{
+    const TrashService service =
+        serviceName == u"Radarr"_s ? TrashService::radarr : TrashService::sonarr;
+    QHash<QString, QString> wanted; // name -> guide id
+    const QJsonObject named = definition.value(u"formatItems"_s).toObject();
+    for (auto item = named.begin(); item != named.end(); ++item) {
+        if (item.value().isString())
+            wanted.insert(item.key(), item.value().toString());
+    }
+    AppLogger::shared().info(
+        u"📊 %1 quality profile has %2 custom format entries from TRaSH profile definition"_s.arg(
+            serviceName, QString::number(wanted.size())));
+
+    if (m_trashScores.isEmpty()) {
+        const QHash<QString, int> &builtIn = builtInTrashScores(service);
+        for (auto row = builtIn.cbegin(); row != builtIn.cend(); ++row)
+            m_trashScores.insert(row.key(), {{u"default"_s, row.value()}});
+        AppLogger::shared().info(u"📊 Loaded %1 scores from built-in TRaSH Guides data for %2"_s.arg(
+            QString::number(m_trashScores.size()), serviceName));
+    }
+    if (animePreference && serviceName == u"Sonarr"_s) {
+        const AnimeScores anime = animeScoresFor(*animePreference);
+        m_trashScores.insert(animeDualAudioID, {{u"default"_s, anime.dualAudio}});
+        m_trashScores.insert(dubsOnlyID, {{u"default"_s, anime.dubsOnly}});
+        m_trashScores.insert(animeRawsID, {{u"default"_s, anime.raws}});
+        AppLogger::shared().info(u"📊 Applied anime preference '%1' score overrides for %2"_s.arg(
+            animePreferenceName(*animePreference), serviceName));
+    }
+    // Read now: the cache may change while the requests below are out.
+    const TrashScores scores = m_trashScores;
+    const QHash<QString, QString> &builtInIDs = builtInTrashIDs(service);
+
+    QHash<QString, qint64> serverFormats;
+    try {
+        std::optional<HttpRequest> read = arrRequest(baseURL, u"/api/v3/customformat"_s, apiKey);
+        std::optional<QJsonDocument> formats;
+        if (read) {
+            const HttpResponse answer = co_await platform::Http::send(std::move(*read));
+            formats = successBody(answer);
+        }
+        if (!formats || !formats->isArray() || !isArrayOfObjects(formats->array()))
+            throw IntegrationError(IntegrationError::Case::connectionFailed);
+        for (const QJsonValue &format : formats->array()) {
+            const std::optional<QString> name = textAt(format.toObject(), u"name"_s);
+            const std::optional<qint64> id = integerAt(format.toObject(), u"id"_s);
+            if (name && id)
+                serverFormats.insert(*name, *id);
+        }
+    } catch (const std::exception &) {
+        AppLogger::shared().warning(
+            u"⚠️ %1 could not fetch custom formats from server"_s.arg(serviceName));
+        co_return;
+    }
+    AppLogger::shared().info(u"📊 %1 server has %2 custom formats"_s.arg(
+        serviceName, QString::number(serverFormats.size())));
+
+    const QString path = u"/api/v3/qualityprofile/"_s + QString::number(profileID);
+    QJsonObject profile;
+    try {
+        std::optional<HttpRequest> read = arrRequest(baseURL, path, apiKey);
+        std::optional<QJsonDocument> body;
+        if (read) {
+            const HttpResponse answer = co_await platform::Http::send(std::move(*read));
+            body = successBody(answer);
+        }
+        if (!body || !body->isObject())
+            throw IntegrationError(IntegrationError::Case::connectionFailed);
+        profile = body->object();
+    } catch (const std::exception &) {
+        AppLogger::shared().warning(u"⚠️ %1 could not fetch quality profile %2"_s.arg(
+            serviceName, QString::number(profileID)));
+        co_return;
+    }
+
+    QJsonArray items = arrjson::objectListAt(profile, u"formatItems"_s);
+    QHash<qint64, qsizetype> indexByFormat;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (const std::optional<qint64> format = integerAt(items.at(i).toObject(), u"format"_s))
+            indexByFormat.insert(*format, i);
+    }
+    const auto setScore = [&](const QString &name, qint64 id, const QString &guideID) {
+        const int score = scores.value(guideID).value(u"default"_s, 0);
+        const auto at = indexByFormat.constFind(id);
+        if (at != indexByFormat.constEnd()) {
+            QJsonObject item = items.at(*at).toObject();
+            item.insert(u"score"_s, score);
+            items.replace(*at, item);
+        } else {
+            indexByFormat.insert(id, items.size());
+            items.append(QJsonObject {{u"format"_s, id}, {u"name"_s, name}, {u"score"_s, score}});
+        }
+    };
+    int fromDefinition = 0;
+    QSet<qint64> matched;
+    for (auto entry = wanted.cbegin(); entry != wanted.cend(); ++entry) {
+        const auto server = serverFormats.constFind(entry.key());
+        if (server == serverFormats.constEnd())
+            continue;
+        setScore(entry.key(), *server, entry.value());
+        matched.insert(*server);
+        ++fromDefinition;
+    }
+    // Formats the definition does not name are scored when the built-in data knows them.
+    int byName = 0;
+    for (auto server = serverFormats.cbegin(); server != serverFormats.cend(); ++server) {
+        if (matched.contains(server.value()))
+            continue;
+        const auto guideID = builtInIDs.constFind(server.key());
+        if (guideID == builtInIDs.constEnd() || !scores.contains(*guideID))
+            continue;
+        setScore(server.key(), server.value(), *guideID);
+        ++byName;
+    }
+    AppLogger::shared().info(
+        u"📊 %1 scored %2 CFs from profile definition + %3 additional CFs by name matching"_s.arg(
+            serviceName, QString::number(fromDefinition), QString::number(byName)));
+
+    profile.insert(u"formatItems"_s, items);
+    std::optional<HttpRequest> write = arrWrite(baseURL, path, apiKey, "PUT", profile);
+    if (!write)
+        co_return;
+    try {
+        const HttpResponse answer = co_await platform::Http::send(std::move(*write));
+        if (answer.isSuccess())
+            AppLogger::shared().info(
+                u"✅ Updated %1 quality profile '%2' with %3 custom format scores"_s.arg(
+                    serviceName, textAt(profile, u"name"_s).value_or(QString()),
+                    QString::number(fromDefinition + byName)));
+        else
+            AppLogger::shared().warning(
+                u"⚠️ Failed to update %1 quality profile scores (profile ID: %2, HTTP %3)"_s
+                    .arg(serviceName, QString::number(profileID), QString::number(answer.status)));
+    } catch (const platform::HttpError &error) {
+        AppLogger::shared().warning(
+            u"⚠️ Failed to update %1 quality profile scores (profile ID: %2, network error: %3)"_s
+                .arg(serviceName, QString::number(profileID), error.message()));
+    }
 }
 
 } // namespace kivora

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -89,6 +90,25 @@ public:
                                                         std::optional<QString> animePreference,
                                                         bool dubQualityEnabledByApp,
                                                         bool upgradeExistingFiles);
+
+    enum class AnimePreference { subbed, dubbed, raws };
+
+    // Brings a TRaSH Guides quality profile ("hd-bluray-web", "web-1080p", ...) of "radarr" or
+    // "sonarr" onto the server: the profile of the guide's name is updated in place, else one is
+    // created from the server's first profile. Then its custom formats are scored. The profile's
+    // id, or nothing when anything failed. With `upgradeExistingFiles` off, the profile never
+    // allows upgrades.
+    QCoro::Task<std::optional<qint64>>
+    applyTrashQualityProfile(QString baseURL, QUuid connectionID, QString service,
+                             QString profileName, std::optional<AnimePreference> animePreference,
+                             bool upgradeExistingFiles);
+    // Scores one profile's custom formats from a guide profile definition, with the score cache
+    // (seeded from the built-in scores when empty) for the scores and, for formats the
+    // definition does not name, the built-in name table. `serviceName` "Radarr" picks Radarr's
+    // tables, anything else Sonarr's; an anime preference counts for Sonarr only.
+    QCoro::Task<> applyTrashProfileScores(QString baseURL, QString apiKey, qint64 profileID,
+                                          QJsonObject definition, QString serviceName,
+                                          std::optional<AnimePreference> animePreference);
 
 private:
     QString label() const;

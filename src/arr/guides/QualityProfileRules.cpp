@@ -118,4 +118,44 @@ QJsonArray settingQuality(const QString &quality, bool allowed, QJsonArray items
     return items;
 }
 
+void mergeAllowedQualities(const QJsonArray &from, QJsonArray &into)
+{
+    QHash<QString, bool> allowed;
+    for (const QJsonValue &item : from) {
+        const QJsonValue flag = item.toObject().value(u"allowed"_s);
+        allowed.insert(item.toObject().value(u"name"_s).toString(), flag.isBool() && flag.toBool());
+    }
+    for (qsizetype i = 0; i < into.size(); ++i) {
+        QJsonObject item = into.at(i).toObject();
+        std::optional<QString> name = arrjson::textAt(item, u"name"_s);
+        if (!name)
+            name = arrjson::textAt(item.value(u"quality"_s).toObject(), u"name"_s);
+        if (!name || !allowed.contains(*name))
+            continue;
+        item.insert(u"allowed"_s, allowed.value(*name));
+        into.replace(i, item);
+    }
+}
+
+std::optional<qint64> qualityId(const QString &name, const QJsonArray &items)
+{
+    for (const QJsonValue &value : items) {
+        const QJsonObject item = value.toObject();
+        if (arrjson::textAt(item, u"name"_s) == name) {
+            if (const std::optional<qint64> id = integerAt(item, u"id"_s))
+                return id;
+        }
+        const QJsonObject quality = item.value(u"quality"_s).toObject();
+        if (arrjson::textAt(quality, u"name"_s) == name) {
+            if (const std::optional<qint64> id = integerAt(quality, u"id"_s))
+                return id;
+        }
+        if (arrjson::isArrayOfObjects(item.value(u"items"_s))) {
+            if (const std::optional<qint64> id = qualityId(name, item.value(u"items"_s).toArray()))
+                return id;
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace kivora::qualityprofile

@@ -52,5 +52,13 @@ std::optional<bool> isQualityAllowed(const QString &quality, const QJsonArray &i
 // `items` with that item's flag set (the same list when there is no such item).
 QJsonArray settingQuality(const QString &quality, bool allowed, QJsonArray items);
 
+// Copies the "allowed" flags of `from` (keyed by "name"; the later of two wins) onto the
+// top-level items of `into` with that name (their own "name", else their quality's). Nothing
+// is added or removed.
+void mergeAllowedQualities(const QJsonArray &from, QJsonArray &into);
+// The id of the quality or group of that name, depth first in list order: a group by its own
+// "name" and "id", a quality by its "quality" object's.
+std::optional<qint64> qualityId(const QString &name, const QJsonArray &items);
+
 } // namespace qualityprofile
 } // namespace kivora
