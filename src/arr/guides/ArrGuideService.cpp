@@ -80,16 +80,30 @@ QString bodyText(const QByteArray &body, qsizetype limit = -1)
     return limit < 0 ? *text : text->left(limit);
 }
 
-// The parsed JSON of a successful answer, or nothing.
-std::optional<QJsonDocument> successBody(const HttpResponse &response)
+// The JSON of a successful GET of `path`; nothing for a refusal, a body that is no JSON or an
+// address that is no URL. A failed transfer throws.
+QCoro::Task<std::optional<QJsonDocument>> readJSON(QString baseURL, QString path, QString apiKey)
 {
-    if (!response.isSuccess())
-        return std::nullopt;
+    std::optional<HttpRequest> read = arrRequest(baseURL, path, apiKey);
+    if (!read)
+        co_return std::nullopt;
+    const HttpResponse answer = co_await platform::Http::send(std::move(*read));
+    if (!answer.isSuccess())
+        co_return std::nullopt;
     QJsonParseError error {};
-    const QJsonDocument document = QJsonDocument::fromJson(response.body, &error);
+    const QJsonDocument document = QJsonDocument::fromJson(answer.body, &error);
     if (error.error != QJsonParseError::NoError)
-        return std::nullopt;
-    return document;
+        co_return std::nullopt;
+    co_return document;
+}
+
+// The records of a successful list answer; nothing for any other answer.
+QCoro::Task<std::optional<QJsonArray>> readObjectList(QString baseURL, QString path, QString apiKey)
+{
+    const std::optional<QJsonDocument> document = co_await readJSON(baseURL, path, apiKey);
+    if (!document || !document->isArray() || !isArrayOfObjects(document->array()))
+        co_return std::nullopt;
+    co_return document->array();
 }
 
 // The first record whose "name" is exactly `name`.
@@ -136,25 +150,6 @@ void setSizes(QJsonObject &definition, const qualityprofile::Sizes &sizes)
     definition.insert(u"maxSize"_s, sizes.max);
 }
 
-// The server's quality definitions; nothing when it refuses or answers another shape. Throws
-// on a failed transfer and, as IntegrationError, on a body that is no JSON.
-QCoro::Task<std::optional<QJsonArray>> qualityDefinitions(QString baseURL, QString apiKey)
-{
-    std::optional<HttpRequest> read = arrRequest(baseURL, u"/api/v3/qualitydefinition"_s, apiKey);
-    if (!read)
-        co_return std::nullopt;
-    const HttpResponse answer = co_await platform::Http::send(std::move(*read));
-    if (!answer.isSuccess())
-        co_return std::nullopt;
-    QJsonParseError error {};
-    const QJsonDocument document = QJsonDocument::fromJson(answer.body, &error);
-    if (error.error != QJsonParseError::NoError)
-        throw IntegrationError::unknown(error.errorString());
-    if (!document.isArray() || !isArrayOfObjects(document.array()))
-        co_return std::nullopt;
-    co_return document.array();
-}
-
 // The JSON of GET /api/v3/<path>; nothing for a refusal or an address that is no URL. Throws
 // on a failed transfer and, as IntegrationError, on a body that is no JSON.
 QCoro::Task<std::optional<QJsonDocument>> fetchArrJSON(QString path, QString baseURL,
@@ -171,6 +166,30 @@ QCoro::Task<std::optional<QJsonDocument>> fetchArrJSON(QString path, QString bas
     if (error.error != QJsonParseError::NoError)
         throw IntegrationError::unknown(error.errorString());
     co_return document;
+}
+
+// The server's quality definitions; nothing when it refuses or answers another shape. Throws
+// on a failed transfer and, as IntegrationError, on a body that is no JSON.
+QCoro::Task<std::optional<QJsonArray>> qualityDefinitions(QString baseURL, QString apiKey)
+{
+    const std::optional<QJsonDocument> document =
+        co_await fetchArrJSON(u"qualitydefinition"_s, baseURL, apiKey);
+    if (!document || !document->isArray() || !isArrayOfObjects(document->array()))
+        co_return std::nullopt;
+    co_return document->array();
+}
+
+// Sends the whole list of quality definitions back; nothing when the address is no URL.
+QCoro::Task<std::optional<HttpResponse>> writeQualityDefinitions(QString baseURL, QString apiKey,
+                                                                 QJsonArray definitions)
+{
+    std::optional<HttpRequest> write =
+        arrRequest(baseURL, u"/api/v3/qualitydefinition/update"_s, apiKey, "PUT");
+    if (!write)
+        co_return std::nullopt;
+    write->headers.set("Content-Type", "application/json");
+    write->body = QJsonDocument(definitions).toJson(QJsonDocument::Compact);
+    co_return co_await platform::Http::send(std::move(*write));
 }
 
 QString animePreferenceName(ArrGuideService::AnimePreference preference)
@@ -254,18 +273,15 @@ QCoro::Task<bool> ArrGuideService::ensureCustomFormat(QString name, QJsonArray s
     std::exception_ptr failure;
     try {
         const QString key = co_await m_service.apiKey(connectionID);
-        std::optional<HttpRequest> list = arrRequest(baseURL, u"/api/v3/customformat"_s, key);
-        if (!list)
-            co_return false;
-        const HttpResponse listed = co_await platform::Http::send(std::move(*list));
-        const std::optional<QJsonDocument> formats = successBody(listed);
-        if (!formats || !formats->isArray() || !isArrayOfObjects(formats->array()))
+        const std::optional<QJsonArray> formats =
+            co_await readObjectList(baseURL, u"/api/v3/customformat"_s, key);
+        if (!formats)
             co_return false;
 
         QJsonObject wanted {{u"name"_s, name},
                             {u"includeCustomFormatWhenRenaming"_s, false},
                             {u"specifications"_s, specifications}};
-        const std::optional<QJsonObject> found = firstNamed(formats->array(), name);
+        const std::optional<QJsonObject> found = firstNamed(*formats, name);
         const std::optional<qint64> id =
             found ? integerAt(*found, u"id"_s) : std::optional<qint64>();
         if (id) {
@@ -360,41 +376,29 @@ QCoro::Task<> ArrGuideService::scoreInProfiles(QString name, QString baseURL, QS
             u"Could not score '%1' on %2 profiles: %3"_s.arg(name, serviceName, describe(failure)));
     };
     try {
-        std::optional<HttpRequest> formatsRead =
-            arrRequest(baseURL, u"/api/v3/customformat"_s, apiKey);
-        if (!formatsRead)
+        const std::optional<QJsonArray> formats =
+            co_await readObjectList(baseURL, u"/api/v3/customformat"_s, apiKey);
+        if (!formats)
             co_return;
-        const HttpResponse formatsAnswer = co_await platform::Http::send(std::move(*formatsRead));
-        const std::optional<QJsonDocument> formats = successBody(formatsAnswer);
-        if (!formats || !formats->isArray() || !isArrayOfObjects(formats->array()))
-            co_return;
-        const std::optional<QJsonObject> format = firstNamed(formats->array(), name);
+        const std::optional<QJsonObject> format = firstNamed(*formats, name);
         const std::optional<qint64> formatID =
             format ? integerAt(*format, u"id"_s) : std::optional<qint64>();
         if (!formatID)
             co_return;
 
-        std::optional<HttpRequest> profilesRead =
-            arrRequest(baseURL, u"/api/v3/qualityprofile"_s, apiKey);
-        if (!profilesRead)
-            co_return;
-        const HttpResponse profilesAnswer = co_await platform::Http::send(std::move(*profilesRead));
-        const std::optional<QJsonDocument> profiles = successBody(profilesAnswer);
-        if (!profiles || !profiles->isArray() || !isArrayOfObjects(profiles->array()))
+        const std::optional<QJsonArray> profiles =
+            co_await readObjectList(baseURL, u"/api/v3/qualityprofile"_s, apiKey);
+        if (!profiles)
             co_return;
 
-        for (const QJsonValue &listed : profiles->array()) {
+        for (const QJsonValue &listed : *profiles) {
             const std::optional<qint64> profileID = integerAt(listed.toObject(), u"id"_s);
             if (!profileID)
                 continue;
             const QString path = u"/api/v3/qualityprofile/"_s + QString::number(*profileID);
-            std::optional<HttpRequest> read = arrRequest(baseURL, path, apiKey);
-            if (!read)
-                continue;
             std::optional<QJsonDocument> profileBody;
             try {
-                const HttpResponse answer = co_await platform::Http::send(std::move(*read));
-                profileBody = successBody(answer);
+                profileBody = co_await readJSON(baseURL, path, apiKey);
             } catch (const platform::HttpError &) {
                 continue;
             }
@@ -705,21 +709,18 @@ QCoro::Task<> ArrGuideService::applyTrashQualitySizes(QString baseURL, QUuid con
         }
 
         // Sent even when nothing matched: the write is the same whole list either way.
-        std::optional<HttpRequest> write =
-            arrRequest(baseURL, u"/api/v3/qualitydefinition/update"_s, key, "PUT");
-        if (!write)
+        const std::optional<HttpResponse> answer =
+            co_await writeQualityDefinitions(baseURL, key, *definitions);
+        if (!answer)
             co_return;
-        write->headers.set("Content-Type", "application/json");
-        write->body = QJsonDocument(*definitions).toJson(QJsonDocument::Compact);
-        const HttpResponse answer = co_await platform::Http::send(std::move(*write));
-        if (answer.isSuccess())
+        if (answer->isSuccess())
             AppLogger::shared().info(
                 u"✅ %1 quality sizes updated (%2 qualities from TRaSH '%3' profile)"_s.arg(
                     serviceLabel, QString::number(applied), sizeProfile));
         else
             AppLogger::shared().warning(
                 u"⚠️ Could not update %1 quality sizes (HTTP %2): %3"_s.arg(
-                    serviceLabel, QString::number(answer.status), bodyText(answer.body)));
+                    serviceLabel, QString::number(answer->status), bodyText(answer->body)));
     } catch (const IntegrationError &) {
         warn(std::current_exception());
     } catch (const platform::HttpError &) {
@@ -752,20 +753,17 @@ QCoro::Task<> ArrGuideService::capUncappedQualitySizes(QString baseURL, QUuid co
         }
         if (capped == 0)
             co_return;
-        std::optional<HttpRequest> write =
-            arrRequest(baseURL, u"/api/v3/qualitydefinition/update"_s, key, "PUT");
-        if (!write)
+        const std::optional<HttpResponse> answer =
+            co_await writeQualityDefinitions(baseURL, key, *definitions);
+        if (!answer)
             co_return;
-        write->headers.set("Content-Type", "application/json");
-        write->body = QJsonDocument(*definitions).toJson(QJsonDocument::Compact);
-        const HttpResponse answer = co_await platform::Http::send(std::move(*write));
-        if (answer.isSuccess())
+        if (answer->isSuccess())
             AppLogger::shared().info(u"%1 config sync: capped %2 uncapped quality sizes"_s.arg(
                 label, QString::number(capped)));
         else
             AppLogger::shared().warning(
                 u"%1 config sync: could not cap quality sizes (HTTP %2): %3"_s.arg(
-                    label, QString::number(answer.status), bodyText(answer.body)));
+                    label, QString::number(answer->status), bodyText(answer->body)));
     } catch (const IntegrationError &) {
         warn(std::current_exception());
     } catch (const platform::HttpError &) {
@@ -1001,15 +999,11 @@ ArrGuideService::applyTrashProfileScores(QString baseURL, QString apiKey, qint64
 
     QHash<QString, qint64> serverFormats;
     try {
-        std::optional<HttpRequest> read = arrRequest(baseURL, u"/api/v3/customformat"_s, apiKey);
-        std::optional<QJsonDocument> formats;
-        if (read) {
-            const HttpResponse answer = co_await platform::Http::send(std::move(*read));
-            formats = successBody(answer);
-        }
-        if (!formats || !formats->isArray() || !isArrayOfObjects(formats->array()))
+        const std::optional<QJsonArray> formats =
+            co_await readObjectList(baseURL, u"/api/v3/customformat"_s, apiKey);
+        if (!formats)
             throw IntegrationError(IntegrationError::Case::connectionFailed);
-        for (const QJsonValue &format : formats->array()) {
+        for (const QJsonValue &format : *formats) {
             const std::optional<QString> name = textAt(format.toObject(), u"name"_s);
             const std::optional<qint64> id = integerAt(format.toObject(), u"id"_s);
             if (name && id)
@@ -1026,12 +1020,7 @@ ArrGuideService::applyTrashProfileScores(QString baseURL, QString apiKey, qint64
     const QString path = u"/api/v3/qualityprofile/"_s + QString::number(profileID);
     QJsonObject profile;
     try {
-        std::optional<HttpRequest> read = arrRequest(baseURL, path, apiKey);
-        std::optional<QJsonDocument> body;
-        if (read) {
-            const HttpResponse answer = co_await platform::Http::send(std::move(*read));
-            body = successBody(answer);
-        }
+        const std::optional<QJsonDocument> body = co_await readJSON(baseURL, path, apiKey);
         if (!body || !body->isObject())
             throw IntegrationError(IntegrationError::Case::connectionFailed);
         profile = body->object();

@@ -13,12 +13,13 @@ using arrjson::integerAt;
 
 int blockFormatScore(const QJsonObject &profile)
 {
-    // Summed wide: a server's scores are its own, and this must not overflow on odd ones.
+    // A server's scores are its own: the sum stops growing long before it could overflow.
+    constexpr qint64 maxSummed = qint64(1) << 53;
     qint64 positive = 0;
     for (const QJsonValue &item : arrjson::objectListAt(profile, u"formatItems"_s)) {
         const std::optional<qint64> score = integerAt(item.toObject(), u"score"_s);
         if (score && *score > 0)
-            positive += *score;
+            positive = std::min(positive + *score, maxSummed);
     }
     const qint64 score = integerAt(profile, u"minFormatScore"_s).value_or(0) - positive - 10000;
     return int(std::clamp<qint64>(score, std::numeric_limits<int>::min(),

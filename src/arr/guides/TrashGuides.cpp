@@ -1,5 +1,6 @@
 #include "arr/guides/TrashGuides.h"
 
+#include "arr/guides/ArrJson.h"
 #include "platform/Http.h"
 
 #include <QJsonArray>
@@ -11,6 +12,7 @@ using namespace std::chrono_literals;
 namespace kivora {
 namespace {
 
+using arrjson::isArrayOfObjects;
 using platform::HttpRequest;
 using platform::HttpResponse;
 
@@ -47,15 +49,6 @@ QCoro::Task<std::optional<HttpResponse>> answerTo(HttpRequest request)
     } catch (const platform::HttpError &) {
         co_return std::nullopt;
     }
-}
-
-bool isArrayOfObjects(const QJsonValue &value)
-{
-    if (!value.isArray())
-        return false;
-    const QJsonArray array = value.toArray();
-    return std::all_of(array.begin(), array.end(),
-                       [](const QJsonValue &item) { return item.isObject(); });
 }
 
 } // namespace
