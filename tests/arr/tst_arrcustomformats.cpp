@@ -7,6 +7,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 Q_DECLARE_METATYPE(kivora::test::FakeAnswer)
 Q_DECLARE_METATYPE(std::optional<qint64>)
 
@@ -217,6 +219,10 @@ private slots:
         QTest::newRow("minimum 0; 1800, 1000, 500")
             << profile(1, {formatItem(1, 1800), formatItem(2, 1000), formatItem(3, 500)}) << -13300;
         QTest::newRow("no minimum, no items") << QJsonObject() << -10000;
+        QJsonArray huge;
+        for (int i = 0; i < 1200; ++i)
+            huge.append(formatItem(i, qint64(8'000'000'000'000'000)));
+        QTest::newRow("scores past any sum") << profile(1, huge) << std::numeric_limits<int>::min();
         QTest::newRow("scores that are no integers")
             << QJsonObject {{u"minFormatScore"_s, u"100"_s},
                             {u"formatItems"_s,
