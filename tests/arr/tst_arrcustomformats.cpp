@@ -5,6 +5,7 @@
 #include "support/LogWatch.h"
 #include "support/RunTask.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 #include <limits>
@@ -93,6 +94,45 @@ private slots:
         QCOMPARE(customformat::specificationKey(condition),
                  u"LanguageSpecification|true|false|exceptLanguage=false&value=4"_s);
         QCOMPARE(customformat::specificationKeys(QJsonValue(u"x"_s)), QStringList());
+    }
+
+    void blockExpressionsMatchWhatTheyBlock_data()
+    {
+        QTest::addColumn<int>("format"); // 0 hash, 1 audio description, 2 executable
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("matches");
+        QTest::newRow("hex hash") << 0 << u"0123456789ABCDEF0123456789abcdef"_s << true;
+        QTest::newRow("long run of letters") << 0 << u"aVeryLongReleaseNameWithoutDots"_s << true;
+        QTest::newRow("ordinary name") << 0 << u"Heat.1995.1080p.BluRay.x264-GRP"_s << false;
+        QTest::newRow("audio description") << 1 << u"Heat.1995.Audio.Description.1080p"_s << true;
+        QTest::newRow("DVS tag") << 1 << u"Heat 1995 DVS 1080p"_s << true;
+        QTest::newRow("DVS inside a word") << 1 << u"Heat.1995.ADVSM.1080p"_s << false;
+        QTest::newRow("executable") << 2 << u"Heat.1995.1080p.WEB-DL.exe"_s << true;
+        QTest::newRow("exe not at the end") << 2 << u"Heat.1995.exe.1080p"_s << false;
+    }
+
+    void blockExpressionsMatchWhatTheyBlock()
+    {
+        QFETCH(int, format);
+        QFETCH(QString, title);
+        QFETCH(bool, matches);
+        const customformat::BlockFormat *formats[] = {&customformat::hashNameBlockFormat(),
+                                                      &customformat::audioDescriptionBlockFormat(),
+                                                      &customformat::executableBlockFormat()};
+        bool matched = false;
+        for (const QJsonValue &condition : formats[format]->specifications) {
+            const QString expression = condition.toObject()
+                                           .value(u"fields"_s)
+                                           .toArray()
+                                           .first()
+                                           .toObject()
+                                           .value(u"value"_s)
+                                           .toString();
+            const QRegularExpression pattern(expression);
+            QVERIFY2(pattern.isValid(), qPrintable(expression));
+            matched = matched || pattern.match(title).hasMatch();
+        }
+        QCOMPARE(matched, matches);
     }
 
     void upsertMatchesTheExactNameAndComparesConditions_data()
