@@ -81,8 +81,43 @@ FakeArr::FakeArr(Kind kind, QString key)
                                              {u"version"_s, version},
                                              {u"urlBase"_s, QString()}});
     });
-    route("GET", u"/api/v3/qualityprofile"_s,
-          [this](const RecordedRequest &) { return FakeAnswer::json(200, qualityProfiles); });
+    for (QJsonArray *records : {&customFormats, &qualityProfiles}) {
+        const QString path = records == &customFormats ? u"/api/v3/customformat"_s
+                                                       : u"/api/v3/qualityprofile"_s;
+        route("GET", path, [records](const RecordedRequest &) {
+            return FakeAnswer::json(200, *records);
+        });
+        route("POST", path, [records](const RecordedRequest &request) {
+            QJsonObject record = request.json().object();
+            record.insert(u"id"_s, nextId(*records));
+            records->append(record);
+            return FakeAnswer::json(201, record);
+        });
+        route("GET", path + u"/*"_s, [records](const RecordedRequest &request) {
+            const qsizetype at = indexOfId(*records, lastId(request));
+            return at < 0 ? FakeAnswer(404) : FakeAnswer::json(200, records->at(at).toObject());
+        });
+        route("PUT", path + u"/*"_s, [records](const RecordedRequest &request) {
+            const qsizetype at = indexOfId(*records, lastId(request));
+            if (at < 0)
+                return FakeAnswer(404);
+            records->replace(at, request.json().object());
+            return FakeAnswer::json(202, records->at(at).toObject());
+        });
+        route("DELETE", path + u"/*"_s, [records](const RecordedRequest &request) {
+            const qsizetype at = indexOfId(*records, lastId(request));
+            if (at < 0)
+                return FakeAnswer(404);
+            records->removeAt(at);
+            return FakeAnswer(200);
+        });
+    }
+    route("GET", u"/api/v3/qualitydefinition"_s,
+          [this](const RecordedRequest &) { return FakeAnswer::json(200, qualityDefinitions); });
+    route("PUT", u"/api/v3/qualitydefinition/update"_s, [this](const RecordedRequest &request) {
+        qualityDefinitions = request.json().array();
+        return FakeAnswer::json(202, qualityDefinitions);
+    });
     route("GET", u"/api/v3/rootfolder"_s,
           [this](const RecordedRequest &) { return FakeAnswer::json(200, rootFolders); });
     route("POST", u"/api/v3/rootfolder"_s, [this](const RecordedRequest &request) {

@@ -22,7 +22,11 @@ namespace kivora::test {
 // gets 401 with an empty body. Lists are the public members, read at each request, so a test can
 // change them between calls. Routes:
 //   GET  /api/v3/system/status         {"appName": "Sonarr"|"Radarr", "version", ...}
-//   GET  /api/v3/qualityprofile        qualityProfiles
+//   GET  /api/v3/customformat          customFormats; POST adds one with the next id (201);
+//        /api/v3/customformat/<id>     PUT replaces it (202), DELETE drops it; 404 when none
+//   GET  /api/v3/qualitydefinition     qualityDefinitions; PUT .../update replaces the list
+//   GET  /api/v3/qualityprofile        qualityProfiles; POST adds one with the next id (201);
+//        /api/v3/qualityprofile/<id>   GET reads one, PUT replaces it (202); 404 when none
 //   GET  /api/v3/rootfolder            rootFolders; POST adds {"path"} with the next id
 //   GET  /api/v3/tag                   tags; POST adds {"label"} with the next id
 //   POST /api/v3/downloadclient/testall  downloadClientResults, with downloadClientStatus
@@ -65,6 +69,8 @@ public:
 
     QString apiKey;
     QString version = QStringLiteral("4.0.0.0");
+    QJsonArray customFormats;
+    QJsonArray qualityDefinitions;
     QJsonArray qualityProfiles;
     QJsonArray rootFolders;
     QJsonArray tags;
