@@ -1,0 +1,13 @@
+#pragma once
+
+class QQmlEngine;
+
+namespace kivora::ui {
+
+class Theme;
+
+// Readies an engine for the Kivora.Ui module: `theme` becomes its Theme singleton (the engine
+// never owns it, and it must outlive the engine). Call before the engine loads anything.
+void installDesignSystem(QQmlEngine &engine, Theme &theme);
+
+} // namespace kivora::ui
