@@ -1,5 +1,6 @@
 #include "ui/shared/DesignSystemSetup.h"
 
+#include "ui/shared/SymbolImageProvider.h"
 #include "ui/shared/Theme.h"
 
 #include <QQmlEngine>
@@ -17,6 +18,8 @@ void installDesignSystem(QQmlEngine &engine, Theme &theme)
     qml_register_types_Kivora_Ui();
     engine.addImportPath(u"qrc:/qt/qml"_s);
     theme.lendTo(engine);
+    // The engine takes ownership of the provider.
+    engine.addImageProvider(u"symbol"_s, new SymbolImageProvider);
 }
 
 } // namespace kivora::ui
