@@ -1,3 +1,4 @@
+#include "ui/ColorAssertions.h"
 #include "ui/shared/DesignSystem.h"
 #include "ui/shared/DesignTokens.h"
 #include "ui/shared/Motion.h"
@@ -9,29 +10,9 @@ using namespace Qt::Literals::StringLiterals;
 using namespace kivora;
 using namespace kivora::ui;
 
-namespace {
-
-QColor rgb(int red, int green, int blue, qreal alpha = 1)
-{
-    return QColor::fromRgbF(float(red / 255.0), float(green / 255.0), float(blue / 255.0),
-                            float(alpha));
-}
-
-QColor grey(qreal level, qreal alpha = 1)
-{
-    return QColor::fromRgbF(float(level), float(level), float(level), float(alpha));
-}
-
-// Equal to the precision a colour is drawn with.
-bool sameColor(const QColor &actual, const QColor &expected)
-{
-    const QColor a = actual.toRgb();
-    const QColor e = expected.toRgb();
-    return qAbs(a.redF() - e.redF()) < 1e-3 && qAbs(a.greenF() - e.greenF()) < 1e-3
-        && qAbs(a.blueF() - e.blueF()) < 1e-3 && qAbs(a.alphaF() - e.alphaF()) < 1e-3;
-}
-
-} // namespace
+using test::grey;
+using test::rgb;
+using test::sameColor;
 
 class TestDesignTokens : public QObject
 {

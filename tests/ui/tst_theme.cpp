@@ -1,4 +1,5 @@
 #include "support/SettingsStoreFixture.h"
+#include "ui/ColorAssertions.h"
 #include "ui/shared/DesignSystemSetup.h"
 #include "ui/shared/Theme.h"
 
@@ -13,23 +14,8 @@
 using namespace Qt::Literals::StringLiterals;
 using namespace kivora;
 
-namespace {
-
-QColor rgb(int red, int green, int blue, qreal alpha = 1)
-{
-    return QColor::fromRgbF(float(red / 255.0), float(green / 255.0), float(blue / 255.0),
-                            float(alpha));
-}
-
-bool sameColor(const QColor &actual, const QColor &expected)
-{
-    const QColor a = actual.toRgb();
-    const QColor e = expected.toRgb();
-    return qAbs(a.redF() - e.redF()) < 1e-3 && qAbs(a.greenF() - e.greenF()) < 1e-3
-        && qAbs(a.blueF() - e.blueF()) < 1e-3 && qAbs(a.alphaF() - e.alphaF()) < 1e-3;
-}
-
-} // namespace
+using test::rgb;
+using test::sameColor;
 
 class TestTheme : public QObject
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/settings/SettingsValueTypes.h"
+
 #include <QColor>
 
 // The small builders the colour tables are written with.
@@ -37,6 +39,20 @@ inline QColor withAlpha(QColor color, qreal opacity)
 {
     color.setAlphaF(float(opacity));
     return color;
+}
+
+// One row of a themed table: the colour for `theme`.
+inline QColor themed(AppTheme theme, const QColor &purple, const QColor &dark, const QColor &light)
+{
+    switch (theme) {
+    case AppTheme::purple:
+        return purple;
+    case AppTheme::dark:
+        return dark;
+    case AppTheme::light:
+        return light;
+    }
+    return purple;
 }
 
 // Named system colours, fixed to the values of the light system palette: this desktop has no

@@ -55,17 +55,6 @@ QColor strongColor()
 }
 } // namespace Shadow
 
-// A table row for `theme`: only the chosen column is built.
-#define KIVORA_PICK(p, d, l)                                                                       \
-    switch (theme) {                                                                               \
-    case AppTheme::purple:                                                                         \
-        return p;                                                                                  \
-    case AppTheme::dark:                                                                           \
-        return d;                                                                                  \
-    case AppTheme::light:                                                                          \
-        return l;                                                                                  \
-    }                                                                                              \
-    return p;
 #define P(member) ColorPalette {theme}.member()
 
 namespace Colors {
@@ -73,7 +62,7 @@ namespace Colors {
 #define KIVORA_DEFINE_THEMED_COLOR(name, p, d, l)                                                  \
     QColor name(AppTheme theme)                                                                    \
     {                                                                                              \
-        KIVORA_PICK(p, d, l)                                                                       \
+        return themed(theme, p, d, l);                                                             \
     }
 KIVORA_THEMED_COLORS(KIVORA_DEFINE_THEMED_COLOR)
 #undef KIVORA_DEFINE_THEMED_COLOR
@@ -121,9 +110,8 @@ QColor panelFill(AppTheme forTheme, AppTheme observed)
 namespace {
 
 #define KIVORA_STYLE_CASE(style, p, d, l)                                                          \
-    case Style::style: {                                                                           \
-        KIVORA_PICK(p, d, l)                                                                       \
-    }
+    case Style::style:                                                                             \
+        return themed(theme, p, d, l);
 
 QColor plainText(TextStyle style, AppTheme theme)
 {
@@ -166,7 +154,6 @@ QColor accessibleIcon(IconStyle style, AppTheme theme)
 } // namespace
 
 #undef P
-#undef KIVORA_PICK
 
 QColor color(TextStyle style, AppTheme theme)
 {

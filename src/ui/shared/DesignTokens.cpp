@@ -18,31 +18,30 @@ QFont systemFont(qreal size, int weight)
 
 namespace Stepper {
 
-#define KIVORA_STEPPER_FIELD(Type, name, value) metrics.name = value;
+namespace {
+
+// The values of a metrics list, in its order: chevron, button width and height, value font size,
+// value minimum width.
+Metrics metricsOf(const std::array<qreal, 5> &values)
+{
+    return {values[0], values[1], values[2], systemFont(values[3]), values[4]};
+}
+
+} // namespace
+
+#define KIVORA_STEPPER_VALUE(Type, name, value) value,
 
 Metrics regular()
 {
-    struct
-    {
-        qreal chevronSize, buttonWidth, buttonHeight, valueFontSize, valueMinWidth;
-    } metrics {};
-    KIVORA_DT_STEPPER_REGULAR(KIVORA_STEPPER_FIELD)
-    return {metrics.chevronSize, metrics.buttonWidth, metrics.buttonHeight,
-            systemFont(metrics.valueFontSize), metrics.valueMinWidth};
+    return metricsOf({KIVORA_DT_STEPPER_REGULAR(KIVORA_STEPPER_VALUE)});
 }
 
 Metrics compact()
 {
-    struct
-    {
-        qreal chevronSize, buttonWidth, buttonHeight, valueFontSize, valueMinWidth;
-    } metrics {};
-    KIVORA_DT_STEPPER_COMPACT(KIVORA_STEPPER_FIELD)
-    return {metrics.chevronSize, metrics.buttonWidth, metrics.buttonHeight,
-            systemFont(metrics.valueFontSize), metrics.valueMinWidth};
+    return metricsOf({KIVORA_DT_STEPPER_COMPACT(KIVORA_STEPPER_VALUE)});
 }
 
-#undef KIVORA_STEPPER_FIELD
+#undef KIVORA_STEPPER_VALUE
 
 } // namespace Stepper
 
@@ -309,15 +308,7 @@ QColor tint(Signal signal, AppTheme theme)
 #define KIVORA_DEFINE_PALETTE_COLOR(name, p, d, l)                                                 \
     QColor ColorPalette::name() const                                                              \
     {                                                                                              \
-        switch (theme) {                                                                           \
-        case AppTheme::purple:                                                                     \
-            return p;                                                                              \
-        case AppTheme::dark:                                                                       \
-            return d;                                                                              \
-        case AppTheme::light:                                                                      \
-            return l;                                                                              \
-        }                                                                                          \
-        return p;                                                                                  \
+        return themed(theme, p, d, l);                                                             \
     }
 KIVORA_PALETTE_COLORS(KIVORA_DEFINE_PALETTE_COLOR)
 #undef KIVORA_DEFINE_PALETTE_COLOR
