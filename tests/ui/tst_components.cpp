@@ -90,7 +90,7 @@ private slots:
         content->setImplicitHeight(contentHeight);
 
         QCOMPARE(QSizeF(frame->width(), frame->height()), expected);
-        QCOMPARE(content->width(), expected.width());
+        QCOMPARE(QSizeF(content->width(), content->height()), expected);
     }
 
     // Selection eases in and back out: the tile ends where it started, beneath its neighbours.

@@ -4,7 +4,8 @@ import QtQuick
 // can give (heightLimit). Left unset (NaN), a request takes the content's own size. With a
 // minimum height the sheet grows with its content from the minimum up to the limit, and never
 // asks for more than the limit even when the minimum is larger. A page that fills a settings
-// pane ignores all of it and fills the pane, top-aligned.
+// pane ignores all of it and fills the pane. The content is given the whole frame; a sheet's
+// layout places what it holds inside it.
 Item {
     id: frame
 
@@ -45,8 +46,8 @@ Item {
     }
     Binding {
         target: frame.content
-        property: "y"
-        value: frame.fillsPane ? 0 : (frame.height - frame.content.height) / 2
+        property: "height"
+        value: frame.height
         when: frame.content !== null
     }
 }
