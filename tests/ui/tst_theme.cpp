@@ -63,6 +63,8 @@ private slots:
                 property color text: Theme.primaryText
                 property color backdrop: Theme.backgroundStart
                 property color tertiary: label.color
+                property color forced: Theme.forcedDarkAccessibleTextColors["secondary"]
+                property color faded: Theme.textOpacity(0.3, Theme.theme)
                 AccessibleText { id: label; textStyle: "tertiary"; text: "Shown" }
             })",
                           QUrl(u"qrc:/theme-test.qml"_s));
@@ -71,11 +73,15 @@ private slots:
         QVERIFY(sameColor(root->property("text").value<QColor>(), rgb(255, 255, 255, 0.95)));
         QVERIFY(sameColor(root->property("backdrop").value<QColor>(), rgb(19, 51, 131)));
         QVERIFY(sameColor(root->property("tertiary").value<QColor>(), rgb(255, 255, 255, 0.95)));
+        QVERIFY(sameColor(root->property("faded").value<QColor>(), rgb(255, 255, 255, 0.3)));
 
         store.setAppTheme(AppTheme::light);
         QVERIFY(sameColor(root->property("text").value<QColor>(), rgb(60, 60, 67)));
         QVERIFY(sameColor(root->property("backdrop").value<QColor>(), rgb(245, 245, 245)));
         QVERIFY(sameColor(root->property("tertiary").value<QColor>(), rgb(60, 60, 67)));
+        QVERIFY(sameColor(root->property("faded").value<QColor>(), rgb(0, 0, 0, 0.6)));
+        // Forced dark tokens draw as on the dark backdrop whatever the theme.
+        QVERIFY(sameColor(root->property("forced").value<QColor>(), rgb(255, 255, 255, 0.95)));
     }
 };
 

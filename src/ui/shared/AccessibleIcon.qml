@@ -8,8 +8,6 @@ SymbolIcon {
     // Draw as on the dark backdrop of the purple theme, whatever the theme.
     property bool forceDarkTokens: false
 
-    color: {
-        Theme.theme;
-        return Theme.accessibleIconColor(iconStyle, forceDarkTokens);
-    }
+    color: (forceDarkTokens ? Theme.forcedDarkAccessibleIconColors
+                            : Theme.accessibleIconColors)[iconStyle]
 }

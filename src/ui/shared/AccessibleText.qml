@@ -8,9 +8,6 @@ Text {
     // Draw as on the dark backdrop of the purple theme, whatever the theme.
     property bool forceDarkTokens: false
 
-    // Reading Theme.theme makes the colour a dependant of the theme: the call alone is not.
-    color: {
-        Theme.theme;
-        return Theme.accessibleTextColor(textStyle, forceDarkTokens);
-    }
+    color: (forceDarkTokens ? Theme.forcedDarkAccessibleTextColors
+                            : Theme.accessibleTextColors)[textStyle]
 }

@@ -4,8 +4,6 @@
 
 #include <QFontMetricsF>
 
-using namespace Qt::Literals::StringLiterals;
-
 namespace kivora::ui::DesignSystem {
 
 using namespace colorvalues;
@@ -173,26 +171,6 @@ QColor accessibleColor(TextStyle style, AppTheme theme, bool forceDarkTokens)
 QColor accessibleColor(IconStyle style, AppTheme theme, bool forceDarkTokens)
 {
     return accessibleIcon(style, resolvedTheme(theme, forceDarkTokens));
-}
-
-std::optional<TextStyle> textStyleNamed(QStringView name)
-{
-#define KIVORA_STYLE_NAME(style, p, d, l)                                                          \
-    if (name == QLatin1String(#style))                                                             \
-        return TextStyle::style;
-    KIVORA_TEXT_STYLE_COLORS(KIVORA_STYLE_NAME)
-#undef KIVORA_STYLE_NAME
-    return std::nullopt;
-}
-
-std::optional<IconStyle> iconStyleNamed(QStringView name)
-{
-#define KIVORA_STYLE_NAME(style, p, d, l)                                                          \
-    if (name == QLatin1String(#style))                                                             \
-        return IconStyle::style;
-    KIVORA_ICON_STYLE_COLORS(KIVORA_STYLE_NAME)
-#undef KIVORA_STYLE_NAME
-    return std::nullopt;
 }
 
 } // namespace kivora::ui::DesignSystem

@@ -8,7 +8,6 @@
 #include <QColor>
 #include <QFont>
 
-#include <optional>
 
 // The second catalogue: the measures of sheets, windows and components, and the themed colours
 // every view reads, each a function of the theme it is drawn for.
@@ -97,9 +96,6 @@ QColor color(IconStyle style, AppTheme theme);
 // on the dark backdrop of the purple theme, whatever `theme` is.
 QColor accessibleColor(TextStyle style, AppTheme theme, bool forceDarkTokens);
 QColor accessibleColor(IconStyle style, AppTheme theme, bool forceDarkTokens);
-
-std::optional<TextStyle> textStyleNamed(QStringView name);
-std::optional<IconStyle> iconStyleNamed(QStringView name);
 
 // The theme a view that honours forced dark tokens resolves its colours for.
 inline AppTheme resolvedTheme(AppTheme observed, bool forceDarkTokens)

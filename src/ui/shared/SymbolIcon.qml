@@ -12,7 +12,8 @@ Image {
 
     width: size
     height: size
-    sourceSize: Qt.size(Math.ceil(size), Math.ceil(size))
+    sourceSize.width: Math.ceil(size)
+    sourceSize.height: Math.ceil(size)
     fillMode: Image.PreserveAspectFit
     // The colour travels in the address; its "#" would start a fragment.
     source: symbol.length > 0 ? "image://symbol/" + symbol + "/" + color.toString().substring(1) : ""

@@ -1,6 +1,5 @@
 #include "ui/shared/Theme.h"
 
-#include "core/AppLogger.h"
 #include "core/settings/KivoSettingsStore.h"
 #include "ui/shared/DesignSystem.h"
 #include "ui/shared/DesignTokens.h"
@@ -16,21 +15,6 @@ namespace {
 
 // The engine property that carries the theme lent to it.
 constexpr char themeProperty[] = "kivoraTheme";
-
-void logUnknown(const QString &what, const QString &name)
-{
-    AppLogger::shared().warning(u"No %1 is called \"%2\""_s.arg(what, name), u"ui"_s);
-}
-
-std::optional<DesignTokens::Signal> signalNamed(const QString &hue)
-{
-    static const QStringList names {u"green"_s, u"orange"_s, u"red"_s,  u"yellow"_s, u"blue"_s,
-                                    u"pink"_s,  u"purple"_s, u"cyan"_s, u"teal"_s,   u"mint"_s};
-    const qsizetype index = names.indexOf(hue);
-    if (index < 0)
-        return std::nullopt;
-    return DesignTokens::allSignals.at(size_t(index));
-}
 
 } // namespace
 
@@ -93,19 +77,90 @@ void Theme::sync()
 KIVORA_THEMED_COLORS(KIVORA_THEME_COLOR_DEFINITION)
 #undef KIVORA_THEME_COLOR_DEFINITION
 
-QColor Theme::contrastOverlay(qreal opacity) const
+namespace {
+
+AppTheme themeNamed(const QString &name)
 {
-    return DesignSystem::Colors::contrastOverlay(opacity, m_theme);
+    if (name == u"Dark"_s)
+        return AppTheme::dark;
+    if (name == u"Light"_s)
+        return AppTheme::light;
+    return AppTheme::purple;
 }
 
-QColor Theme::textOpacity(qreal opacity) const
+#define KIVORA_TEXT_STYLE_ENTRY(style, p, d, l)                                                    \
+    {QStringLiteral(#style), DesignSystem::TextStyle::style},
+#define KIVORA_ICON_STYLE_ENTRY(style, p, d, l)                                                    \
+    {QStringLiteral(#style), DesignSystem::IconStyle::style},
+
+// Every style or member of a table by name, coloured by `color`.
+template<class Style, class Color>
+QVariantMap colorsByName(const QList<std::pair<QString, Style>> &styles, Color color)
 {
-    return DesignSystem::Colors::textOpacity(opacity, m_theme);
+    QVariantMap colors;
+    for (const auto &[name, style] : styles)
+        colors.insert(name, color(style));
+    return colors;
 }
 
-QColor Theme::iconOpacity(qreal opacity) const
+const QList<std::pair<QString, DesignSystem::TextStyle>> &textStyles()
 {
-    return DesignSystem::Colors::iconOpacity(opacity, m_theme);
+    static const QList<std::pair<QString, DesignSystem::TextStyle>> styles {
+        KIVORA_TEXT_STYLE_COLORS(KIVORA_TEXT_STYLE_ENTRY)};
+    return styles;
+}
+
+const QList<std::pair<QString, DesignSystem::IconStyle>> &iconStyles()
+{
+    static const QList<std::pair<QString, DesignSystem::IconStyle>> styles {
+        KIVORA_ICON_STYLE_COLORS(KIVORA_ICON_STYLE_ENTRY)};
+    return styles;
+}
+
+#undef KIVORA_TEXT_STYLE_ENTRY
+#undef KIVORA_ICON_STYLE_ENTRY
+
+QVariantMap paletteByName(AppTheme theme)
+{
+    const DesignTokens::ColorPalette palette {theme};
+    QVariantMap colors;
+#define KIVORA_PALETTE_ENTRY(name, p, d, l) colors.insert(QStringLiteral(#name), palette.name());
+    KIVORA_PALETTE_COLORS(KIVORA_PALETTE_ENTRY)
+#undef KIVORA_PALETTE_ENTRY
+    return colors;
+}
+
+const QStringList &signalNames()
+{
+    static const QStringList names {u"green"_s, u"orange"_s, u"red"_s,  u"yellow"_s, u"blue"_s,
+                                    u"pink"_s,  u"purple"_s, u"cyan"_s, u"teal"_s,   u"mint"_s};
+    return names;
+}
+
+template<class Color>
+QVariantMap signalsByName(Color color)
+{
+    QVariantMap colors;
+    for (size_t i = 0; i < DesignTokens::allSignals.size(); ++i)
+        colors.insert(signalNames().at(qsizetype(i)), color(DesignTokens::allSignals.at(i)));
+    return colors;
+}
+
+} // namespace
+
+QColor Theme::contrastOverlay(qreal opacity, const QString &theme) const
+{
+    return DesignSystem::Colors::contrastOverlay(opacity, themeNamed(theme));
+}
+
+QColor Theme::textOpacity(qreal opacity, const QString &theme) const
+{
+    return DesignSystem::Colors::textOpacity(opacity, themeNamed(theme));
+}
+
+QColor Theme::iconOpacity(qreal opacity, const QString &theme) const
+{
+    return DesignSystem::Colors::iconOpacity(opacity, themeNamed(theme));
 }
 
 QColor Theme::shadowColorForStoredTheme() const
@@ -113,75 +168,74 @@ QColor Theme::shadowColorForStoredTheme() const
     return DesignSystem::Colors::shadowColor(m_settings.appTheme());
 }
 
-QColor Theme::denseDropdownTintForStoredTheme() const
+QColor Theme::denseDropdownTint() const
 {
     return DesignSystem::Colors::denseDropdownTint(m_settings.appTheme(), m_theme);
 }
 
-QColor Theme::panelFillForStoredTheme() const
+QColor Theme::panelFill() const
 {
     return DesignSystem::Colors::panelFill(m_settings.appTheme(), m_theme);
 }
 
-QColor Theme::textStyleColor(const QString &style) const
+QVariantMap Theme::textStyleColors() const
 {
-    if (const auto named = DesignSystem::textStyleNamed(style))
-        return DesignSystem::color(*named, m_theme);
-    logUnknown(u"text style"_s, style);
-    return Qt::transparent;
+    return colorsByName(textStyles(),
+                        [this](auto style) { return DesignSystem::color(style, m_theme); });
 }
 
-QColor Theme::iconStyleColor(const QString &style) const
+QVariantMap Theme::iconStyleColors() const
 {
-    if (const auto named = DesignSystem::iconStyleNamed(style))
-        return DesignSystem::color(*named, m_theme);
-    logUnknown(u"icon style"_s, style);
-    return Qt::transparent;
+    return colorsByName(iconStyles(),
+                        [this](auto style) { return DesignSystem::color(style, m_theme); });
 }
 
-QColor Theme::accessibleTextColor(const QString &style, bool forceDarkTokens) const
+QVariantMap Theme::accessibleTextColors() const
 {
-    if (const auto named = DesignSystem::textStyleNamed(style))
-        return DesignSystem::accessibleColor(*named, m_theme, forceDarkTokens);
-    logUnknown(u"text style"_s, style);
-    return Qt::transparent;
+    return colorsByName(textStyles(), [this](auto style) {
+        return DesignSystem::accessibleColor(style, m_theme, false);
+    });
 }
 
-QColor Theme::accessibleIconColor(const QString &style, bool forceDarkTokens) const
+QVariantMap Theme::accessibleIconColors() const
 {
-    if (const auto named = DesignSystem::iconStyleNamed(style))
-        return DesignSystem::accessibleColor(*named, m_theme, forceDarkTokens);
-    logUnknown(u"icon style"_s, style);
-    return Qt::transparent;
+    return colorsByName(iconStyles(), [this](auto style) {
+        return DesignSystem::accessibleColor(style, m_theme, false);
+    });
 }
 
-QColor Theme::paletteColor(const QString &member, bool forceDarkTokens) const
+QVariantMap Theme::forcedDarkAccessibleTextColors() const
 {
-    const DesignTokens::ColorPalette palette {
-        DesignSystem::resolvedTheme(m_theme, forceDarkTokens)};
-#define KIVORA_PALETTE_MEMBER(name, p, d, l)                                                       \
-    if (member == QLatin1String(#name))                                                            \
-        return palette.name();
-    KIVORA_PALETTE_COLORS(KIVORA_PALETTE_MEMBER)
-#undef KIVORA_PALETTE_MEMBER
-    logUnknown(u"palette colour"_s, member);
-    return Qt::transparent;
+    return colorsByName(textStyles(), [this](auto style) {
+        return DesignSystem::accessibleColor(style, m_theme, true);
+    });
 }
 
-QColor Theme::signalTextColor(const QString &hue) const
+QVariantMap Theme::forcedDarkAccessibleIconColors() const
 {
-    if (const auto signal = signalNamed(hue))
-        return DesignTokens::textColor(*signal, m_theme);
-    logUnknown(u"signal hue"_s, hue);
-    return Qt::transparent;
+    return colorsByName(iconStyles(), [this](auto style) {
+        return DesignSystem::accessibleColor(style, m_theme, true);
+    });
 }
 
-QColor Theme::signalTint(const QString &hue) const
+QVariantMap Theme::paletteColors() const
 {
-    if (const auto signal = signalNamed(hue))
-        return DesignTokens::tint(*signal, m_theme);
-    logUnknown(u"signal hue"_s, hue);
-    return Qt::transparent;
+    return paletteByName(m_theme);
+}
+
+QVariantMap Theme::forcedDarkPaletteColors() const
+{
+    return paletteByName(DesignSystem::resolvedTheme(m_theme, true));
+}
+
+QVariantMap Theme::signalTextColors() const
+{
+    return signalsByName([this](auto signal) { return DesignTokens::textColor(signal, m_theme); });
+}
+
+QVariantMap Theme::signalTints() const
+{
+    return signalsByName([this](auto signal) { return DesignTokens::tint(signal, m_theme); });
 }
 
 } // namespace kivora::ui

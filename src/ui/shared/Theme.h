@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QObject>
+#include <QVariantMap>
 #include <QtQmlIntegration>
 
 class QJSEngine;
@@ -19,6 +20,11 @@ namespace kivora::ui {
 // The observed colour theme. It follows the stored `appTheme` setting and announces each change
 // through `themeChanged`, the NOTIFY signal of every colour below, so every binding that drew a
 // themed colour is drawn again without anything being reloaded. Main thread only.
+//
+// Bindings read properties only: a binding depends on the properties it reads, never on what a
+// function call happened to look at. Colours picked by a name are maps keyed by that name
+// (`Theme.accessibleTextColors[textStyle]`); the opacity helpers take the theme as an argument
+// (`Theme.textOpacity(0.3, Theme.theme)`) so the binding reads it.
 class Theme : public QObject
 {
     Q_OBJECT
@@ -33,6 +39,33 @@ class Theme : public QObject
     Q_PROPERTY(QColor name READ name NOTIFY themeChanged)
     KIVORA_THEMED_COLORS(KIVORA_THEME_COLOR_PROPERTY)
 #undef KIVORA_THEME_COLOR_PROPERTY
+
+    // The colours that the stored theme setting chooses rather than the observed theme; the two
+    // agree again as soon as the store announces a change.
+    Q_PROPERTY(QColor shadowColorForStoredTheme READ shadowColorForStoredTheme NOTIFY themeChanged)
+    Q_PROPERTY(QColor denseDropdownTint READ denseDropdownTint NOTIFY themeChanged)
+    Q_PROPERTY(QColor panelFill READ panelFill NOTIFY themeChanged)
+
+    // Style name ("primary", "secondary", "tertiary"; icons also "accent", "success", "warning",
+    // "error") to colour: the plain colours, the contrast-safe ones, and the contrast-safe ones
+    // under forced dark tokens (drawn as on the purple theme's dark backdrop whatever the theme).
+    Q_PROPERTY(QVariantMap textStyleColors READ textStyleColors NOTIFY themeChanged)
+    Q_PROPERTY(QVariantMap iconStyleColors READ iconStyleColors NOTIFY themeChanged)
+    Q_PROPERTY(QVariantMap accessibleTextColors READ accessibleTextColors NOTIFY themeChanged)
+    Q_PROPERTY(QVariantMap accessibleIconColors READ accessibleIconColors NOTIFY themeChanged)
+    Q_PROPERTY(
+        QVariantMap forcedDarkAccessibleTextColors READ forcedDarkAccessibleTextColors CONSTANT)
+    Q_PROPERTY(
+        QVariantMap forcedDarkAccessibleIconColors READ forcedDarkAccessibleIconColors CONSTANT)
+
+    // Palette member ("surface", "success", ...) to colour, for the observed theme and for a view
+    // under forced dark tokens.
+    Q_PROPERTY(QVariantMap paletteColors READ paletteColors NOTIFY themeChanged)
+    Q_PROPERTY(QVariantMap forcedDarkPaletteColors READ forcedDarkPaletteColors CONSTANT)
+
+    // Signal hue ("green", "orange", ...) to its text colour and tint.
+    Q_PROPERTY(QVariantMap signalTextColors READ signalTextColors NOTIFY themeChanged)
+    Q_PROPERTY(QVariantMap signalTints READ signalTints NOTIFY themeChanged)
 
 public:
     // Starts at the stored theme and keeps in step with the store, which must outlive it.
@@ -64,28 +97,26 @@ public:
     KIVORA_THEMED_COLORS(KIVORA_THEME_COLOR_GETTER)
 #undef KIVORA_THEME_COLOR_GETTER
 
-    Q_INVOKABLE QColor contrastOverlay(qreal opacity) const;
-    Q_INVOKABLE QColor textOpacity(qreal opacity) const;
-    Q_INVOKABLE QColor iconOpacity(qreal opacity) const;
-    // The colours chosen by the stored theme setting rather than the observed theme.
-    Q_INVOKABLE QColor shadowColorForStoredTheme() const;
-    Q_INVOKABLE QColor denseDropdownTintForStoredTheme() const;
-    Q_INVOKABLE QColor panelFillForStoredTheme() const;
+    // An opacity of the theme's contrast colour; `theme` is a theme name, Theme.theme in a
+    // binding (an unknown name counts as purple).
+    Q_INVOKABLE QColor contrastOverlay(qreal opacity, const QString &theme) const;
+    Q_INVOKABLE QColor textOpacity(qreal opacity, const QString &theme) const;
+    Q_INVOKABLE QColor iconOpacity(qreal opacity, const QString &theme) const;
 
-    // Styles by name ("primary", "secondary", "tertiary"; icons also "accent", "success",
-    // "warning", "error"). An unknown name is logged and draws transparent.
-    Q_INVOKABLE QColor textStyleColor(const QString &style) const;
-    Q_INVOKABLE QColor iconStyleColor(const QString &style) const;
-    Q_INVOKABLE QColor accessibleTextColor(const QString &style, bool forceDarkTokens) const;
-    Q_INVOKABLE QColor accessibleIconColor(const QString &style, bool forceDarkTokens) const;
+    QColor shadowColorForStoredTheme() const;
+    QColor denseDropdownTint() const;
+    QColor panelFill() const;
 
-    // A member of the palette ("surface", "success", ...) for the theme a view resolved itself:
-    // the purple theme under forced dark tokens, the observed theme otherwise.
-    Q_INVOKABLE QColor paletteColor(const QString &member, bool forceDarkTokens) const;
-
-    // A signal hue by name ("green", "orange", ...): its text colour and tint for this theme.
-    Q_INVOKABLE QColor signalTextColor(const QString &hue) const;
-    Q_INVOKABLE QColor signalTint(const QString &hue) const;
+    QVariantMap textStyleColors() const;
+    QVariantMap iconStyleColors() const;
+    QVariantMap accessibleTextColors() const;
+    QVariantMap accessibleIconColors() const;
+    QVariantMap forcedDarkAccessibleTextColors() const;
+    QVariantMap forcedDarkAccessibleIconColors() const;
+    QVariantMap paletteColors() const;
+    QVariantMap forcedDarkPaletteColors() const;
+    QVariantMap signalTextColors() const;
+    QVariantMap signalTints() const;
 
 signals:
     void themeChanged();

@@ -20,7 +20,7 @@ Item {
         GlassPanelBackground {
             width: 140
             height: 120
-            tint: Theme.denseDropdownTintForStoredTheme()
+            tint: Theme.denseDropdownTint
         }
     }
 }
