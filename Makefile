@@ -1,8 +1,9 @@
-# Entry points: `make run` starts Kivora, `make test` builds with sanitizers and runs every test.
+# Entry points: `make run` starts Kivora, `make test` builds with sanitizers and runs every test,
+# `make ui-gallery` draws the design system's components into build/ui-gallery/.
 
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build run test bench fuzz clean
+.PHONY: all deps build run test ui-gallery bench fuzz clean
 
 all: build
 
@@ -23,6 +24,16 @@ test: deps
 	cmake --preset ci >/dev/null && cmake --build --preset ci -j $(JOBS) || exit $$?; \
 	echo "Build took $$(( $$(date +%s) - start )) s."; \
 	cd build/ci && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# Draws every component of the design system in each theme into build/ui-gallery/<page>-<theme>.png
+# for a reviewer to look at (the same pages the gallery test loads).
+ui-gallery: deps
+	@cmake --preset dev >/dev/null
+	@cmake --build --preset dev -j $(JOBS) --target tst_gallery
+	@rm -rf build/ui-gallery
+	@KIVORA_UI_GALLERY_DIR="$(CURDIR)/build/ui-gallery" QT_QPA_PLATFORM=offscreen \
+		tests/support/run-isolated build/dev/tests/ui/tst_gallery -silent
+	@echo "Gallery written to build/ui-gallery/."
 
 bench: deps
 	@cmake --preset bench >/dev/null
