@@ -12,6 +12,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/RecordingUserNotificationCenter.h"
 #include "platform/UserDefaults.h"
+#include "platform/VolumeMounts.h"
 #include "support/TempFolder.h"
 
 #include <QSignalSpy>
@@ -99,7 +100,8 @@ public:
 
     SettingsStoreHooks hooks()
     {
-        return {&userNotifications, &statistics, &watchlist, &plex, &sync, &chooser, &loginItem};
+        return {&userNotifications, &statistics, &watchlist, &plex, &sync,
+                &chooser, &loginItem, &mounts};
     }
 
     KivoSettingsStore &start()
@@ -149,6 +151,8 @@ public:
     FakeSettingsSync sync;
     FakeWatchFolderChooser chooser;
     FakeLoginItem loginItem;
+    // Tests announce a mounted volume with `emit mounts.volumeMounted()`.
+    platform::VolumeMounts mounts;
     QSignalSpy posted;
     std::unique_ptr<KivoSettingsStore> store;
 };

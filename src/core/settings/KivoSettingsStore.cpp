@@ -72,14 +72,14 @@ void KivoSettingsStore::start()
     loadHeldSettings();
     m_arr.load();
     // Loading the request list from its own file belongs here, once its store exists.
-    // Resolving the stored folder bookmarks belongs here, once the folder operations exist.
+    resolveAllBookmarks();
     m_isInitialized = true;
 
     // A process that starts in demo mode shows the samples at once; the stored keys keep the
     // user's own connections.
     if (isDemoMode())
         installDemoConnections();
-    // Arming the retry of unresolved bookmarks belongs here.
+    startBookmarkRetry();
     enforceAutomaticModeWatchFolder();
 
     // Every change of user defaults, from this window, another one or the settings sync, checks

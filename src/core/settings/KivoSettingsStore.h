@@ -18,7 +18,9 @@
 #include <QStringList>
 #include <QUrl>
 #include <QUuid>
+#include <qcoro/qcorofwd.h>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -328,6 +330,29 @@ public:
     void setNewMovieRuleTargetURL(const QUrl &url);
     QList<QUrl> grantedFolderURLs() const { return m_grantedFolderURLs; }
     void setGrantedFolderURLs(const QList<QUrl> &urls);
+    int unresolvedGrantedFolderCount() const { return m_unresolvedGrantedFolderCount; }
+
+    // --- folder bookmarks (KivoSettingsStoreFolders.cpp)
+
+    // The folder of the bookmark stored under a destination key; a stale bookmark is stored
+    // again in its fresh form.
+    std::optional<QUrl> resolveBookmark(const QString &key);
+    // The folder of `data`; a stale bookmark is replaced in `data` by its fresh form, and `data`
+    // is emptied when it does not resolve.
+    std::optional<QUrl> resolveBookmarkData(std::optional<QByteArray> &data);
+    // Rebuilds the watch folders and their unresolved count from the stored bookmarks, which keep
+    // their order and length (an unresolved one stays for a later try).
+    void resolveWatcherFolderBookmarks();
+    // The same for the granted folders; their list is saved only when it changed.
+    void resolveGrantedFolderBookmarks();
+    // Resolves every destination, watch and granted folder, as at start.
+    void resolveAllBookmarks();
+    // When something stayed unresolved: tries again after every mounted volume and after 5, 15,
+    // 30 and 60 seconds, then reports destinations still missing in the log and in a notice.
+    void startBookmarkRetry();
+    void retryWatcherFolderBookmarks(const QString &reason);
+    // A destination key with a bookmark stored whose folder is not known.
+    bool isDestinationBookmarkPending(const QString &key) const;
 
     // --- Arr connections and demo mode: handed on to ArrConnectionSettings, which tells them
 
@@ -391,6 +416,15 @@ private:
     template<class T>
     void setHeld(T &field, const T &value, void (KivoSettingsStore::*changed)());
 
+    struct DestinationBookmark;
+    struct MountObserver;
+    static const std::vector<DestinationBookmark> &destinationBookmarks();
+    bool allDestinationsResolved() const;
+    // Resolves the pending destinations; answers how many resolved.
+    int retryDestinations();
+    void retryBookmarksAfterMount(const std::shared_ptr<MountObserver> &observer);
+    QCoro::Task<> runBookmarkRetrySchedule(std::shared_ptr<MountObserver> observer);
+
     platform::UserDefaults &m_defaults;
     platform::NotificationCenter &m_notifications;
     platform::Clock &m_clock;
@@ -412,6 +446,7 @@ private:
     QUrl m_animeTargetURL;
     QUrl m_newMovieRuleTargetURL;
     QList<QUrl> m_grantedFolderURLs;
+    int m_unresolvedGrantedFolderCount = 0;
 
     ArrConnectionSettings m_arr;
 };

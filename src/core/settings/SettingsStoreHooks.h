@@ -10,6 +10,7 @@ namespace kivora {
 namespace platform {
 class LoginItem;
 class UserNotificationCenter;
+class VolumeMounts;
 } // namespace platform
 
 // The rename statistics, which show sample figures while demo mode is on.
@@ -76,6 +77,9 @@ struct SettingsStoreHooks
     // The desktop's start-at-login record; without it the store uses the user's XDG autostart
     // entry.
     platform::LoginItem *loginItem = nullptr;
+    // Announces mounted volumes while folders are missing; without it the store watches the
+    // mount table itself.
+    platform::VolumeMounts *volumeMounts = nullptr;
 };
 
 } // namespace kivora

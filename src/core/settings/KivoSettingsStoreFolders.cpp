@@ -1,0 +1,343 @@
+// The store's folders: turning stored bookmarks back into folders, again and again while a volume
+// is missing.
+
+#include "core/AppLogger.h"
+#include "core/settings/KivoSettingsStore.h"
+#include "core/settings/SettingsKeys.h"
+#include "platform/AppEnvironment.h"
+#include "platform/Clock.h"
+#include "platform/FolderBookmark.h"
+#include "platform/UserDefaults.h"
+#include "platform/VolumeMounts.h"
+
+#include <QDir>
+#include <QPointer>
+#include <qcoro/qcorotask.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace kivora {
+
+// A destination folder: its defaults key, the property that holds its folder, and its name in
+// the report of folders still missing.
+struct KivoSettingsStore::DestinationBookmark
+{
+    QString key;
+    QUrl (KivoSettingsStore::*folder)() const;
+    void (KivoSettingsStore::*setFolder)(const QUrl &);
+    QString reportName;
+};
+
+// The volume-mount observer, shared by the retry schedule and the mount passes; whichever finds
+// nothing left to do first removes it.
+struct KivoSettingsStore::MountObserver
+{
+    QMetaObject::Connection connection;
+    // The mount-table watcher made for this observer, when the application gave none.
+    QPointer<platform::VolumeMounts> ownWatcher;
+
+    void remove()
+    {
+        QObject::disconnect(connection);
+        connection = {};
+        // Deleted later: this may run inside the watcher's own signal.
+        if (ownWatcher)
+            ownWatcher->deleteLater();
+        ownWatcher.clear();
+    }
+};
+
+namespace {
+
+QUrl folderUrl(const QString &path)
+{
+    return QUrl::fromLocalFile(path);
+}
+
+std::optional<QList<QByteArray>> decodedBookmarkList(const std::optional<QByteArray> &data)
+{
+    if (!data)
+        return std::nullopt;
+    try {
+        return json::decode<QList<QByteArray>>(*data);
+    } catch (const json::DecodingError &) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+const std::vector<KivoSettingsStore::DestinationBookmark> &KivoSettingsStore::destinationBookmarks()
+{
+    using S = KivoSettingsStore;
+    static const std::vector<DestinationBookmark> table {
+        {SettingsKeys::moviesTargetBookmark, &S::moviesTargetURL, &S::setMoviesTargetURL,
+         u"movies"_s},
+        {SettingsKeys::seriesTargetBookmark, &S::seriesTargetURL, &S::setSeriesTargetURL,
+         u"series"_s},
+        {SettingsKeys::animeTargetBookmark, &S::animeTargetURL, &S::setAnimeTargetURL, u"anime"_s},
+        {SettingsKeys::newMovieRuleTargetBookmark, &S::newMovieRuleTargetURL,
+         &S::setNewMovieRuleTargetURL, u"newMovieRule"_s},
+    };
+    return table;
+}
+
+// --- resolving bookmarks
+
+std::optional<QUrl> KivoSettingsStore::resolveBookmark(const QString &key)
+{
+    const auto data = m_defaults.dataValue(key);
+    if (!data)
+        return std::nullopt;
+    const auto resolution = platform::FolderBookmark::resolve(*data);
+    if (!resolution.path) {
+        m_logger.debug(
+            u"Bookmark '%1' not yet resolvable: %2. Will retry."_s.arg(key, resolution.error));
+        return std::nullopt;
+    }
+    const QString &path = *resolution.path;
+    if (resolution.stale) {
+        m_logger.info(u"Resolved a stale bookmark for key '%1': %2. Refreshing."_s.arg(key, path));
+        const auto fresh = platform::FolderBookmark::create(path);
+        if (fresh.succeeded())
+            writeDefault(key, fresh.data);
+        else
+            m_logger.warning(u"Could not refresh stale bookmark for key '%1': %2. Using resolved "
+                             "URL as-is."_s.arg(key, fresh.error));
+    }
+    return folderUrl(path);
+}
+
+std::optional<QUrl> KivoSettingsStore::resolveBookmarkData(std::optional<QByteArray> &data)
+{
+    if (!data)
+        return std::nullopt;
+    const auto resolution = platform::FolderBookmark::resolve(*data);
+    if (!resolution.path) {
+        m_logger.error(u"Failed to resolve bookmark: %1"_s.arg(resolution.error));
+        data.reset();
+        return std::nullopt;
+    }
+    const QString &path = *resolution.path;
+    if (resolution.stale) {
+        m_logger.info(u"Resolved a stale bookmark for path: %1. It will be refreshed."_s.arg(path));
+        const auto fresh = platform::FolderBookmark::create(path);
+        if (fresh.succeeded())
+            data = fresh.data;
+        else
+            m_logger.warning(u"Could not refresh stale bookmark for %1: %2. Using resolved URL "
+                             "as-is."_s.arg(path, fresh.error));
+    }
+    return folderUrl(path);
+}
+
+void KivoSettingsStore::resolveWatcherFolderBookmarks()
+{
+    const auto stored =
+        decodedBookmarkList(m_defaults.dataValue(SettingsKeys::watcherFolderBookmarks));
+    if (!stored) {
+        setWatcherFolderURLs({});
+        return;
+    }
+    QList<QUrl> folders;
+    QList<QByteArray> kept;
+    int unresolved = 0;
+    for (const QByteArray &bookmark : *stored) {
+        std::optional<QByteArray> bytes = bookmark;
+        if (const auto folder = resolveBookmarkData(bytes)) {
+            folders.append(*folder);
+            kept.append(*bytes);
+        } else {
+            kept.append(bookmark);
+            ++unresolved;
+        }
+    }
+    // Assigned once, so the preferred download folder survives when it is still watched.
+    setWatcherFolderURLs(folders);
+    setUnresolvedWatcherFolderCount(unresolved);
+    writeDefault(SettingsKeys::watcherFolderBookmarks, json::encode(kept));
+}
+
+void KivoSettingsStore::resolveGrantedFolderBookmarks()
+{
+    QList<QUrl> folders;
+    QList<QByteArray> kept;
+    int unresolved = 0;
+    for (const QByteArray &bookmark : std::as_const(m_grantedFolderBookmarks)) {
+        std::optional<QByteArray> bytes = bookmark;
+        if (const auto folder = resolveBookmarkData(bytes)) {
+            folders.append(*folder);
+            kept.append(*bytes);
+        } else {
+            kept.append(bookmark);
+            ++unresolved;
+        }
+    }
+    setGrantedFolderURLs(folders);
+    m_unresolvedGrantedFolderCount = unresolved;
+    if (kept != m_grantedFolderBookmarks)
+        setGrantedFolderBookmarks(kept);
+}
+
+void KivoSettingsStore::resolveAllBookmarks()
+{
+    const QString previewMovies = platform::AppEnvironment::isPreviewMode()
+        ? qEnvironmentVariable("KIVO_PREVIEW_MOVIES_FOLDER")
+        : QString();
+    for (const DestinationBookmark &destination : destinationBookmarks()) {
+        QUrl folder;
+        if (destination.key == SettingsKeys::moviesTargetBookmark && !previewMovies.isEmpty())
+            folder = folderUrl(previewMovies);
+        else
+            folder = resolveBookmark(destination.key).value_or(QUrl());
+        (this->*destination.setFolder)(folder);
+    }
+    resolveWatcherFolderBookmarks();
+    resolveGrantedFolderBookmarks();
+}
+
+// --- retrying what did not resolve
+
+bool KivoSettingsStore::isDestinationBookmarkPending(const QString &key) const
+{
+    for (const DestinationBookmark &destination : destinationBookmarks()) {
+        if (destination.key == key)
+            return m_defaults.dataValue(key) && (this->*destination.folder)().isEmpty();
+    }
+    return false;
+}
+
+bool KivoSettingsStore::allDestinationsResolved() const
+{
+    return std::all_of(destinationBookmarks().cbegin(), destinationBookmarks().cend(),
+                       [this](const DestinationBookmark &destination) {
+                           return !(this->*destination.folder)().isEmpty();
+                       });
+}
+
+int KivoSettingsStore::retryDestinations()
+{
+    int resolved = 0;
+    for (const DestinationBookmark &destination : destinationBookmarks()) {
+        if (!(this->*destination.folder)().isEmpty())
+            continue;
+        if (const auto folder = resolveBookmark(destination.key)) {
+            (this->*destination.setFolder)(*folder);
+            ++resolved;
+        }
+    }
+    return resolved;
+}
+
+void KivoSettingsStore::retryWatcherFolderBookmarks(const QString &reason)
+{
+    const int before = unresolvedWatcherFolderCount();
+    if (before < 1)
+        return;
+    resolveWatcherFolderBookmarks();
+    const int recovered = before - unresolvedWatcherFolderCount();
+    if (recovered >= 1)
+        m_logger.info(u"Bookmark retry (%1): resolved %2 watch folder(s)."_s.arg(
+            reason, QString::number(recovered)));
+}
+
+void KivoSettingsStore::startBookmarkRetry()
+{
+    const bool destinationPending =
+        std::any_of(destinationBookmarks().cbegin(), destinationBookmarks().cend(),
+                    [this](const DestinationBookmark &destination) {
+                        return isDestinationBookmarkPending(destination.key);
+                    });
+    if (unresolvedWatcherFolderCount() < 1 && m_unresolvedGrantedFolderCount < 1
+        && !destinationPending)
+        return;
+
+    const auto observer = std::make_shared<MountObserver>();
+    platform::VolumeMounts *mounts = m_hooks.volumeMounts;
+    if (!mounts) {
+        mounts = new platform::MountTableWatcher(this);
+        observer->ownWatcher = mounts;
+    }
+    // The schedule holds the observer until it ends, and always removes it then.
+    observer->connection = connect(mounts, &platform::VolumeMounts::volumeMounted, this,
+                                   [this, weak = std::weak_ptr(observer)] {
+                                       if (const auto held = weak.lock())
+                                           retryBookmarksAfterMount(held);
+                                   });
+    QCoro::connect(runBookmarkRetrySchedule(observer), this, [] {});
+}
+
+void KivoSettingsStore::retryBookmarksAfterMount(const std::shared_ptr<MountObserver> &observer)
+{
+    if (const int resolved = retryDestinations(); resolved > 0)
+        m_logger.info(
+            u"Bookmark retry (volume mounted): resolved %1 destination folder(s)."_s.arg(resolved));
+    retryWatcherFolderBookmarks(u"volume mounted"_s);
+    if (m_unresolvedGrantedFolderCount > 0)
+        resolveGrantedFolderBookmarks();
+    if (unresolvedWatcherFolderCount() == 0 && m_unresolvedGrantedFolderCount == 0
+        && allDestinationsResolved())
+        observer->remove();
+}
+
+QCoro::Task<> KivoSettingsStore::runBookmarkRetrySchedule(std::shared_ptr<MountObserver> observer)
+{
+    static constexpr std::array<int, 4> kWaits {5, 15, 30, 60};
+    QPointer<KivoSettingsStore> self(this);
+    platform::Clock &clock = m_clock;
+    QStringList remaining;
+    for (const int wait : kWaits) {
+        const std::chrono::milliseconds duration = std::chrono::seconds(wait);
+        // A sleep that ends early (the clock going away) only brings the pass forward.
+        const bool slept = co_await clock.sleep(duration);
+        Q_UNUSED(slept);
+        if (!self)
+            break;
+        if (unresolvedWatcherFolderCount() <= 0 && m_unresolvedGrantedFolderCount <= 0
+            && allDestinationsResolved()) {
+            remaining.clear();
+            break;
+        }
+        if (const int resolved = retryDestinations(); resolved > 0)
+            m_logger.info(u"Bookmark retry (after %1s): resolved %2 destination folder(s)."_s.arg(
+                QString::number(wait), QString::number(resolved)));
+        retryWatcherFolderBookmarks(u"after %1s"_s.arg(wait));
+        if (m_unresolvedGrantedFolderCount > 0)
+            resolveGrantedFolderBookmarks();
+        remaining.clear();
+        for (const DestinationBookmark &destination : destinationBookmarks()) {
+            if (isDestinationBookmarkPending(destination.key))
+                remaining.append(destination.reportName);
+        }
+        if (remaining.isEmpty() && unresolvedWatcherFolderCount() == 0
+            && m_unresolvedGrantedFolderCount == 0)
+            break;
+    }
+    observer->remove();
+    // The report goes through the store's logger and notice centre, which may be gone with it.
+    if (!self || remaining.isEmpty())
+        co_return;
+
+    const QString count = QString::number(remaining.size());
+    m_logger.error(
+        u"Bookmark retry exhausted: %1 destination folder(s) could not be resolved "
+        "(%2). External volume may be disconnected."_s.arg(count, remaining.join(u", "_s)));
+    platform::UserNotificationCenter *centre = m_hooks.userNotifications;
+    if (!centre)
+        co_return;
+    platform::UserNotificationCenter::Request notice;
+    notice.identifier = u"bookmark-retry-exhausted"_s;
+    notice.title = u"Destination Folders Unavailable"_s;
+    notice.body = u"Kivora could not access %1 destination folder(s). Please check that your "
+                  "external drive is connected."_s.arg(count);
+    notice.sound = true;
+    // A refused notice ends the retry all the same.
+    const auto answer = co_await centre->add(std::move(notice));
+    Q_UNUSED(answer);
+}
+
+} // namespace kivora
