@@ -7,6 +7,7 @@
 #include "core/AppLogger.h"
 #include "core/LogStore.h"
 #include "core/settings/KivoSettingsStore.h"
+#include "platform/FolderPicker.h"
 #include "platform/LoginItem.h"
 #include "platform/ManualClock.h"
 #include "platform/NotificationCenter.h"
@@ -85,6 +86,19 @@ public:
     }
 };
 
+// Answers each dialog with the next scripted choice (nothing: cancelled) and records its options.
+class FakeFolderPicker final : public platform::FolderPicker
+{
+public:
+    QList<std::optional<QList<QUrl>>> answers;
+    QList<Options> asked;
+    std::optional<QList<QUrl>> chooseFolders(const Options &options) override
+    {
+        asked << options;
+        return answers.isEmpty() ? std::nullopt : answers.takeFirst();
+    }
+};
+
 class SettingsStoreFixture
 {
 public:
@@ -101,7 +115,7 @@ public:
     SettingsStoreHooks hooks()
     {
         return {&userNotifications, &statistics, &watchlist, &plex, &sync,
-                &chooser, &loginItem, &mounts};
+                &chooser, &loginItem, &picker, &mounts};
     }
 
     KivoSettingsStore &start()
@@ -151,6 +165,7 @@ public:
     FakeSettingsSync sync;
     FakeWatchFolderChooser chooser;
     FakeLoginItem loginItem;
+    FakeFolderPicker picker;
     // Tests announce a mounted volume with `emit mounts.volumeMounted()`.
     platform::VolumeMounts mounts;
     QSignalSpy posted;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/models/MediaType.h"
 #include "core/models/PlexDestinationMapping.h"
 #include "core/settings/ArrConnectionSettings.h"
 #include "core/settings/ConflictPreferences.h"
@@ -332,7 +333,36 @@ public:
     void setGrantedFolderURLs(const QList<QUrl> &urls);
     int unresolvedGrantedFolderCount() const { return m_unresolvedGrantedFolderCount; }
 
-    // --- folder bookmarks (KivoSettingsStoreFolders.cpp)
+    // --- folder operations and bookmarks (KivoSettingsStoreFolders.cpp)
+
+    // Finds the first stored folder that covers the file: a destination (movies, series, anime,
+    // new-movie rule), then a watch folder, then a granted folder, then a rule's target folder;
+    // the first match wins even when a later one lies deeper. Answers whether there is one. A
+    // caller told true without `checkOnly` calls stopAccessingCoveringFolder() when done.
+    bool accessCoveringFolder(const QUrl &fileUrl, bool checkOnly);
+    // Linux needs no access grant for a folder, so there is nothing to stop; kept so callers
+    // pair their calls the same way on every system.
+    void stopAccessingCoveringFolder(const QUrl &fileUrl);
+    // The first target folder of a category, genre or rating rule (enabled or not) that covers
+    // the path, resolved afresh.
+    std::optional<QUrl> ruleTargetFolder(const QString &path) const;
+    // Asks for a destination folder (none: the new-movie rule's) and stores it, switching its
+    // automatic move on. False when cancelled or the folder could not be remembered.
+    bool chooseTargetDirectory(std::optional<MediaType> type);
+    // Asks for watch folders and adds them; false when nothing was added.
+    bool chooseWatchFolders();
+    // Stores the folders not watched yet and switches the watcher on; true when the stored list
+    // changed. Stored folders that no longer exist are dropped on the way.
+    bool addWatcherFolders(const QList<QUrl> &folders);
+    // Stops watching the folder; none stops watching every folder.
+    void removeWatcherFolder(const std::optional<QUrl> &folder);
+    // Remembers a folder the user gave access to, unless a stored folder covers it already. A
+    // folder that does not exist yet is created when a stored folder covers its parent.
+    void grantFolderAccess(const QUrl &folder);
+    // Forgets every granted folder that covers `url`.
+    void revokeGrantedFolders(const QUrl &url);
+    // Puts the folder first in knownLibraryFolders (at most 500, never "/").
+    void addKnownLibraryFolder(const QUrl &folder);
 
     // The folder of the bookmark stored under a destination key; a stale bookmark is stored
     // again in its fresh form.
@@ -419,11 +449,13 @@ private:
     struct DestinationBookmark;
     struct MountObserver;
     static const std::vector<DestinationBookmark> &destinationBookmarks();
+    std::optional<QUrl> coveringFolder(const QUrl &fileUrl) const;
     bool allDestinationsResolved() const;
     // Resolves the pending destinations; answers how many resolved.
     int retryDestinations();
     void retryBookmarksAfterMount(const std::shared_ptr<MountObserver> &observer);
     QCoro::Task<> runBookmarkRetrySchedule(std::shared_ptr<MountObserver> observer);
+    void storeGrantedBookmark(const QByteArray &bookmark);
 
     platform::UserDefaults &m_defaults;
     platform::NotificationCenter &m_notifications;

@@ -1,16 +1,20 @@
-// The store's folders: turning stored bookmarks back into folders, again and again while a volume
+// The store's folders: the covering-folder search, the folder dialogs, the watch, granted and known
+// library folders, and turning stored bookmarks back into folders, again and again while a volume
 // is missing.
 
 #include "core/AppLogger.h"
 #include "core/settings/KivoSettingsStore.h"
+#include "core/settings/PathCoverage.h"
 #include "core/settings/SettingsKeys.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Clock.h"
 #include "platform/FolderBookmark.h"
+#include "platform/FolderPicker.h"
 #include "platform/UserDefaults.h"
 #include "platform/VolumeMounts.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 #include <qcoro/qcorotask.h>
 
@@ -58,6 +62,11 @@ QUrl folderUrl(const QString &path)
     return QUrl::fromLocalFile(path);
 }
 
+QString cleanedPath(const QUrl &url)
+{
+    return QDir::cleanPath(url.toLocalFile());
+}
+
 std::optional<QList<QByteArray>> decodedBookmarkList(const std::optional<QByteArray> &data)
 {
     if (!data)
@@ -67,6 +76,13 @@ std::optional<QList<QByteArray>> decodedBookmarkList(const std::optional<QByteAr
     } catch (const json::DecodingError &) {
         return std::nullopt;
     }
+}
+
+// Rule targets are only looked at, never refreshed: a stale one still answers.
+std::optional<QUrl> resolvedRuleTarget(const QByteArray &bookmark)
+{
+    const auto resolution = platform::FolderBookmark::resolve(bookmark);
+    return resolution.path ? std::optional(folderUrl(*resolution.path)) : std::nullopt;
 }
 
 } // namespace
@@ -84,6 +100,260 @@ const std::vector<KivoSettingsStore::DestinationBookmark> &KivoSettingsStore::de
          &S::setNewMovieRuleTargetURL, u"newMovieRule"_s},
     };
     return table;
+}
+
+// --- the covering folder
+
+std::optional<QUrl> KivoSettingsStore::coveringFolder(const QUrl &fileUrl) const
+{
+    const QString path = fileUrl.toLocalFile();
+    QList<QUrl> candidates;
+    for (const DestinationBookmark &destination : destinationBookmarks()) {
+        const QUrl folder = (this->*destination.folder)();
+        if (!folder.isEmpty())
+            candidates.append(folder);
+    }
+    candidates += m_watcherFolderURLs;
+    candidates += m_grantedFolderURLs;
+    for (const QUrl &folder : std::as_const(candidates)) {
+        if (isPath(path, folder))
+            return folder;
+    }
+    return ruleTargetFolder(QDir::cleanPath(path));
+}
+
+bool KivoSettingsStore::accessCoveringFolder(const QUrl &fileUrl, bool checkOnly)
+{
+    Q_UNUSED(checkOnly); // a covering folder is always accessible here
+    return coveringFolder(fileUrl).has_value();
+}
+
+void KivoSettingsStore::stopAccessingCoveringFolder(const QUrl &fileUrl)
+{
+    Q_UNUSED(fileUrl);
+}
+
+std::optional<QUrl> KivoSettingsStore::ruleTargetFolder(const QString &path) const
+{
+    QList<QByteArray> bookmarks;
+    const auto collect = [&bookmarks](const auto &rules) {
+        for (const auto &rule : rules) {
+            if (rule.bookmarkData)
+                bookmarks.append(*rule.bookmarkData);
+        }
+    };
+    collect(m_movieCategoryRules);
+    collect(m_genreSortRules);
+    collect(m_movieRatingRules);
+    for (const QByteArray &bookmark : std::as_const(bookmarks)) {
+        const auto folder = resolvedRuleTarget(bookmark);
+        if (folder && isPath(path, *folder))
+            return folder;
+    }
+    return std::nullopt;
+}
+
+// --- the folder dialogs
+
+bool KivoSettingsStore::chooseTargetDirectory(std::optional<MediaType> type)
+{
+    if (!m_hooks.folderPicker)
+        return false;
+    platform::FolderPicker::Options options;
+    options.title = u"Select a target directory"_s;
+    const auto chosen = m_hooks.folderPicker->chooseFolders(options);
+    if (!chosen || chosen->isEmpty())
+        return false;
+    const QUrl folder = chosen->first();
+    const auto bookmark = platform::FolderBookmark::create(folder.toLocalFile());
+    if (!bookmark.succeeded()) {
+        m_logger.error(
+            u"Failed to create bookmark for %1: %2"_s.arg(folder.toLocalFile(), bookmark.error));
+        return false;
+    }
+    const std::size_t index = !type ? 3 : std::size_t(*type);
+    const DestinationBookmark &destination = destinationBookmarks().at(index);
+    writeDefault(destination.key, bookmark.data);
+    (this->*destination.setFolder)(folder);
+    switch (index) {
+    case 0:
+        setAutoMoveMovies(true);
+        break;
+    case 1:
+        setAutoMoveSeries(true);
+        break;
+    case 2:
+        setAutoMoveAnime(true);
+        break;
+    default:
+        setEnableNewMovieRule(true);
+    }
+    return true;
+}
+
+bool KivoSettingsStore::chooseWatchFolders()
+{
+    if (!platform::AppEnvironment::folderPickerAllowed()) {
+        m_logger.info(u"Watch-folder picker not opened: this is a test host or preview "
+                      "(KIVO_FOLDER_PICKER=1 opens it)."_s);
+        if (m_watcherFolderURLs.isEmpty())
+            setIsWatcherEnabled(false);
+        return false;
+    }
+    platform::FolderPicker::Options options;
+    options.title = u"Select folder(s) to watch for new media"_s;
+    options.multipleSelection = true;
+    const auto chosen =
+        m_hooks.folderPicker ? m_hooks.folderPicker->chooseFolders(options) : std::nullopt;
+    if (chosen)
+        return addWatcherFolders(*chosen);
+    if (m_watcherFolderURLs.isEmpty())
+        setIsWatcherEnabled(false);
+    return false;
+}
+
+// --- watch folders
+
+bool KivoSettingsStore::addWatcherFolders(const QList<QUrl> &folders)
+{
+    if (folders.isEmpty()) {
+        if (m_watcherFolderURLs.isEmpty())
+            setIsWatcherEnabled(false);
+        return false;
+    }
+    QList<QByteArray> stored =
+        decodedBookmarkList(m_defaults.dataValue(SettingsKeys::watcherFolderBookmarks))
+            .value_or(QList<QByteArray> {});
+    QStringList watched;
+    for (const QUrl &folder : std::as_const(m_watcherFolderURLs))
+        watched.append(cleanedPath(folder));
+
+    bool added = false;
+    for (const QUrl &folder : folders) {
+        const QString path = cleanedPath(folder);
+        if (watched.contains(path))
+            continue;
+        const auto bookmark = platform::FolderBookmark::create(path);
+        if (!bookmark.succeeded()) {
+            m_logger.error(u"Failed to create bookmark for watcher folder %1: %2"_s.arg(
+                folder.toLocalFile(), bookmark.error));
+            continue;
+        }
+        stored.append(bookmark.data);
+        added = true;
+    }
+    if (!added)
+        return false;
+
+    // A folder that is gone for good (its bookmark resolves no more) goes now.
+    stored.removeIf([](const QByteArray &bookmark) {
+        return !platform::FolderBookmark::resolve(bookmark).path;
+    });
+    writeDefault(SettingsKeys::watcherFolderBookmarks, json::encode(stored));
+    resolveWatcherFolderBookmarks();
+    setIsWatcherEnabled(true);
+    return true;
+}
+
+void KivoSettingsStore::removeWatcherFolder(const std::optional<QUrl> &folder)
+{
+    if (!folder) {
+        writeDefault(SettingsKeys::watcherFolderBookmarks, QVariant());
+        setWatcherFolderURLs({});
+    } else {
+        const auto stored =
+            decodedBookmarkList(m_defaults.dataValue(SettingsKeys::watcherFolderBookmarks))
+                .value_or(QList<QByteArray> {});
+        const QString removed = cleanedPath(*folder);
+        QList<QByteArray> kept;
+        for (const QByteArray &bookmark : stored) {
+            std::optional<QByteArray> bytes = bookmark;
+            const auto resolved = resolveBookmarkData(bytes);
+            if (!resolved)
+                kept.append(bookmark);
+            else if (cleanedPath(*resolved) != removed)
+                kept.append(*bytes);
+        }
+        writeDefault(SettingsKeys::watcherFolderBookmarks, json::encode(kept));
+        resolveWatcherFolderBookmarks();
+    }
+    setIsWatcherEnabled(!m_watcherFolderURLs.isEmpty());
+}
+
+// --- granted folders
+
+void KivoSettingsStore::storeGrantedBookmark(const QByteArray &bookmark)
+{
+    setGrantedFolderBookmarks(m_grantedFolderBookmarks + QList<QByteArray> {bookmark});
+    resolveGrantedFolderBookmarks();
+}
+
+void KivoSettingsStore::grantFolderAccess(const QUrl &folder)
+{
+    const QString path = cleanedPath(folder);
+    if (accessCoveringFolder(folderUrl(path), true))
+        return;
+    const auto first = platform::FolderBookmark::create(path);
+    if (first.succeeded()) {
+        storeGrantedBookmark(first.data);
+        return;
+    }
+    m_logger.warning(u"Bookmark creation failed for '%1': %2. Attempting access via parent "
+                     "scope..."_s.arg(folder.toLocalFile(), first.error));
+
+    // A folder that does not exist yet can't be remembered; when its parent lies in a folder we
+    // may write to, it is made first.
+    const QUrl parent = folderUrl(QFileInfo(path).path());
+    if (accessCoveringFolder(parent, false)) {
+        QDir().mkpath(path);
+        const auto retry = platform::FolderBookmark::create(path);
+        stopAccessingCoveringFolder(parent);
+        if (retry.succeeded()) {
+            storeGrantedBookmark(retry.data);
+            m_logger.info(
+                u"Bookmark retry succeeded for '%1' via parent scope."_s.arg(folder.toLocalFile()));
+            return;
+        }
+    }
+    m_logger.error(u"Failed to create bookmark for granted folder '%1': %2. The folder may need "
+                   "to be re-selected in Settings."_s.arg(folder.toLocalFile(), first.error));
+}
+
+void KivoSettingsStore::revokeGrantedFolders(const QUrl &url)
+{
+    const QString path = cleanedPath(url);
+    QList<QUrl> folders = m_grantedFolderURLs;
+    folders.removeIf([&path](const QUrl &folder) { return isPath(path, folder); });
+    setGrantedFolderURLs(folders);
+
+    QList<QByteArray> kept;
+    for (const QByteArray &bookmark : std::as_const(m_grantedFolderBookmarks)) {
+        std::optional<QByteArray> bytes = bookmark;
+        const auto resolved = resolveBookmarkData(bytes);
+        if (!resolved)
+            kept.append(bookmark);
+        else if (!isPath(path, *resolved))
+            kept.append(*bytes);
+    }
+    setGrantedFolderBookmarks(kept);
+}
+
+// --- known library folders
+
+void KivoSettingsStore::addKnownLibraryFolder(const QUrl &folder)
+{
+    constexpr qsizetype kMaxKnownLibraryFolders = 500;
+    const QString path = cleanedPath(folder);
+    if (path.isEmpty() || path == u"/"_s || path == u"."_s)
+        return;
+    if (!m_knownLibraryFolders.isEmpty() && m_knownLibraryFolders.first() == path)
+        return;
+    QStringList folders = m_knownLibraryFolders;
+    folders.removeAll(path);
+    folders.prepend(path);
+    if (folders.size() > kMaxKnownLibraryFolders)
+        folders.resize(kMaxKnownLibraryFolders);
+    setKnownLibraryFolders(folders);
 }
 
 // --- resolving bookmarks

@@ -8,6 +8,7 @@
 namespace kivora {
 
 namespace platform {
+class FolderPicker;
 class LoginItem;
 class UserNotificationCenter;
 class VolumeMounts;
@@ -77,6 +78,8 @@ struct SettingsStoreHooks
     // The desktop's start-at-login record; without it the store uses the user's XDG autostart
     // entry.
     platform::LoginItem *loginItem = nullptr;
+    // The folder dialog; without it every pick ends as if cancelled.
+    platform::FolderPicker *folderPicker = nullptr;
     // Announces mounted volumes while folders are missing; without it the store watches the
     // mount table itself.
     platform::VolumeMounts *volumeMounts = nullptr;
