@@ -10,6 +10,7 @@
 #include "platform/FolderPicker.h"
 #include "platform/LoginItem.h"
 #include "platform/ManualClock.h"
+#include "platform/MemorySecretStore.h"
 #include "platform/NotificationCenter.h"
 #include "platform/RecordingUserNotificationCenter.h"
 #include "platform/UserDefaults.h"
@@ -44,8 +45,34 @@ class FakePlex final : public SettingsPlexHook
 public:
     bool realActive = false;
     int overlayEnds = 0;
+    bool connected = false;
+    QStringList calls;
     bool isRealConnectionActive() const override { return realActive; }
     void endDemoOverlay() override { ++overlayEnds; }
+    bool isConnected() const override { return connected; }
+    void disconnect() override
+    {
+        calls << QStringLiteral("disconnect");
+        connected = false;
+    }
+    void deleteStoredToken() override { calls << QStringLiteral("deleteStoredToken"); }
+};
+
+class FakeArrKeys final : public SettingsArrKeysHook
+{
+public:
+    QList<std::pair<Service, QUuid>> deleted;
+    void deleteAPIKey(Service service, const QUuid &connectionID) override
+    {
+        deleted.append({service, connectionID});
+    }
+};
+
+class FakeDeviceState final : public SettingsDeviceStateHook
+{
+public:
+    int dismissedClears = 0;
+    void clearDismissedKeys() override { ++dismissedClears; }
 };
 
 class FakeSettingsSync final : public SettingsSyncHook
@@ -115,7 +142,7 @@ public:
     SettingsStoreHooks hooks()
     {
         return {&userNotifications, &statistics, &watchlist, &plex, &sync,
-                &chooser, &loginItem, &picker, &mounts};
+                &chooser, &loginItem, &picker, &mounts, &secrets, &arrKeys, &deviceState};
     }
 
     KivoSettingsStore &start()
@@ -168,6 +195,9 @@ public:
     FakeFolderPicker picker;
     // Tests announce a mounted volume with `emit mounts.volumeMounted()`.
     platform::VolumeMounts mounts;
+    platform::MemorySecretStore secrets;
+    FakeArrKeys arrKeys;
+    FakeDeviceState deviceState;
     QSignalSpy posted;
     std::unique_ptr<KivoSettingsStore> store;
 };

@@ -63,6 +63,11 @@ public:
     // again keeps the first snapshots.
     void installDemoConnections();
     void restorePreDemoConnections();
+    // Whether a user's connection is held aside for the end of demo mode.
+    bool holdsPreDemoSnapshot() const
+    {
+        return m_preDemoRadarr || m_preDemoSonarr || m_preDemoProwlarr;
+    }
     // Why demo mode should end at `now`, or nothing.
     std::optional<QString> demoModeAutoDisableReason(const QDateTime &now) const;
     // Ends demo mode once, when the user has real services or renames of their own.

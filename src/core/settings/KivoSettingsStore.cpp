@@ -65,8 +65,8 @@ KivoSettingsStore::~KivoSettingsStore() = default;
 
 void KivoSettingsStore::start()
 {
-    // Moving old stored forms to the current ones belongs here, before anything is read, once
-    // those migrations exist.
+    // Before anything is read.
+    migrateOldStoredForms();
 
     // Each load at start writes its value back in the current form.
     loadHeldSettings();

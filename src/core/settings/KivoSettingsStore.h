@@ -384,6 +384,23 @@ public:
     // A destination key with a bookmark stored whose folder is not known.
     bool isDestinationBookmarkPending(const QString &key) const;
 
+    // --- API keys and the reset (KivoSettingsStoreReset.cpp)
+
+    // The secret-store service of the TMDB and AI keys, whose accounts are "tmdbApiKey" and
+    // "openAIKey".
+    static QString apiKeyService();
+    // Stores the key; the empty text deletes it instead. A failed write leaves the stored key as
+    // it was and is not reported. A test host writes nothing.
+    QCoro::Task<> saveAPIKey(QString account, QString value);
+    QCoro::Task<> deleteAPIKey(QString account);
+    // Whether a TMDB key with more than blanks is stored; false when it cannot be read.
+    QCoro::Task<bool> hasStoredTMDBAPIKey();
+    // Puts every user setting back to its first-launch value, leaves demo mode, forgets the
+    // integrations' keys and connections and signs out of Plex. Kept: the Plex feature switch,
+    // the settings sync switch, the household sharing switches, the demo-mode history and the
+    // marks of the one-time moves of old stored forms.
+    void resetAllSettings();
+
     // --- Arr connections and demo mode: handed on to ArrConnectionSettings, which tells them
 
     std::optional<RadarrConnection> radarrConnection() const;
@@ -445,6 +462,13 @@ private:
     // Takes `value` into the held setting `field` and writes it back by its row.
     template<class T>
     void setHeld(T &field, const T &value, void (KivoSettingsStore::*changed)());
+
+    // Moves settings stored by older versions to their current keys and forms; each move does
+    // nothing once its old form is gone.
+    void migrateOldStoredForms();
+    // Moves an API key from user defaults into the secret store.
+    QCoro::Task<> migrateAPIKey(QString account, QString value);
+    platform::SecretStore &secrets() const;
 
     struct DestinationBookmark;
     struct MountObserver;
