@@ -11,17 +11,10 @@
 using namespace Qt::Literals::StringLiterals;
 using namespace std::chrono_literals;
 using namespace kivora;
+using kivora::test::bookmarkOf;
 using kivora::test::SettingsStoreFixture;
 
 namespace {
-
-QByteArray bookmarkOf(const QString &path)
-{
-    const auto created = platform::FolderBookmark::create(path);
-    if (!created.succeeded())
-        qFatal("no bookmark of %s", qPrintable(path));
-    return created.data;
-}
 
 // The folder at `path` is replaced by a new one at the same place, so a bookmark made before
 // resolves as stale.
@@ -29,11 +22,6 @@ void replaceFolder(const QString &path)
 {
     QVERIFY(QDir().rename(path, path + u".old"_s));
     QVERIFY(QDir().mkpath(path));
-}
-
-QList<QByteArray> storedWatchBookmarks(SettingsStoreFixture &fixture)
-{
-    return json::decode<QList<QByteArray>>(fixture.data(SettingsKeys::watcherFolderBookmarks));
 }
 
 void storeWatchBookmarks(SettingsStoreFixture &fixture, const QList<QByteArray> &bookmarks)
@@ -63,7 +51,7 @@ private slots:
         QCOMPARE(store.watcherFolderURLs(),
                  (QList {QUrl::fromLocalFile(a), QUrl::fromLocalFile(c)}));
         QCOMPARE(store.unresolvedWatcherFolderCount(), 1);
-        QCOMPARE(storedWatchBookmarks(fixture), bookmarks);
+        QCOMPARE(fixture.storedWatchBookmarks(), bookmarks);
         // Resolving again does not move the user's choice to the first folder.
         QCOMPARE(store.preferredDownloadFolderPath(), c);
     }
@@ -96,7 +84,7 @@ private slots:
         // Each stored form now names the new folder, so the next start finds nothing stale.
         QVERIFY(!platform::FolderBookmark::resolve(fixture.data(SettingsKeys::moviesTargetBookmark))
                      .stale);
-        QVERIFY(!platform::FolderBookmark::resolve(storedWatchBookmarks(fixture).value(0)).stale);
+        QVERIFY(!platform::FolderBookmark::resolve(fixture.storedWatchBookmarks().value(0)).stale);
         QVERIFY(!platform::FolderBookmark::resolve(store.grantedFolderBookmarks().value(0)).stale);
     }
 

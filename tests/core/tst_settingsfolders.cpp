@@ -11,24 +11,12 @@
 
 using namespace Qt::Literals::StringLiterals;
 using namespace kivora;
+using kivora::test::bookmarkOf;
 using kivora::test::SettingsStoreFixture;
 
 Q_DECLARE_METATYPE(std::optional<kivora::MediaType>)
 
 namespace {
-
-QByteArray bookmarkOf(const QString &path)
-{
-    const auto created = platform::FolderBookmark::create(path);
-    if (!created.succeeded())
-        qFatal("no bookmark of %s", qPrintable(path));
-    return created.data;
-}
-
-QList<QByteArray> storedWatchBookmarks(SettingsStoreFixture &fixture)
-{
-    return json::decode<QList<QByteArray>>(fixture.data(SettingsKeys::watcherFolderBookmarks));
-}
 
 QStringList paths(const QList<QUrl> &urls)
 {
@@ -184,7 +172,7 @@ private slots:
                  1);
         QCOMPARE(paths(store.watcherFolderURLs()), (QStringList {a, b}));
         // The folder that is gone for good was dropped from the stored list.
-        QCOMPARE(storedWatchBookmarks(fixture).size(), 2);
+        QCOMPARE(fixture.storedWatchBookmarks().size(), 2);
         QCOMPARE(store.unresolvedWatcherFolderCount(), 0);
         QVERIFY(store.isWatcherEnabled());
     }
@@ -204,8 +192,8 @@ private slots:
 
         store.removeWatcherFolder(QUrl::fromLocalFile(a));
         QCOMPARE(paths(store.watcherFolderURLs()), QStringList {b});
-        QCOMPARE(storedWatchBookmarks(fixture).value(0), offlineBookmark);
-        QCOMPARE(storedWatchBookmarks(fixture).size(), 2);
+        QCOMPARE(fixture.storedWatchBookmarks().value(0), offlineBookmark);
+        QCOMPARE(fixture.storedWatchBookmarks().size(), 2);
         QVERIFY(store.isWatcherEnabled());
 
         store.removeWatcherFolder(std::nullopt);

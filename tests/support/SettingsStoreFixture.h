@@ -7,6 +7,7 @@
 #include "core/AppLogger.h"
 #include "core/LogStore.h"
 #include "core/settings/KivoSettingsStore.h"
+#include "platform/FolderBookmark.h"
 #include "platform/FolderPicker.h"
 #include "platform/LoginItem.h"
 #include "platform/ManualClock.h"
@@ -23,6 +24,15 @@
 #include <memory>
 
 namespace kivora::test {
+
+// A bookmark of the existing folder at `path`.
+inline QByteArray bookmarkOf(const QString &path)
+{
+    const auto created = platform::FolderBookmark::create(path);
+    if (!created.succeeded())
+        qFatal("no bookmark of %s", qPrintable(path));
+    return created.data;
+}
 
 class FakeStatistics final : public SettingsStatisticsHook
 {
@@ -178,6 +188,12 @@ public:
     }
 
     QByteArray data(const QString &key) const { return defaults->dataValue(key).value_or(""); }
+
+    // The watch-folder bookmarks as stored.
+    QList<QByteArray> storedWatchBookmarks() const
+    {
+        return json::decode<QList<QByteArray>>(data(QStringLiteral("watcherFolderBookmarks")));
+    }
 
     TempFolder folder;
     std::unique_ptr<platform::UserDefaults> defaults;

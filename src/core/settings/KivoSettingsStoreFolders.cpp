@@ -78,6 +78,48 @@ std::optional<QList<QByteArray>> decodedBookmarkList(const std::optional<QByteAr
     }
 }
 
+// One stored bookmark after resolution: its folder, when it resolved, and the form to keep
+// storing (the fresh one of a stale bookmark, else as it was).
+struct ResolvedBookmark
+{
+    std::optional<QUrl> folder;
+    QByteArray stored;
+};
+
+QList<ResolvedBookmark> resolvedBookmarks(KivoSettingsStore &store,
+                                          const QList<QByteArray> &bookmarks)
+{
+    QList<ResolvedBookmark> resolved;
+    for (const QByteArray &bookmark : bookmarks) {
+        std::optional<QByteArray> bytes = bookmark;
+        const auto folder = store.resolveBookmarkData(bytes);
+        resolved.append({folder, folder ? *bytes : bookmark});
+    }
+    return resolved;
+}
+
+// A stored list of bookmarks after resolution: the folders that resolved, in order, how many did
+// not, and the list to store, of the same length and order.
+struct BookmarkList
+{
+    QList<QUrl> folders;
+    int unresolved = 0;
+    QList<QByteArray> stored;
+
+    static BookmarkList resolved(KivoSettingsStore &store, const QList<QByteArray> &bookmarks)
+    {
+        BookmarkList list;
+        for (const ResolvedBookmark &bookmark : resolvedBookmarks(store, bookmarks)) {
+            if (bookmark.folder)
+                list.folders.append(*bookmark.folder);
+            else
+                ++list.unresolved;
+            list.stored.append(bookmark.stored);
+        }
+        return list;
+    }
+};
+
 // Rule targets are only looked at, never refreshed: a stale one still answers.
 std::optional<QUrl> resolvedRuleTarget(const QByteArray &bookmark)
 {
@@ -266,13 +308,9 @@ void KivoSettingsStore::removeWatcherFolder(const std::optional<QUrl> &folder)
                 .value_or(QList<QByteArray> {});
         const QString removed = cleanedPath(*folder);
         QList<QByteArray> kept;
-        for (const QByteArray &bookmark : stored) {
-            std::optional<QByteArray> bytes = bookmark;
-            const auto resolved = resolveBookmarkData(bytes);
-            if (!resolved)
-                kept.append(bookmark);
-            else if (cleanedPath(*resolved) != removed)
-                kept.append(*bytes);
+        for (const ResolvedBookmark &bookmark : resolvedBookmarks(*this, stored)) {
+            if (!bookmark.folder || cleanedPath(*bookmark.folder) != removed)
+                kept.append(bookmark.stored);
         }
         writeDefault(SettingsKeys::watcherFolderBookmarks, json::encode(kept));
         resolveWatcherFolderBookmarks();
@@ -327,13 +365,9 @@ void KivoSettingsStore::revokeGrantedFolders(const QUrl &url)
     setGrantedFolderURLs(folders);
 
     QList<QByteArray> kept;
-    for (const QByteArray &bookmark : std::as_const(m_grantedFolderBookmarks)) {
-        std::optional<QByteArray> bytes = bookmark;
-        const auto resolved = resolveBookmarkData(bytes);
-        if (!resolved)
-            kept.append(bookmark);
-        else if (!isPath(path, *resolved))
-            kept.append(*bytes);
+    for (const ResolvedBookmark &bookmark : resolvedBookmarks(*this, m_grantedFolderBookmarks)) {
+        if (!bookmark.folder || !isPath(path, *bookmark.folder))
+            kept.append(bookmark.stored);
     }
     setGrantedFolderBookmarks(kept);
 }
@@ -413,44 +447,20 @@ void KivoSettingsStore::resolveWatcherFolderBookmarks()
         setWatcherFolderURLs({});
         return;
     }
-    QList<QUrl> folders;
-    QList<QByteArray> kept;
-    int unresolved = 0;
-    for (const QByteArray &bookmark : *stored) {
-        std::optional<QByteArray> bytes = bookmark;
-        if (const auto folder = resolveBookmarkData(bytes)) {
-            folders.append(*folder);
-            kept.append(*bytes);
-        } else {
-            kept.append(bookmark);
-            ++unresolved;
-        }
-    }
+    const BookmarkList list = BookmarkList::resolved(*this, *stored);
     // Assigned once, so the preferred download folder survives when it is still watched.
-    setWatcherFolderURLs(folders);
-    setUnresolvedWatcherFolderCount(unresolved);
-    writeDefault(SettingsKeys::watcherFolderBookmarks, json::encode(kept));
+    setWatcherFolderURLs(list.folders);
+    setUnresolvedWatcherFolderCount(list.unresolved);
+    writeDefault(SettingsKeys::watcherFolderBookmarks, json::encode(list.stored));
 }
 
 void KivoSettingsStore::resolveGrantedFolderBookmarks()
 {
-    QList<QUrl> folders;
-    QList<QByteArray> kept;
-    int unresolved = 0;
-    for (const QByteArray &bookmark : std::as_const(m_grantedFolderBookmarks)) {
-        std::optional<QByteArray> bytes = bookmark;
-        if (const auto folder = resolveBookmarkData(bytes)) {
-            folders.append(*folder);
-            kept.append(*bytes);
-        } else {
-            kept.append(bookmark);
-            ++unresolved;
-        }
-    }
-    setGrantedFolderURLs(folders);
-    m_unresolvedGrantedFolderCount = unresolved;
-    if (kept != m_grantedFolderBookmarks)
-        setGrantedFolderBookmarks(kept);
+    const BookmarkList list = BookmarkList::resolved(*this, m_grantedFolderBookmarks);
+    setGrantedFolderURLs(list.folders);
+    m_unresolvedGrantedFolderCount = list.unresolved;
+    if (list.stored != m_grantedFolderBookmarks)
+        setGrantedFolderBookmarks(list.stored);
 }
 
 void KivoSettingsStore::resolveAllBookmarks()

@@ -6,6 +6,7 @@
 #include "core/settings/SettingsKeys.h"
 #include "core/settings/SkipKeywords.h"
 #include "core/text/StrictParsing.h"
+#include "core/text/VisibleText.h"
 #include "platform/KeychainSecretStore.h"
 #include "platform/TestHost.h"
 #include "platform/UserDefaults.h"
@@ -60,20 +61,6 @@ std::optional<QByteArray> strictBase64(const QString &text)
     if (!decoded)
         return std::nullopt;
     return std::move(decoded.decoded);
-}
-
-QString trimmedBlanks(const QString &text)
-{
-    const auto isBlank = [](QChar c) {
-        return c == u' ' || c == u'\t';
-    };
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isBlank(text.at(begin)))
-        ++begin;
-    while (end > begin && isBlank(text.at(end - 1)))
-        --end;
-    return text.mid(begin, end - begin);
 }
 
 } // namespace
@@ -136,13 +123,7 @@ void KivoSettingsStore::resetAllSettings()
 
     // Demo mode first, so what follows resets the user's own values, not the samples.
     if (isDemoMode() || m_arr.holdsPreDemoSnapshot()) {
-        if (m_hooks.watchlist)
-            m_hooks.watchlist->exitDemoMode();
-        if (m_hooks.statistics)
-            m_hooks.statistics->exitDemoMode();
-        restorePreDemoConnections();
-        if (m_hooks.plex)
-            m_hooks.plex->endDemoOverlay();
+        m_arr.dropDemoSamples();
         setIsDemoMode(false);
     }
 
@@ -301,7 +282,7 @@ void KivoSettingsStore::migrateOldStoredForms()
     if (m_defaults.boolValue(kTemplateShowsTmdbId) != true) {
         const auto stored = m_defaults.stringValue(u"movieFilenameTemplate"_s);
         if (stored && !stored->contains(kTmdbIdToken)) {
-            const QString base = trimmedBlanks(*stored);
+            const QString base = text::trimmedSpacesAndTabs(*stored);
             setMovieFilenameTemplate((base.isEmpty() ? u"{Title}"_s : base) + u' ' + kTmdbIdToken);
         }
         writeDefault(kTemplateShowsTmdbId, true);
