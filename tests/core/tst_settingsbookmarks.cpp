@@ -56,6 +56,18 @@ private slots:
         QCOMPARE(store.preferredDownloadFolderPath(), c);
     }
 
+    void unreadableWatchListIsLeftAsItIs()
+    {
+        SettingsStoreFixture fixture;
+        fixture.defaults->set(SettingsKeys::watcherFolderBookmarks, QByteArray(R"({"a":1})"));
+        KivoSettingsStore &store = fixture.start();
+        store.setUnresolvedWatcherFolderCount(2);
+        store.resolveWatcherFolderBookmarks();
+        QVERIFY(store.watcherFolderURLs().isEmpty());
+        QCOMPARE(store.unresolvedWatcherFolderCount(), 2);
+        QCOMPARE(fixture.data(SettingsKeys::watcherFolderBookmarks), QByteArray(R"({"a":1})"));
+    }
+
     void staleBookmarksAreStoredFresh()
     {
         SettingsStoreFixture fixture;

@@ -151,8 +151,8 @@ public:
 
     SettingsStoreHooks hooks()
     {
-        return {&userNotifications, &statistics, &watchlist, &plex, &sync,
-                &chooser, &loginItem, &picker, &mounts, &secrets, &arrKeys, &deviceState};
+        return {&userNotifications, &statistics, &watchlist, &plex,    &sync,    &chooser,
+                &loginItem,         &picker,     &mounts,    &secrets, &arrKeys, &deviceState};
     }
 
     KivoSettingsStore &start()
