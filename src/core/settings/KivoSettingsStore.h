@@ -356,8 +356,7 @@ public:
     bool addWatcherFolders(const QList<QUrl> &folders);
     // Stops watching the folder; none stops watching every folder.
     void removeWatcherFolder(const std::optional<QUrl> &folder);
-    // Remembers a folder the user gave access to, unless a stored folder covers it already. A
-    // folder that does not exist yet is created when a stored folder covers its parent.
+    // Remembers a folder the user gave access to, unless a stored folder covers it already.
     void grantFolderAccess(const QUrl &folder);
     // Forgets every granted folder that covers `url`.
     void revokeGrantedFolders(const QUrl &url);
@@ -479,7 +478,6 @@ private:
     int retryDestinations();
     void retryBookmarksAfterMount(const std::shared_ptr<MountObserver> &observer);
     QCoro::Task<> runBookmarkRetrySchedule(std::shared_ptr<MountObserver> observer);
-    void storeGrantedBookmark(const QByteArray &bookmark);
 
     platform::UserDefaults &m_defaults;
     platform::NotificationCenter &m_notifications;

@@ -14,7 +14,6 @@
 #include "platform/VolumeMounts.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QPointer>
 #include <qcoro/qcorotask.h>
 
@@ -26,14 +25,15 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace kivora {
 
-// A destination folder: its defaults key, the property that holds its folder, and its name in
-// the report of folders still missing.
+// A destination folder: its defaults key, the property that holds its folder, its name in the
+// report of folders still missing, and the switch that sends files there.
 struct KivoSettingsStore::DestinationBookmark
 {
     QString key;
     QUrl (KivoSettingsStore::*folder)() const;
     void (KivoSettingsStore::*setFolder)(const QUrl &);
     QString reportName;
+    void (KivoSettingsStore::*setSwitch)(const bool &);
 };
 
 // The volume-mount observer, shared by the retry schedule and the mount passes; whichever finds
@@ -134,12 +134,13 @@ const std::vector<KivoSettingsStore::DestinationBookmark> &KivoSettingsStore::de
     using S = KivoSettingsStore;
     static const std::vector<DestinationBookmark> table {
         {SettingsKeys::moviesTargetBookmark, &S::moviesTargetURL, &S::setMoviesTargetURL,
-         u"movies"_s},
+         u"movies"_s, &S::setAutoMoveMovies},
         {SettingsKeys::seriesTargetBookmark, &S::seriesTargetURL, &S::setSeriesTargetURL,
-         u"series"_s},
-        {SettingsKeys::animeTargetBookmark, &S::animeTargetURL, &S::setAnimeTargetURL, u"anime"_s},
+         u"series"_s, &S::setAutoMoveSeries},
+        {SettingsKeys::animeTargetBookmark, &S::animeTargetURL, &S::setAnimeTargetURL, u"anime"_s,
+         &S::setAutoMoveAnime},
         {SettingsKeys::newMovieRuleTargetBookmark, &S::newMovieRuleTargetURL,
-         &S::setNewMovieRuleTargetURL, u"newMovieRule"_s},
+         &S::setNewMovieRuleTargetURL, u"newMovieRule"_s, &S::setEnableNewMovieRule},
     };
     return table;
 }
@@ -213,23 +214,12 @@ bool KivoSettingsStore::chooseTargetDirectory(std::optional<MediaType> type)
             u"Failed to create bookmark for %1: %2"_s.arg(folder.toLocalFile(), bookmark.error));
         return false;
     }
-    const std::size_t index = !type ? 3 : std::size_t(*type);
-    const DestinationBookmark &destination = destinationBookmarks().at(index);
+    // The table's order: movie, series, anime (as MediaType counts them), then the new-movie rule.
+    const DestinationBookmark &destination =
+        destinationBookmarks().at(type ? std::size_t(*type) : 3);
     writeDefault(destination.key, bookmark.data);
     (this->*destination.setFolder)(folder);
-    switch (index) {
-    case 0:
-        setAutoMoveMovies(true);
-        break;
-    case 1:
-        setAutoMoveSeries(true);
-        break;
-    case 2:
-        setAutoMoveAnime(true);
-        break;
-    default:
-        setEnableNewMovieRule(true);
-    }
+    (this->*destination.setSwitch)(true);
     return true;
 }
 
@@ -287,7 +277,8 @@ bool KivoSettingsStore::addWatcherFolders(const QList<QUrl> &folders)
     if (!added)
         return false;
 
-    // A folder that is gone for good (its bookmark resolves no more) goes now.
+    // While the user changes the list, a stored folder that cannot be found now is dropped, one on
+    // a drive that is not plugged in too.
     stored.removeIf([](const QByteArray &bookmark) {
         return !platform::FolderBookmark::resolve(bookmark).path;
     });
@@ -320,41 +311,21 @@ void KivoSettingsStore::removeWatcherFolder(const std::optional<QUrl> &folder)
 
 // --- granted folders
 
-void KivoSettingsStore::storeGrantedBookmark(const QByteArray &bookmark)
-{
-    setGrantedFolderBookmarks(m_grantedFolderBookmarks + QList<QByteArray> {bookmark});
-    resolveGrantedFolderBookmarks();
-}
-
 void KivoSettingsStore::grantFolderAccess(const QUrl &folder)
 {
     const QString path = cleanedPath(folder);
     if (accessCoveringFolder(folderUrl(path), true))
         return;
-    const auto first = platform::FolderBookmark::create(path);
-    if (first.succeeded()) {
-        storeGrantedBookmark(first.data);
+    const auto bookmark = platform::FolderBookmark::create(path);
+    if (bookmark.succeeded()) {
+        setGrantedFolderBookmarks(m_grantedFolderBookmarks + QList<QByteArray> {bookmark.data});
+        resolveGrantedFolderBookmarks();
         return;
     }
-    m_logger.warning(u"Bookmark creation failed for '%1': %2. Attempting access via parent "
-                     "scope..."_s.arg(folder.toLocalFile(), first.error));
-
-    // A folder that does not exist yet can't be remembered; when its parent lies in a folder we
-    // may write to, it is made first.
-    const QUrl parent = folderUrl(QFileInfo(path).path());
-    if (accessCoveringFolder(parent, false)) {
-        QDir().mkpath(path);
-        const auto retry = platform::FolderBookmark::create(path);
-        stopAccessingCoveringFolder(parent);
-        if (retry.succeeded()) {
-            storeGrantedBookmark(retry.data);
-            m_logger.info(
-                u"Bookmark retry succeeded for '%1' via parent scope."_s.arg(folder.toLocalFile()));
-            return;
-        }
-    }
+    // No parent-folder retry here: a stored folder that covered the parent would cover this
+    // folder too, and it was checked above.
     m_logger.error(u"Failed to create bookmark for granted folder '%1': %2. The folder may need "
-                   "to be re-selected in Settings."_s.arg(folder.toLocalFile(), first.error));
+                   "to be re-selected in Settings."_s.arg(folder.toLocalFile(), bookmark.error));
 }
 
 void KivoSettingsStore::revokeGrantedFolders(const QUrl &url)
