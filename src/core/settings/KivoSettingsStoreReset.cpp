@@ -232,7 +232,10 @@ void KivoSettingsStore::resetAllSettings()
     setPlexDestinationMappings({});
     setUsePlexNaming(true);
     setAutoScanAfterMove(true);
-    resetToDefaults(*this, {u"autoSendToMediaServers"_s, u"lastWatchlistSync"_s});
+    resetToDefaults(*this, {u"autoSendToMediaServers"_s});
+    // Emptying the request list (and its copy held for the end of demo mode) belongs here, once
+    // the list lives in this store.
+    resetToDefaults(*this, {u"lastWatchlistSync"_s});
 
     if (m_hooks.deviceState)
         m_hooks.deviceState->clearDismissedKeys();
