@@ -31,6 +31,11 @@ bool previewIdentityRetired()
     return retired;
 }
 
+bool folderPickerAllowed()
+{
+    return !platform::isTestHost() || qEnvironmentVariable("KIVO_FOLDER_PICKER") == u"1"_s;
+}
+
 bool isInstalledPath(const QString &executablePath)
 {
     const QString path = QDir::cleanPath(executablePath);

@@ -18,6 +18,10 @@ bool previewAccountSignedIn();
 // (KIVO_PREVIEW_IDENTITY_RETIRED=1); token answers must not undo it.
 bool previewIdentityRetired();
 
+// Whether a folder dialog may open by itself: never in a test host or preview (it would block
+// the run), unless KIVO_FOLDER_PICKER=1 asks for it. Read on every call.
+bool folderPickerAllowed();
+
 // "test" in a test host; "release" when the executable is installed under /usr/ or /opt/ (where
 // packages put it); "debug" for every other build, such as one run from a build folder.
 QString buildKind();

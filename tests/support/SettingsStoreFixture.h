@@ -8,11 +8,15 @@
 #include "core/LogStore.h"
 #include "core/settings/KivoSettingsStore.h"
 #include "core/settings/WatchlistServerSync.h"
+#include "platform/FolderBookmark.h"
+#include "platform/FolderPicker.h"
 #include "platform/LoginItem.h"
 #include "platform/ManualClock.h"
+#include "platform/MemorySecretStore.h"
 #include "platform/NotificationCenter.h"
 #include "platform/RecordingUserNotificationCenter.h"
 #include "platform/UserDefaults.h"
+#include "platform/VolumeMounts.h"
 #include "support/TempFolder.h"
 
 #include <QCoreApplication>
@@ -25,6 +29,15 @@
 #include <memory>
 
 namespace kivora::test {
+
+// A bookmark of the existing folder at `path`.
+inline QByteArray bookmarkOf(const QString &path)
+{
+    const auto created = platform::FolderBookmark::create(path);
+    if (!created.succeeded())
+        qFatal("no bookmark of %s", qPrintable(path));
+    return created.data;
+}
 
 class FakeStatistics final : public SettingsStatisticsHook
 {
@@ -47,8 +60,34 @@ class FakePlex final : public SettingsPlexHook
 public:
     bool realActive = false;
     int overlayEnds = 0;
+    bool connected = false;
+    QStringList calls;
     bool isRealConnectionActive() const override { return realActive; }
     void endDemoOverlay() override { ++overlayEnds; }
+    bool isConnected() const override { return connected; }
+    void disconnect() override
+    {
+        calls << QStringLiteral("disconnect");
+        connected = false;
+    }
+    void deleteStoredToken() override { calls << QStringLiteral("deleteStoredToken"); }
+};
+
+class FakeArrKeys final : public SettingsArrKeysHook
+{
+public:
+    QList<std::pair<Service, QUuid>> deleted;
+    void deleteAPIKey(Service service, const QUuid &connectionID) override
+    {
+        deleted.append({service, connectionID});
+    }
+};
+
+class FakeDeviceState final : public SettingsDeviceStateHook
+{
+public:
+    int dismissedClears = 0;
+    void clearDismissedKeys() override { ++dismissedClears; }
 };
 
 class FakeSettingsSync final : public SettingsSyncHook
@@ -120,6 +159,19 @@ public:
     QString memberUserId() const override { return member; }
 };
 
+// Answers each dialog with the next scripted choice (nothing: cancelled) and records its options.
+class FakeFolderPicker final : public platform::FolderPicker
+{
+public:
+    QList<std::optional<QList<QUrl>>> answers;
+    QList<Options> asked;
+    std::optional<QList<QUrl>> chooseFolders(const Options &options) override
+    {
+        asked << options;
+        return answers.isEmpty() ? std::nullopt : answers.takeFirst();
+    }
+};
+
 class SettingsStoreFixture
 {
 public:
@@ -142,8 +194,19 @@ public:
 
     SettingsStoreHooks hooks()
     {
-        return {&userNotifications, &statistics, &watchlist, &plex,
-                &sync,           &chooser,    &loginItem, watchlistServer};
+        return {.userNotifications = &userNotifications,
+                .statistics = &statistics,
+                .watchlist = &watchlist,
+                .plex = &plex,
+                .settingsSync = &sync,
+                .watchFolderChooser = &chooser,
+                .loginItem = &loginItem,
+                .watchlistServer = watchlistServer,
+                .folderPicker = &picker,
+                .volumeMounts = &mounts,
+                .secrets = &secrets,
+                .arrKeys = &arrKeys,
+                .deviceState = &deviceState};
     }
 
     KivoSettingsStore &start()
@@ -180,6 +243,12 @@ public:
 
     QByteArray data(const QString &key) const { return defaults->dataValue(key).value_or(""); }
 
+    // The watch-folder bookmarks as stored.
+    QList<QByteArray> storedWatchBookmarks() const
+    {
+        return json::decode<QList<QByteArray>>(data(QStringLiteral("watcherFolderBookmarks")));
+    }
+
     TempFolder folder;
     std::unique_ptr<platform::UserDefaults> defaults;
     platform::NotificationCenter notifications;
@@ -196,6 +265,12 @@ public:
     FakeWatchlistServer fakeWatchlistServer;
     // What the store syncs the request list with; tests may point it elsewhere before start().
     WatchlistServerSync *watchlistServer = &fakeWatchlistServer;
+    FakeFolderPicker picker;
+    // Tests announce a mounted volume with `emit mounts.volumeMounted()`.
+    platform::VolumeMounts mounts;
+    platform::MemorySecretStore secrets;
+    FakeArrKeys arrKeys;
+    FakeDeviceState deviceState;
     QSignalSpy posted;
     std::unique_ptr<KivoSettingsStore> store;
 };

@@ -255,6 +255,11 @@ void ArrConnectionSettings::autoDisableDemoModeIfNeeded()
     m_logger.info(u"Demo mode switched off: "_s + *reason);
     m_settings.setIsDemoMode(false);
     m_settings.setHasDemoModeAutoDisabled(true);
+    dropDemoSamples();
+}
+
+void ArrConnectionSettings::dropDemoSamples()
+{
     if (m_hooks.watchlist)
         m_hooks.watchlist->exitDemoMode();
     if (m_hooks.statistics)

@@ -63,10 +63,18 @@ public:
     // again keeps the first snapshots.
     void installDemoConnections();
     void restorePreDemoConnections();
+    // Whether a user's connection is held aside for the end of demo mode.
+    bool holdsPreDemoSnapshot() const
+    {
+        return m_preDemoRadarr || m_preDemoSonarr || m_preDemoProwlarr;
+    }
     // Why demo mode should end at `now`, or nothing.
     std::optional<QString> demoModeAutoDisableReason(const QDateTime &now) const;
     // Ends demo mode once, when the user has real services or renames of their own.
     void autoDisableDemoModeIfNeeded();
+    // The request list, the statistics, the Arr connections and Plex show the user's own again;
+    // the demo-mode switch is left to the caller.
+    void dropDemoSamples();
     // The ids of every sample connection made since start.
     QSet<QUuid> demoConnectionIDs() const { return m_demoConnectionIDs; }
 

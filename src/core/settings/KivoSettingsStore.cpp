@@ -70,21 +70,21 @@ KivoSettingsStore::~KivoSettingsStore()
 
 void KivoSettingsStore::start()
 {
-    // Moving old stored forms to the current ones belongs here, before anything is read, once
-    // those migrations exist.
+    // Before anything is read.
+    migrateOldStoredForms();
 
     // Each load at start writes its value back in the current form.
     loadHeldSettings();
     m_arr.load();
     loadWatchlistItems();
-    // Resolving the stored folder bookmarks belongs here, once the folder operations exist.
+    resolveAllBookmarks();
     m_isInitialized = true;
 
     // A process that starts in demo mode shows the samples at once; the stored keys keep the
     // user's own connections.
     if (isDemoMode())
         installDemoConnections();
-    // Arming the retry of unresolved bookmarks belongs here.
+    startBookmarkRetry();
     enforceAutomaticModeWatchFolder();
 
     // Every change of user defaults, from this window, another one or the settings sync, checks

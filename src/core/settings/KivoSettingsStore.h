@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/GenericFileCache.h"
+#include "core/models/MediaType.h"
 #include "core/models/PlexDestinationMapping.h"
 #include "core/models/WatchlistItem.h"
 #include "core/settings/ArrConnectionSettings.h"
@@ -24,6 +25,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <deque>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -337,6 +339,74 @@ public:
     void setNewMovieRuleTargetURL(const QUrl &url);
     QList<QUrl> grantedFolderURLs() const { return m_grantedFolderURLs; }
     void setGrantedFolderURLs(const QList<QUrl> &urls);
+    int unresolvedGrantedFolderCount() const { return m_unresolvedGrantedFolderCount; }
+
+    // --- folder operations and bookmarks (KivoSettingsStoreFolders.cpp)
+
+    // Finds the first stored folder that covers the file: a destination (movies, series, anime,
+    // new-movie rule), then a watch folder, then a granted folder, then a rule's target folder;
+    // the first match wins even when a later one lies deeper. Answers whether there is one. A
+    // caller told true without `checkOnly` calls stopAccessingCoveringFolder() when done.
+    bool accessCoveringFolder(const QUrl &fileUrl, bool checkOnly);
+    // Linux needs no access grant for a folder, so there is nothing to stop; kept so callers
+    // pair their calls the same way on every system.
+    void stopAccessingCoveringFolder(const QUrl &fileUrl);
+    // The first target folder of a category, genre or rating rule (enabled or not) that covers
+    // the path, resolved afresh.
+    std::optional<QUrl> ruleTargetFolder(const QString &path) const;
+    // Asks for a destination folder (none: the new-movie rule's) and stores it, switching its
+    // automatic move on. False when cancelled or the folder could not be remembered.
+    bool chooseTargetDirectory(std::optional<MediaType> type);
+    // Asks for watch folders and adds them; false when nothing was added.
+    bool chooseWatchFolders();
+    // Stores the folders not watched yet and switches the watcher on; true when the stored list
+    // changed. Stored folders that no longer exist are dropped on the way.
+    bool addWatcherFolders(const QList<QUrl> &folders);
+    // Stops watching the folder; none stops watching every folder.
+    void removeWatcherFolder(const std::optional<QUrl> &folder);
+    // Remembers a folder the user gave access to, unless a stored folder covers it already.
+    void grantFolderAccess(const QUrl &folder);
+    // Forgets every granted folder that covers `url`.
+    void revokeGrantedFolders(const QUrl &url);
+    // Puts the folder first in knownLibraryFolders (at most 500, never "/").
+    void addKnownLibraryFolder(const QUrl &folder);
+
+    // The folder of the bookmark stored under a destination key; a stale bookmark is stored
+    // again in its fresh form.
+    std::optional<QUrl> resolveBookmark(const QString &key);
+    // The folder of `data`; a stale bookmark is replaced in `data` by its fresh form, and `data`
+    // is emptied when it does not resolve.
+    std::optional<QUrl> resolveBookmarkData(std::optional<QByteArray> &data);
+    // Rebuilds the watch folders and their unresolved count from the stored bookmarks, which keep
+    // their order and length (an unresolved one stays for a later try).
+    void resolveWatcherFolderBookmarks();
+    // The same for the granted folders; their list is saved only when it changed.
+    void resolveGrantedFolderBookmarks();
+    // Resolves every destination, watch and granted folder, as at start.
+    void resolveAllBookmarks();
+    // When something stayed unresolved: tries again after every mounted volume and after 5, 15,
+    // 30 and 60 seconds, then reports destinations still missing in the log and in a notice.
+    void startBookmarkRetry();
+    void retryWatcherFolderBookmarks(const QString &reason);
+    // A destination key with a bookmark stored whose folder is not known.
+    bool isDestinationBookmarkPending(const QString &key) const;
+
+    // --- API keys and the reset (KivoSettingsStoreReset.cpp)
+
+    // The secret-store service of the TMDB and AI keys, whose accounts are "tmdbApiKey" and
+    // "openAIKey".
+    static QString apiKeyService();
+    // Stores the key; the empty text deletes it instead. A failed write leaves the stored key as
+    // it was and is not reported. A test host writes nothing.
+    QCoro::Task<> saveAPIKey(QString account, QString value);
+    QCoro::Task<> deleteAPIKey(QString account);
+    // Whether a TMDB key with more than blanks is stored; false when it cannot be read.
+    QCoro::Task<bool> hasStoredTMDBAPIKey();
+    // Puts every user setting back to its first-launch value, leaves demo mode, forgets the
+    // integrations' keys and connections and signs out of Plex. Kept: the Plex feature switch,
+    // the settings sync switch, the household sharing switches, the demo-mode history and the
+    // marks of the one-time moves of old stored forms.
+    void resetAllSettings();
 
     // --- Arr connections and demo mode: handed on to ArrConnectionSettings, which tells them
 
@@ -436,6 +506,23 @@ private:
     template<class T>
     void setHeld(T &field, const T &value, void (KivoSettingsStore::*changed)());
 
+    // Moves settings stored by older versions to their current keys and forms; each move does
+    // nothing once its old form is gone.
+    void migrateOldStoredForms();
+    // Moves an API key from user defaults into the secret store.
+    QCoro::Task<> migrateAPIKey(QString account, QString value);
+    platform::SecretStore &secrets() const;
+
+    struct DestinationBookmark;
+    struct MountObserver;
+    static const std::vector<DestinationBookmark> &destinationBookmarks();
+    std::optional<QUrl> coveringFolder(const QUrl &fileUrl) const;
+    bool allDestinationsResolved() const;
+    // Resolves the pending destinations; answers how many resolved.
+    int retryDestinations();
+    void retryBookmarksAfterMount(const std::shared_ptr<MountObserver> &observer);
+    QCoro::Task<> runBookmarkRetrySchedule(std::shared_ptr<MountObserver> observer);
+
     platform::UserDefaults &m_defaults;
     platform::NotificationCenter &m_notifications;
     platform::Clock &m_clock;
@@ -457,6 +544,7 @@ private:
     QUrl m_animeTargetURL;
     QUrl m_newMovieRuleTargetURL;
     QList<QUrl> m_grantedFolderURLs;
+    int m_unresolvedGrantedFolderCount = 0;
 
     ArrConnectionSettings m_arr;
 

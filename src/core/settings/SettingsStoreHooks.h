@@ -5,13 +5,18 @@
 // (`KivoSettingsStore::setHooks`); until then the store does without it. Every call is made on
 // the main thread.
 
+#include <QUuid>
+
 namespace kivora {
 
 class WatchlistServerSync;
 
 namespace platform {
+class FolderPicker;
 class LoginItem;
+class SecretStore;
 class UserNotificationCenter;
+class VolumeMounts;
 } // namespace platform
 
 // The rename statistics, which show sample figures while demo mode is on.
@@ -44,6 +49,32 @@ public:
     virtual bool isRealConnectionActive() const = 0;
     // Ends the sample overlay and shows the user's own connection state again.
     virtual void endDemoOverlay() = 0;
+    // Whether the connection state the views show now is connected.
+    virtual bool isConnected() const = 0;
+    // Ends the connection to the Plex server.
+    virtual void disconnect() = 0;
+    // Forgets the stored Plex sign-in.
+    virtual void deleteStoredToken() = 0;
+};
+
+// The API keys of the Radarr, Sonarr and Prowlarr connections in the secret store.
+class SettingsArrKeysHook
+{
+public:
+    enum class Service { radarr, sonarr, prowlarr };
+
+    virtual ~SettingsArrKeysHook() = default;
+    // Deletes the key stored for the connection; a missing key is no error.
+    virtual void deleteAPIKey(Service service, const QUuid &connectionID) = 0;
+};
+
+// The device state shared between the user's machines.
+class SettingsDeviceStateHook
+{
+public:
+    virtual ~SettingsDeviceStateHook() = default;
+    // Forgets every key the user dismissed.
+    virtual void clearDismissedKeys() = 0;
 };
 
 // The synchronisation of settings between the user's machines.
@@ -80,6 +111,15 @@ struct SettingsStoreHooks
     platform::LoginItem *loginItem = nullptr;
     // The backend's copy of the request list; without it changes stay on this machine.
     WatchlistServerSync *watchlistServer = nullptr;
+    // The folder dialog; without it every pick ends as if cancelled.
+    platform::FolderPicker *folderPicker = nullptr;
+    // Announces mounted volumes while folders are missing; without it the store watches the
+    // mount table itself.
+    platform::VolumeMounts *volumeMounts = nullptr;
+    // Where the TMDB and AI keys are kept; without it the store uses the desktop's secret store.
+    platform::SecretStore *secrets = nullptr;
+    SettingsArrKeysHook *arrKeys = nullptr;
+    SettingsDeviceStateHook *deviceState = nullptr;
 };
 
 } // namespace kivora
