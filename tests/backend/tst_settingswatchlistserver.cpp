@@ -43,9 +43,9 @@ class TestSettingsWatchlistServer : public QObject
 private slots:
     void cleanupTestCase() { QVERIFY(platform::Http::releaseManager()); }
 
-    // Emptying the list (as "Reset all settings" does) deletes this member's own requests on the
-    // backend and leaves every other member's, and those of no known member, where they are.
-    void emptyingTheListDeletesOnlyOwnRequests()
+    // "Reset all settings" empties the list and deletes this member's own requests on the
+    // backend; every other member's, and those of no known member, stay where they are.
+    void resetDeletesOnlyOwnRequests()
     {
         FakeBackend backend;
         NetworkMonitor network(std::make_unique<platform::ManualNetworkPathSource>());
@@ -69,7 +69,8 @@ private slots:
         store.setWatchlistItems({mine, theirs, alsoMine, unknown});
         store.setSuppressCloudKitSync(false);
 
-        store.setWatchlistItems({});
+        store.resetAllSettings();
+        QVERIFY(store.watchlistItems().isEmpty());
 
         QTRY_VERIFY(!store.isWatchlistSyncPending());
         QStringList deleted;

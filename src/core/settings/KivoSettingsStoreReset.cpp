@@ -233,8 +233,11 @@ void KivoSettingsStore::resetAllSettings()
     setUsePlexNaming(true);
     setAutoScanAfterMove(true);
     resetToDefaults(*this, {u"autoSendToMediaServers"_s});
-    // Emptying the request list (and its copy held for the end of demo mode) belongs here, once
-    // the list lives in this store.
+    // The change observer rewrites the file and removes this member's own requests from the
+    // backend; other members' household requests stay there.
+    if (m_preDemoWatchlistSnapshot)
+        m_preDemoWatchlistSnapshot = QList<WatchlistItem>();
+    setWatchlistItems({});
     resetToDefaults(*this, {u"lastWatchlistSync"_s});
 
     if (m_hooks.deviceState)
