@@ -166,6 +166,13 @@ public:
     // is no JSON.
     QCoro::Task<std::optional<SonarrParseResult>> parse(QString title, SonarrConnection connection);
 
+    // --- Anime preference (dubbed or subbed) ---
+
+    // Puts the preference's tag on every anime series and takes the other one off, leaving
+    // their other tags alone. Never throws.
+    QCoro::Task<> applyAnimePreferenceTags(std::optional<QString> preference,
+                                           SonarrConnection connection);
+
 private:
     static constexpr std::chrono::seconds requestTimeout {60};
     // The reads the renamer waits on while it identifies a file.

@@ -232,6 +232,13 @@ FakeArr::FakeArr(Kind kind, QString key)
     });
     route("GET", u"/api/v3/languageprofile"_s,
           [this](const RecordedRequest &) { return FakeAnswer::json(200, languageProfiles); });
+    route("PUT", u"/api/v3/series/*"_s, [this](const RecordedRequest &request) {
+        const qsizetype at = indexOfId(series, lastId(request));
+        if (at < 0)
+            return FakeAnswer(404);
+        series.replace(at, request.json().object());
+        return FakeAnswer::json(202, series.at(at).toObject());
+    });
     route("GET", u"/api/v3/parse"_s, [this](const RecordedRequest &request) {
         QString encoded = request.query.queryItemValue(u"title"_s, QUrl::FullyEncoded);
         encoded.replace(u'+', u' ');

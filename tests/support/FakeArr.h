@@ -48,6 +48,7 @@ namespace kivora::test {
 //   PUT  /api/v3/episode/monitor       sets "monitored" of the episodes of "episodeIds" (202)
 //   GET  /api/v3/history/series?seriesId=  the history records of that series
 //   GET  /api/v3/languageprofile       languageProfiles
+//   PUT  /api/v3/series/<id>           replaces that series (404 when there is none)
 // A test overrides any route with server().on(...), which wins over these.
 class FakeArr
 {
