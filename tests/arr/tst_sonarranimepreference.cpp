@@ -1,5 +1,8 @@
+#include "arr/AnimeReleaseProfiles.h"
 #include "arr/ApiKeyCache.h"
+#include "arr/ReleaseTitleClassifiers.h"
 #include "arr/SonarrService.h"
+#include "core/models/IntegrationError.h"
 #include "platform/Http.h"
 #include "platform/ManualClock.h"
 #include "platform/MemorySecretStore.h"
@@ -53,6 +56,22 @@ QJsonObject animeSeries(qint64 id, const QString &title, std::optional<QJsonArra
     if (tags)
         series.insert(u"tags"_s, *tags);
     return series;
+}
+
+QJsonObject profile(qint64 id, const QString &name, const QJsonValue &required,
+                    const QJsonValue &ignored, const QJsonArray &tags)
+{
+    return QJsonObject {{u"id"_s, id},           {u"name"_s, name},
+                        {u"enabled"_s, true},    {u"required"_s, required},
+                        {u"ignored"_s, ignored}, {u"tags"_s, tags}};
+}
+
+QStringList namesOf(const QList<test::RecordedRequest> &requests)
+{
+    QStringList names;
+    for (const test::RecordedRequest &request : requests)
+        names.append(request.json().object().value(u"name"_s).toString());
+    return names;
 }
 
 } // namespace
@@ -176,6 +195,222 @@ private slots:
         QVERIFY(f.sent("GET", u"/api/v3/series/*"_s).isEmpty());
         // The summary is a debug line, which the log does not keep.
         QVERIFY(watch.lines().isEmpty());
+    }
+
+    void syncWritesTheProfilesOfThePreference_data()
+    {
+        QTest::addColumn<std::optional<QString>>("preference");
+        QTest::addColumn<QStringList>("created");
+        QTest::newRow("dubbed") << std::optional(u"dubbed"_s)
+                                << QStringList {animeprofiles::dubbedProfileName,
+                                                animeprofiles::unwantedFormatsName};
+        QTest::newRow("subbed") << std::optional(u"subbed"_s)
+                                << QStringList {animeprofiles::subbedProfileName,
+                                                animeprofiles::unwantedFormatsName};
+        QTest::newRow("Dubbed with a capital")
+            << std::optional(u"Dubbed"_s) << QStringList {animeprofiles::unwantedFormatsName};
+        QTest::newRow("absent") << std::optional<QString>()
+                                << QStringList {animeprofiles::unwantedFormatsName};
+    }
+
+    void syncWritesTheProfilesOfThePreference()
+    {
+        QFETCH(std::optional<QString>, preference);
+        QFETCH(QStringList, created);
+        Fixture f;
+        f.sonarr.tags = {tag(3, u"dubbed"_s), tag(4, u"subbed"_s)};
+
+        test::runTask(f.service.syncAnimeReleaseProfiles(preference, u"en"_s, f.connection));
+
+        const auto posted = f.sent("POST", u"/api/v3/releaseprofile"_s);
+        QCOMPARE(namesOf(posted), created);
+        const QJsonObject first = posted.first().json().object();
+        QCOMPARE(first.value(u"tags"_s).toArray().size(), created.size() - 1);
+        QCOMPARE(first.value(u"enabled"_s), QJsonValue(true));
+        QCOMPARE(first.value(u"indexerId"_s), QJsonValue(0));
+        QCOMPARE(first.value(u"includePreferredWhenRenaming"_s), QJsonValue(false));
+        QCOMPARE(posted.last().json().object().value(u"ignored"_s),
+                 QJsonValue(QJsonArray {u"Mp4"_s, u"mp4"_s, u"x265.mp4"_s}));
+        // The tag step follows whatever was written.
+        QCOMPARE(f.sent("GET", u"/api/v3/series"_s).size(), 1);
+    }
+
+    void syncBindsTheDubbedProfileToItsTag()
+    {
+        Fixture f;
+        f.sonarr.tags = {tag(3, u"Dubbed"_s)};
+        const test::LogWatch watch;
+
+        test::runTask(f.service.syncAnimeReleaseProfiles(u"dubbed"_s, u"en"_s, f.connection));
+
+        const QJsonObject dubbed = f.sonarr.releaseProfiles.at(0).toObject();
+        QCOMPARE(dubbed.value(u"tags"_s), QJsonValue(QJsonArray {3}));
+        QCOMPARE(
+            dubbed.value(u"required"_s),
+            QJsonValue(QJsonArray::fromStringList(DubReleaseTitle::releaseProfileTerms(u"en"_s))));
+        QCOMPARE(dubbed.value(u"preferred"_s).toArray().first(),
+                 QJsonValue(QJsonObject {{u"key"_s, u"dub"_s}, {u"value"_s, 100}}));
+        QVERIFY(f.sent("POST", u"/api/v3/tag"_s).isEmpty());
+        QVERIFY(watch.lines().contains(
+            u"[INFO] Created Sonarr release profile: Dubbed Anime Profile with tags [3]"_s));
+        QVERIFY(watch.lines().contains(
+            u"[INFO] Created Sonarr release profile: Unwanted Formats with tags []"_s));
+    }
+
+    // Only the first profile of a name is rewritten; what the definition leaves open keeps the
+    // stored value.
+    void syncUpdatesStoredProfiles()
+    {
+        Fixture f;
+        f.sonarr.tags = {tag(4, u"subbed"_s)};
+        QJsonObject unwanted = profile(5, animeprofiles::unwantedFormatsName, u"mp4"_s,
+                                       QJsonArray {u"mp4"_s}, QJsonArray {4});
+        unwanted.insert(u"preferred"_s,
+                        QJsonArray {QJsonObject {{u"key"_s, u"hand"_s}, {u"value"_s, 7}}});
+        unwanted.insert(u"includePreferredWhenRenaming"_s, true);
+        unwanted.insert(u"indexerId"_s, 2);
+        const QJsonObject second =
+            profile(6, animeprofiles::subbedProfileName, QJsonArray(), QJsonArray(), QJsonArray());
+        f.sonarr.releaseProfiles = {
+            profile(1, animeprofiles::subbedProfileName, QJsonArray(), QJsonArray(), QJsonArray()),
+            second, unwanted};
+
+        test::runTask(f.service.syncAnimeReleaseProfiles(u"subbed"_s, u"fr"_s, f.connection));
+
+        QVERIFY(f.sent("POST", u"/api/v3/releaseprofile"_s).isEmpty());
+        QCOMPARE(f.sent("PUT", u"/api/v3/releaseprofile/*"_s).size(), 2);
+        const QJsonObject subbed = f.sonarr.releaseProfiles.at(0).toObject();
+        QCOMPARE(subbed.value(u"tags"_s), QJsonValue(QJsonArray {4}));
+        QCOMPARE(animeprofiles::releaseProfileTermList(subbed.value(u"ignored"_s)),
+                 animeprofiles::subbedAnimeProfile(u"fr"_s).ignored);
+        QCOMPARE(f.sonarr.releaseProfiles.at(1).toObject(), second);
+        QJsonObject expected = unwanted;
+        expected.insert(u"required"_s, QJsonArray());
+        expected.insert(u"ignored"_s, QJsonArray {u"Mp4"_s, u"mp4"_s, u"x265.mp4"_s});
+        expected.insert(u"tags"_s, QJsonArray());
+        QCOMPARE(f.sonarr.releaseProfiles.at(2).toObject(), expected);
+    }
+
+    void syncEndsQuietlyWithoutTheEndpoint()
+    {
+        Fixture f;
+        f.sonarr.server().on("GET", u"/api/v3/releaseprofile"_s).reply(404);
+        const test::LogWatch watch;
+
+        test::runTask(f.service.syncAnimeReleaseProfiles(u"dubbed"_s, u"en"_s, f.connection));
+
+        QCOMPARE(f.sonarr.server().requests().size(), 1);
+        QCOMPARE(watch.lines(),
+                 QStringList {u"[INFO] Sonarr release profiles endpoint not available (likely "
+                              "Sonarr v4 — uses Custom Formats instead)"_s});
+    }
+
+    void syncFailures()
+    {
+        Fixture f;
+        f.sonarr.server().on("GET", u"/api/v3/releaseprofile"_s).replySequence({500, 200});
+        QCOMPARE(test::failureOf<IntegrationError>(
+                     f.service.syncAnimeReleaseProfiles(u"dubbed"_s, u"en"_s, f.connection)),
+                 IntegrationError(IntegrationError::Case::connectionFailed));
+
+        // A refused write is logged and the next profile still written; a tag that cannot be
+        // had leaves its profile unwritten.
+        f.sonarr.server().on("POST", u"/api/v3/tag"_s).reply(500);
+        f.sonarr.server()
+            .on("POST", u"/api/v3/releaseprofile"_s)
+            .replySequence({{400, "Unwanted term"_ba}, 201});
+        f.sonarr.tags = {tag(4, u"subbed"_s)};
+        const test::LogWatch watch;
+        test::runTask(f.service.syncAnimeReleaseProfiles(u"dubbed"_s, u"en"_s, f.connection));
+        QCOMPARE(watch.lines().mid(0, 2),
+                 (QStringList {u"[WARNING] Sonarr 'Dubbed Anime Profile' not written: its "
+                               "preference tag could not be read or created"_s,
+                               u"[WARNING] Could not create Sonarr release profile 'Unwanted "
+                               "Formats' (HTTP 400): Unwanted term"_s}));
+        QCOMPARE(namesOf(f.sent("POST", u"/api/v3/releaseprofile"_s)),
+                 QStringList {animeprofiles::unwantedFormatsName});
+
+        // A write that never got an answer ends the sync before the tag step.
+        f.sonarr.server().clearRequests();
+        test::FakeAnswer cut {200, "{"_ba, {{"Content-Length", "100"}}};
+        cut.dropConnection = true;
+        f.sonarr.server().on("POST", u"/api/v3/releaseprofile"_s).reply(cut);
+        QVERIFY(test::failureOf<platform::HttpError>(
+            f.service.syncAnimeReleaseProfiles(std::nullopt, u"en"_s, f.connection)));
+        QVERIFY(f.sent("GET", u"/api/v3/series"_s).isEmpty());
+    }
+
+    void checkRunsTheSyncOnlyWhenNeeded_data()
+    {
+        QTest::addColumn<QString>("preference");
+        QTest::addColumn<QJsonArray>("stored");
+        QTest::addColumn<QString>("line");
+
+        const auto dubbed = animeprofiles::dubbedAnimeProfile(u"en"_s);
+        const auto subbed = animeprofiles::subbedAnimeProfile(u"en"_s);
+        const QJsonArray tagged {4};
+        QStringList shuffled = subbed.ignored;
+        std::reverse(shuffled.begin(), shuffled.end());
+        const QJsonObject unwanted = profile(9, animeprofiles::unwantedFormatsName, QJsonArray(),
+                                             QJsonArray {u"Mp4"_s}, QJsonArray());
+
+        QTest::newRow("no anime profile yet") << u"subbed"_s << QJsonArray {unwanted} << QString();
+        QTest::newRow("current in another order")
+            << u"subbed"_s
+            << QJsonArray {profile(1, subbed.name, QJsonArray(),
+                                   QJsonArray::fromStringList(shuffled), tagged)}
+            << QString();
+        QTest::newRow("terms as comma text")
+            << u"dubbed"_s
+            << QJsonArray {profile(1, dubbed.name, dubbed.required.join(u", "_s),
+                                   dubbed.ignored.join(u","_s), tagged)}
+            << QString();
+        QTest::newRow("without tags")
+            << u"subbed"_s
+            << QJsonArray {profile(1, subbed.name, QJsonArray(),
+                                   QJsonArray::fromStringList(subbed.ignored), QJsonArray())}
+            << u"[INFO] Sonarr 'Subbed Anime Profile' is out of date; re-applying release "
+               "profiles for 'subbed'"_s;
+        QTest::newRow("other preference's profile only")
+            << u"subbed"_s
+            << QJsonArray {profile(1, dubbed.name, QJsonArray::fromStringList(dubbed.required),
+                                   QJsonArray::fromStringList(dubbed.ignored), tagged)}
+            << u"[INFO] Sonarr 'Subbed Anime Profile' is missing; re-applying release profiles "
+               "for 'subbed'"_s;
+    }
+
+    void checkRunsTheSyncOnlyWhenNeeded()
+    {
+        QFETCH(QString, preference);
+        QFETCH(QJsonArray, stored);
+        QFETCH(QString, line);
+        Fixture f;
+        f.sonarr.tags = {tag(4, preference)};
+        f.sonarr.releaseProfiles = stored;
+        const test::LogWatch watch;
+
+        test::runTask(f.service.ensureAnimeReleaseProfiles(preference, u"en"_s, f.connection));
+
+        const bool synced = !f.sent("PUT", u"/api/v3/releaseprofile/*"_s).isEmpty()
+            || !f.sent("POST", u"/api/v3/releaseprofile"_s).isEmpty();
+        QCOMPARE(synced, !line.isEmpty());
+        QCOMPARE(watch.lines().value(0), line);
+    }
+
+    void checkSwallowsFailures()
+    {
+        Fixture f;
+        f.sonarr.server().on("GET", u"/api/v3/releaseprofile"_s).reply(404);
+        const test::LogWatch watch;
+        test::runTask(f.service.ensureAnimeReleaseProfiles(u"dubbed"_s, u"en"_s, f.connection));
+        QVERIFY(watch.lines().isEmpty());
+
+        f.connection.id = QUuid::fromString(u"00000000-0000-0000-0000-000000000001"_s);
+        test::runTask(f.service.ensureAnimeReleaseProfiles(u"dubbed"_s, u"en"_s, f.connection));
+        QCOMPARE(watch.lines(),
+                 QStringList {
+                     u"[WARNING] Sonarr anime release profile check failed: "_s
+                     + IntegrationError(IntegrationError::Case::missingAPIKey).errorDescription()});
     }
 };
 

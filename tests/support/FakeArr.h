@@ -49,6 +49,8 @@ namespace kivora::test {
 //   GET  /api/v3/history/series?seriesId=  the history records of that series
 //   GET  /api/v3/languageprofile       languageProfiles
 //   PUT  /api/v3/series/<id>           replaces that series (404 when there is none)
+//   GET  /api/v3/releaseprofile        releaseProfiles; POST adds one with the next id (201);
+//        PUT /api/v3/releaseprofile/<id> replaces it (404 when there is none)
 // A test overrides any route with server().on(...), which wins over these.
 class FakeArr
 {
@@ -79,6 +81,7 @@ public:
     QJsonArray languageProfiles;
     QJsonArray series;
     QHash<QString, QJsonArray> seriesLookups;
+    QJsonArray releaseProfiles;
     // The titles the parse route received, decoded the way Radarr decodes them.
     QStringList parsedTitles;
     QJsonArray downloadClientResults;
