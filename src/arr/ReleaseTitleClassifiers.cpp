@@ -1,7 +1,6 @@
 #include "arr/ReleaseTitleClassifiers.h"
 
 #include <QHash>
-#include <QJsonObject>
 
 #include <algorithm>
 
@@ -10,8 +9,8 @@ using namespace Qt::Literals::StringLiterals;
 namespace kivora {
 namespace {
 
-// The same text goes into our own expression and into the custom formats the Arrs evaluate, so
-// both sides refuse the same titles. Each carries its own case-insensitive flag for that reason.
+// The Arrs' custom formats refuse releases by these same texts, so each carries its own
+// case-insensitive flag rather than relying on our compile options.
 const QString audioDescriptionPattern =
     u"(?i)(?:audio[ ._-]*description|described[ ._-]+video|descriptive[ ._-]+audio|"
     "audio[ ._-]+described|\\bdvs\\b)"_s;
@@ -93,17 +92,6 @@ QRegularExpression compiledOnce(const QString &pattern, QRegularExpression::Patt
     return expression;
 }
 
-QJsonArray releaseTitleSpecification(const QString &name, const QString &pattern)
-{
-    return QJsonArray {QJsonObject {
-        {u"name"_s, name},
-        {u"implementation"_s, u"ReleaseTitleSpecification"_s},
-        {u"negate"_s, false},
-        {u"required"_s, true},
-        {u"fields"_s, QJsonArray {QJsonObject {{u"name"_s, u"value"_s}, {u"value"_s, pattern}}}},
-    }};
-}
-
 } // namespace
 
 const QRegularExpression &audioDescriptionRegex()
@@ -134,16 +122,6 @@ const QList<QRegularExpression> &multiAudioBaseRegexes()
 bool isAudioDescriptionRelease(const std::optional<QString> &title)
 {
     return title && !title->isEmpty() && audioDescriptionRegex().match(*title).hasMatch();
-}
-
-QJsonArray audioDescriptionCustomFormat()
-{
-    return releaseTitleSpecification(u"Audio Description"_s, audioDescriptionPattern);
-}
-
-QJsonArray executableReleaseCustomFormat()
-{
-    return releaseTitleSpecification(u"Executable Release"_s, executableReleasePattern);
 }
 
 QStringList animeDubTerms(const QString &language)

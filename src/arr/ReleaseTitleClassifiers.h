@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QJsonArray>
 #include <QList>
 #include <QMap>
 #include <QRegularExpression>
@@ -24,11 +23,6 @@ const QList<QRegularExpression> &multiAudioBaseRegexes();
 
 // An absent or empty title is none.
 bool isAudioDescriptionRelease(const std::optional<QString> &title);
-
-// The custom-format specification lists that make Sonarr and Radarr refuse such releases on
-// their own side, built afresh on each call.
-QJsonArray audioDescriptionCustomFormat();
-QJsonArray executableReleaseCustomFormat();
 
 // The plain markers of a dubbed release for a language code (any case): the common ones, the
 // English ones, then the language's own when it has any. Every language gets the English

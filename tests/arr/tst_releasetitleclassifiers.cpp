@@ -1,6 +1,5 @@
 #include "arr/ReleaseTitleClassifiers.h"
 
-#include <QJsonObject>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -56,32 +55,6 @@ private slots:
         QFETCH(QString, title);
         QFETCH(bool, expected);
         QCOMPARE(executableReleaseRegex().match(title).hasMatch(), expected);
-    }
-
-    // The Arrs must refuse exactly what our own test refuses.
-    void customFormatsCarryOurPatterns()
-    {
-        const QJsonArray audio = audioDescriptionCustomFormat();
-        const QJsonArray executable = executableReleaseCustomFormat();
-        QCOMPARE(audio.size(), 1);
-        QCOMPARE(executable.size(), 1);
-        const QJsonObject spec = audio.first().toObject();
-        QCOMPARE(spec.value(u"name"_s).toString(), u"Audio Description"_s);
-        QCOMPARE(spec.value(u"implementation"_s).toString(), u"ReleaseTitleSpecification"_s);
-        QCOMPARE(spec.value(u"negate"_s), QJsonValue(false));
-        QCOMPARE(spec.value(u"required"_s), QJsonValue(true));
-        QCOMPARE(spec.value(u"fields"_s).toArray(),
-                 QJsonArray({QJsonObject {{u"name"_s, u"value"_s},
-                                          {u"value"_s, audioDescriptionRegex().pattern()}}}));
-        QCOMPARE(executable.first()
-                     .toObject()
-                     .value(u"fields"_s)
-                     .toArray()
-                     .first()
-                     .toObject()
-                     .value(u"value"_s)
-                     .toString(),
-                 executableReleaseRegex().pattern());
     }
 
     void dubTerms_data()
