@@ -25,8 +25,7 @@ const QList<QRegularExpression> &multiAudioBaseRegexes();
 bool isAudioDescriptionRelease(const std::optional<QString> &title);
 
 // The plain markers of a dubbed release for a language code (any case): the common ones, the
-// English ones, then the language's own when it has any. Every language gets the English
-// markers, because English dubs are what most anime releases carry.
+// English ones (for every language), then the language's own when it has any.
 QStringList animeDubTerms(const QString &language);
 
 // Whether a title is a release with the audio of one wanted language: dubbed into it, or dual or

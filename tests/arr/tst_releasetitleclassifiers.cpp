@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace kivora {
@@ -55,6 +57,31 @@ private slots:
         QFETCH(QString, title);
         QFETCH(bool, expected);
         QCOMPARE(executableReleaseRegex().match(title).hasMatch(), expected);
+    }
+
+    void multiAudio_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("multi") << u"Show.S01E01.MULTi.1080p"_s << true;
+        QTest::newRow("dual") << u"Show S01E01 Dual 1080p"_s << true;
+        QTest::newRow("multi subs") << u"Show.S01E01.Multi.Subs.1080p"_s << false;
+        QTest::newRow("dual sub without separator") << u"Show.S01E01.DualSub.1080p"_s << false;
+        QTest::newRow("multi-sub") << u"Show.S01E01.Multi-Sub.1080p"_s << false;
+        QTest::newRow("multi inside a word") << u"Show.S01E01.Multiverse.1080p"_s << false;
+    }
+
+    void multiAudio()
+    {
+        QFETCH(QString, title);
+        QFETCH(bool, expected);
+        const QList<QRegularExpression> &patterns = multiAudioBaseRegexes();
+        QCOMPARE(patterns.size(), 2);
+        QCOMPARE(std::any_of(patterns.cbegin(), patterns.cend(),
+                             [&title](const QRegularExpression &pattern) {
+                                 return pattern.match(title).hasMatch();
+                             }),
+                 expected);
     }
 
     void dubTerms_data()
