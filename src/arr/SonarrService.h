@@ -166,6 +166,22 @@ public:
     // is no JSON.
     QCoro::Task<std::optional<SonarrParseResult>> parse(QString title, SonarrConnection connection);
 
+    // --- Anime preference (dubbed or subbed) ---
+
+    // Creates or updates, by name, the release profiles of the preference for the dub language
+    // (a language code), then tags the anime series. A 404 (Sonarr 4 without release profiles)
+    // ends it quietly; a profile Sonarr refuses is logged and the next one written.
+    QCoro::Task<> syncAnimeReleaseProfiles(std::optional<QString> preference, QString language,
+                                           SonarrConnection connection);
+    // Runs the sync again when the profile of the preference is missing or out of date, once the
+    // server holds an anime profile at all. Never throws.
+    QCoro::Task<> ensureAnimeReleaseProfiles(QString preference, QString language,
+                                             SonarrConnection connection);
+    // Puts the preference's tag on every anime series and takes the other one off, leaving
+    // their other tags alone. Never throws.
+    QCoro::Task<> applyAnimePreferenceTags(std::optional<QString> preference,
+                                           SonarrConnection connection);
+
 private:
     static constexpr std::chrono::seconds requestTimeout {60};
     // The reads the renamer waits on while it identifies a file.

@@ -267,6 +267,28 @@ FakeArr::FakeArr(Kind kind, QString key)
     });
     route("GET", u"/api/v3/languageprofile"_s,
           [this](const RecordedRequest &) { return FakeAnswer::json(200, languageProfiles); });
+    route("PUT", u"/api/v3/series/*"_s, [this](const RecordedRequest &request) {
+        const qsizetype at = indexOfId(series, lastId(request));
+        if (at < 0)
+            return FakeAnswer(404);
+        series.replace(at, request.json().object());
+        return FakeAnswer::json(202, series.at(at).toObject());
+    });
+    route("GET", u"/api/v3/releaseprofile"_s,
+          [this](const RecordedRequest &) { return FakeAnswer::json(200, releaseProfiles); });
+    route("POST", u"/api/v3/releaseprofile"_s, [this](const RecordedRequest &request) {
+        QJsonObject profile = request.json().object();
+        profile.insert(u"id"_s, nextId(releaseProfiles));
+        releaseProfiles.append(profile);
+        return FakeAnswer::json(201, profile);
+    });
+    route("PUT", u"/api/v3/releaseprofile/*"_s, [this](const RecordedRequest &request) {
+        const qsizetype at = indexOfId(releaseProfiles, lastId(request));
+        if (at < 0)
+            return FakeAnswer(404);
+        releaseProfiles.replace(at, request.json().object());
+        return FakeAnswer::json(202, releaseProfiles.at(at).toObject());
+    });
     route("GET", u"/api/v3/parse"_s, [this](const RecordedRequest &request) {
         QString encoded = request.query.queryItemValue(u"title"_s, QUrl::FullyEncoded);
         encoded.replace(u'+', u' ');

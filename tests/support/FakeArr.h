@@ -52,6 +52,9 @@ namespace kivora::test {
 //   PUT  /api/v3/episode/monitor       sets "monitored" of the episodes of "episodeIds" (202)
 //   GET  /api/v3/history/series?seriesId=  the history records of that series
 //   GET  /api/v3/languageprofile       languageProfiles
+//   PUT  /api/v3/series/<id>           replaces that series (404 when there is none)
+//   GET  /api/v3/releaseprofile        releaseProfiles; POST adds one with the next id (201);
+//        PUT /api/v3/releaseprofile/<id> replaces it (404 when there is none)
 // A test overrides any route with server().on(...), which wins over these.
 class FakeArr
 {
@@ -84,6 +87,7 @@ public:
     QJsonArray languageProfiles;
     QJsonArray series;
     QHash<QString, QJsonArray> seriesLookups;
+    QJsonArray releaseProfiles;
     // The titles the parse route received, decoded the way Radarr decodes them.
     QStringList parsedTitles;
     QJsonArray downloadClientResults;
