@@ -1,5 +1,6 @@
 #include "arr/ProwlarrAppLinkClient.h"
 
+#include "core/Json.h"
 #include "platform/Http.h"
 
 #include <QJsonArray>
@@ -57,17 +58,6 @@ std::optional<QList<QJsonObject>> objectsOf(const QByteArray &body)
         objects.append(value.toObject());
     }
     return objects;
-}
-
-std::optional<qint64> integerAt(const QJsonObject &object, const QString &key)
-{
-    const QJsonValue value = object.value(key);
-    if (!value.isDouble())
-        return std::nullopt;
-    const double number = value.toDouble();
-    if (number != double(qint64(number)))
-        return std::nullopt;
-    return qint64(number);
 }
 
 QCoro::Task<HttpResponse> send(Context context, QByteArray method, QString path,
@@ -275,7 +265,7 @@ QCoro::Task<LinkOutcome> linkSteps(Context context)
         firstFailureOf(test);
     }
 
-    const std::optional<qint64> id = integerAt(live.first(), u"id"_s);
+    const std::optional<qint64> id = json::Value(live.first()).tryGet<qint64>(u"id");
     if (live.size() == 1 && id)
         co_return co_await testThenSave(std::move(context), live.first(), "PUT",
                                         u"applications/"_s + QString::number(*id));

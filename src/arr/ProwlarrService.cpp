@@ -21,16 +21,6 @@ using platform::HttpResponse;
 constexpr auto requestTimeout = 60s;
 constexpr qint64 defaultAppProfileId = 1;
 
-// Prowlarr refuses an indexer without an app profile; only a whole number from 1 up names one.
-bool namesAppProfile(const QJsonValue &value)
-{
-    if (!value.isDouble())
-        return false;
-    const double number = value.toDouble();
-    return number >= 1 && number <= double(std::numeric_limits<qint32>::max())
-        && number == double(qint64(number));
-}
-
 } // namespace
 
 ProwlarrService::ProwlarrService(platform::SecretStore &secrets, ApiKeyCache &keys, QObject *parent)
@@ -75,7 +65,9 @@ QJsonObject ProwlarrService::indexerBody(QJsonObject definition, int priority)
     definition.insert(u"enable"_s, true);
     definition.insert(u"id"_s, 0);
     definition.insert(u"priority"_s, priority);
-    if (!namesAppProfile(definition.value(u"appProfileId"_s)))
+    // Prowlarr refuses an indexer without an app profile; only a whole number from 1 up names one.
+    const std::optional<int> appProfile = json::Value(definition).tryGet<int>(u"appProfileId");
+    if (!appProfile || *appProfile < 1)
         definition.insert(u"appProfileId"_s, defaultAppProfileId);
     return definition;
 }
