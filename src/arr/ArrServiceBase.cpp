@@ -311,7 +311,12 @@ QCoro::Task<std::optional<bool>> ArrServiceBase::testDownloadClients(QString bas
 
 QCoro::Task<bool> ArrServiceBase::testConnection(QString baseURL, QString apiKey)
 {
-    HttpRequest status = request(baseURL, u"/api/v3/system/status"_s, apiKey, probeTimeout);
+    return testSystemStatus(std::move(baseURL), std::move(apiKey), u"/api/v3/system/status"_s);
+}
+
+QCoro::Task<bool> ArrServiceBase::testSystemStatus(QString baseURL, QString apiKey, QString path)
+{
+    HttpRequest status = request(baseURL, path, apiKey, probeTimeout);
     status.headers.set("Accept", "application/json");
     const QString expected = m_serviceName;
     HttpResponse response;

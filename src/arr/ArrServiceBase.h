@@ -91,6 +91,8 @@ protected:
     // A request to the address joined with `path`; invalidURL when that is no URL.
     platform::HttpRequest request(const QString &baseURL, const QString &path,
                                   const QString &apiKey, std::chrono::milliseconds timeout) const;
+    // The connection test against the system status at `path`, as testConnection() describes.
+    QCoro::Task<bool> testSystemStatus(QString baseURL, QString apiKey, QString path);
     // The answer of a data request; connectionFailed outside 200-299.
     static QCoro::Task<platform::HttpResponse> sendExpectingSuccess(platform::HttpRequest request);
 

@@ -74,6 +74,10 @@ FakeArr::FakeArr(Kind kind, QString key)
     , m_kind(kind)
 {
     m_server.on("*", u"/api/**"_s).reply(404);
+    if (kind == Kind::prowlarr) {
+        addProwlarrRoutes();
+        return;
+    }
     route("GET", u"/api/v3/system/status"_s, [this](const RecordedRequest &) {
         return FakeAnswer::json(200,
                                 QJsonObject {{u"appName"_s, appName()},
@@ -310,7 +314,67 @@ QString FakeArr::baseUrl() const
 
 QString FakeArr::appName() const
 {
-    return m_kind == Kind::sonarr ? u"Sonarr"_s : u"Radarr"_s;
+    switch (m_kind) {
+    case Kind::sonarr:
+        return u"Sonarr"_s;
+    case Kind::radarr:
+        return u"Radarr"_s;
+    case Kind::prowlarr:
+        return u"Prowlarr"_s;
+    }
+    return {};
+}
+
+void FakeArr::addProwlarrRoutes()
+{
+    route("GET", u"/api/v1/system/status"_s, [this](const RecordedRequest &) {
+        return FakeAnswer::json(200,
+                                QJsonObject {{u"appName"_s, appName()},
+                                             {u"instanceName"_s, appName()},
+                                             {u"version"_s, version},
+                                             {u"urlBase"_s, QString()}});
+    });
+    route("GET", u"/api/v1/indexer"_s,
+          [this](const RecordedRequest &) { return FakeAnswer::json(200, indexers); });
+    route("POST", u"/api/v1/indexer"_s, [this](const RecordedRequest &request) {
+        QJsonObject indexer = request.json().object();
+        indexer.insert(u"id"_s, nextId(indexers));
+        indexers.append(indexer);
+        return FakeAnswer::json(201, indexer);
+    });
+    route("GET", u"/api/v1/indexer/schema"_s,
+          [this](const RecordedRequest &) { return FakeAnswer::json(200, indexerSchema); });
+    route("GET", u"/api/v1/applications"_s,
+          [this](const RecordedRequest &) { return FakeAnswer::json(200, applications); });
+    route("POST", u"/api/v1/applications"_s, [this](const RecordedRequest &request) {
+        QJsonObject entry = request.json().object();
+        entry.insert(u"id"_s, nextId(applications));
+        applications.append(entry);
+        return FakeAnswer::json(201, entry);
+    });
+    route("PUT", u"/api/v1/applications/*"_s, [this](const RecordedRequest &request) {
+        const qsizetype at = indexOfId(applications, lastId(request));
+        if (at < 0)
+            return FakeAnswer(404);
+        applications.replace(at, request.json().object());
+        return FakeAnswer::json(202, applications.at(at).toObject());
+    });
+    route("GET", u"/api/v1/applications/schema"_s,
+          [this](const RecordedRequest &) { return FakeAnswer::json(200, applicationSchema); });
+    route("POST", u"/api/v1/applications/test"_s, [this](const RecordedRequest &request) {
+        return applicationTest ? applicationTest(request.json().object()) : FakeAnswer(200);
+    });
+}
+
+FakeAnswer FakeArr::validationFailures(const QList<std::pair<QString, QString>> &failures)
+{
+    QJsonArray answer;
+    for (const auto &[property, message] : failures)
+        answer.append(QJsonObject {{u"propertyName"_s, property},
+                                   {u"errorMessage"_s, message},
+                                   {u"severity"_s, u"error"_s},
+                                   {u"isWarning"_s, false}});
+    return FakeAnswer::json(400, answer);
 }
 
 bool FakeArr::authorised(const RecordedRequest &request) const

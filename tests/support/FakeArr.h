@@ -10,8 +10,8 @@
 
 namespace kivora::test {
 
-// A Sonarr or Radarr (API v3) on FakeHttpServer, answering the routes the clients call the way
-// the services' public API describes them:
+// A Sonarr or Radarr (API v3), or a Prowlarr (API v1), on FakeHttpServer, answering the routes the
+// clients call the way the services' public API describes them:
 //
 //     FakeArr radarr(FakeArr::Kind::radarr, u"key"_s);
 //     radarr.qualityProfiles = {QJsonObject{{u"id"_s, 1}, {u"name"_s, u"Any"_s}}};
@@ -55,11 +55,19 @@ namespace kivora::test {
 //   PUT  /api/v3/series/<id>           replaces that series (404 when there is none)
 //   GET  /api/v3/releaseprofile        releaseProfiles; POST adds one with the next id (201);
 //        PUT /api/v3/releaseprofile/<id> replaces it (404 when there is none)
+// A Prowlarr (API v1) answers only these, the way Prowlarr's public API describes them:
+//   GET  /api/v1/system/status         {"appName": "Prowlarr", "version", ...}
+//   GET  /api/v1/indexer               indexers; POST adds the body with the next id (201)
+//   GET  /api/v1/indexer/schema        indexerSchema
+//   GET  /api/v1/applications          applications; POST adds the body with the next id (201)
+//   PUT  /api/v1/applications/<id>     replaces that entry (202); 404 when there is none
+//   GET  /api/v1/applications/schema   applicationSchema
+//   POST /api/v1/applications/test     applicationTest(body): 200 with an empty body unless set
 // A test overrides any route with server().on(...), which wins over these.
 class FakeArr
 {
 public:
-    enum class Kind { sonarr, radarr };
+    enum class Kind { sonarr, radarr, prowlarr };
 
     FakeArr(Kind kind, QString apiKey);
     FakeArr(const FakeArr &) = delete;
@@ -92,9 +100,20 @@ public:
     QStringList parsedTitles;
     QJsonArray downloadClientResults;
     int downloadClientStatus = 200;
+    // Prowlarr's.
+    QJsonArray indexers;
+    QJsonArray indexerSchema;
+    QJsonArray applications;
+    QJsonArray applicationSchema;
+    std::function<FakeAnswer(const QJsonObject &entry)> applicationTest;
+
+    // A 400 as Prowlarr, Radarr and Sonarr answer a failed validation: one error per pair of
+    // property name and message, in order.
+    static FakeAnswer validationFailures(const QList<std::pair<QString, QString>> &failures);
 
 private:
     bool authorised(const RecordedRequest &request) const;
+    void addProwlarrRoutes();
     void route(const QByteArray &method, const QString &path,
                std::function<FakeAnswer(const RecordedRequest &)> answer);
 
