@@ -1,5 +1,6 @@
 #include "arr/guides/CustomFormatRules.h"
 
+#include "arr/ReleaseTitleClassifiers.h"
 #include "arr/guides/ArrJson.h"
 
 #include <QHash>
@@ -50,7 +51,7 @@ struct Condition
 {
     QStringView name;
     bool required;
-    QStringView expression;
+    QString expression;
 };
 
 BlockFormat blockFormat(const QString &name, std::initializer_list<Condition> conditions)
@@ -63,8 +64,8 @@ BlockFormat blockFormat(const QString &name, std::initializer_list<Condition> co
             {u"negate"_s, false},
             {u"required"_s, condition.required},
             {u"fields"_s,
-             QJsonArray {QJsonObject {{u"name"_s, u"value"_s},
-                                      {u"value"_s, condition.expression.toString()}}}},
+             QJsonArray {
+                 QJsonObject {{u"name"_s, u"value"_s}, {u"value"_s, condition.expression}}}},
         });
     }
     return {name, specifications};
@@ -178,18 +179,16 @@ const BlockFormat &hashNameBlockFormat()
 {
     static const BlockFormat format =
         blockFormat(u"Kivo: Block Hash Releases"_s,
-                    {{u"Hex Hash Title", false, u"(?i)^[a-f0-9]{32,}$"},
-                     {u"Long No-Separator Title", false, u"^[A-Za-z0-9]{20,}$"}});
+                    {{u"Hex Hash Title", false, u"(?i)^[a-f0-9]{32,}$"_s},
+                     {u"Long No-Separator Title", false, u"^[A-Za-z0-9]{20,}$"_s}});
     return format;
 }
 
 const BlockFormat &audioDescriptionBlockFormat()
 {
-    static const BlockFormat format = blockFormat(
-        u"Kivo: Block Audio Description"_s,
-        {{u"Audio Description", true,
-          u"(?i)(?:audio[ ._-]*description|described[ ._-]+video|descriptive[ ._-]+audio|"
-          u"audio[ ._-]+described|\\bdvs\\b)"}});
+    static const BlockFormat format =
+        blockFormat(u"Kivo: Block Audio Description"_s,
+                    {{u"Audio Description", true, audioDescriptionRegex().pattern()}});
     return format;
 }
 
@@ -197,8 +196,7 @@ const BlockFormat &executableBlockFormat()
 {
     static const BlockFormat format =
         blockFormat(u"Kivo: Block Executable Releases"_s,
-                    {{u"Executable Release", true,
-                      u"(?i)[. _-](?:exe|scr|bat|cmd|msi|vbs|ps1|jar|apk|pkg|dmg)$"}});
+                    {{u"Executable Release", true, executableReleaseRegex().pattern()}});
     return format;
 }
 
