@@ -14,13 +14,21 @@ function(kivora_target_defaults target)
 endfunction()
 
 # kivora_add_library(<area> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...] [NO_SHARED_PCH])
-# One static library per area, named kivora_<area>, whose headers are included as
-# "<area>/Header.h" from the src/ folder. NO_SHARED_PCH: for a library that links QtGui, whose
-# headers compile differently from the shared precompiled header.
+# One library per area, named kivora_<area>, whose headers are included as "<area>/Header.h" from
+# the src/ folder: static, or shared with KIVORA_SHARED_LIBS. NO_SHARED_PCH: for a library that
+# links QtGui, whose headers compile differently from the shared precompiled header; these stay
+# static, as their QML modules expect.
 function(kivora_add_library area)
     cmake_parse_arguments(ARG "NO_SHARED_PCH" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
     set(target kivora_${area})
-    add_library(${target} STATIC ${ARG_SOURCES})
+    if(KIVORA_SHARED_LIBS AND NOT ARG_NO_SHARED_PCH)
+        add_library(${target} SHARED ${ARG_SOURCES})
+        # Every symbol is visible anyway; without the export define the objects compile exactly
+        # as in the static build, so the compiler cache serves both.
+        set_target_properties(${target} PROPERTIES DEFINE_SYMBOL "")
+    else()
+        add_library(${target} STATIC ${ARG_SOURCES})
+    endif()
     target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/src")
     target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
     kivora_target_defaults(${target})
