@@ -206,6 +206,26 @@ QDateTime ArrServiceBase::distantPast()
     return QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);
 }
 
+QString ArrServiceBase::describeFailure(const std::exception &failure)
+{
+    if (const auto *integration = dynamic_cast<const IntegrationError *>(&failure))
+        return integration->errorDescription();
+    if (const auto *http = dynamic_cast<const platform::HttpError *>(&failure))
+        return http->message();
+    return QString::fromUtf8(failure.what());
+}
+
+QString ArrServiceBase::describeFailure(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &error) {
+        return describeFailure(error);
+    } catch (...) {
+        return u"unknown error"_s;
+    }
+}
+
 QCoro::Task<>
 ArrServiceBase::readHistoryPages(QString baseURL, QString apiKey, QueryItems extraItems,
                                  std::optional<QDateTime> since,

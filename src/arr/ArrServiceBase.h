@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <functional>
+#include <exception>
 #include <optional>
 #include <utility>
 
@@ -85,6 +86,11 @@ public:
 
     // Passed as `since` to read only the newest page of a history.
     static QDateTime distantPast();
+
+    // The user text of a failure, whichever layer threw it (the service's own wording, the
+    // transport's, or the bare message).
+    static QString describeFailure(const std::exception &failure);
+    static QString describeFailure(const std::exception_ptr &failure);
 
 protected:
     ApiKeyItem keyItem(const QUuid &connectionID) const;

@@ -105,19 +105,6 @@ QString rowName(const RadarrQueueItem &row)
     return row.title ? *row.title : u"#"_s + QString::number(row.id);
 }
 
-QString describe(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const IntegrationError &error) {
-        return error.errorDescription();
-    } catch (const platform::HttpError &error) {
-        return error.message();
-    } catch (const std::exception &error) {
-        return QString::fromUtf8(error.what());
-    }
-}
-
 void keyedWarning(const QString &key, const QString &message)
 {
     AppLogger::shared().logIfChanged(key, message, LogLevel::warning, message);
@@ -497,7 +484,7 @@ QCoro::Task<> RadarrService::clearMovieFiles(qint64 movieId, RadarrConnection co
         AppLogger::shared().warning(
             u"Radarr: could not re-monitor movie %1 after clearing its file record (%2); it may "
             "stay unmonitored and never be searched"_s.arg(QString::number(movieId),
-                                                           describe(failure)));
+                                                           ArrServiceBase::describeFailure(failure)));
     if (!ids.isEmpty())
         AppLogger::shared().info(
             u"Cleared %1 Radarr file record(s) for movie %2 after removing the rejected file"_s.arg(
@@ -539,7 +526,7 @@ QCoro::Task<bool> RadarrService::markHistoryFailed(qint64 movieId, QString title
     const auto fallbackError = [title](const std::exception_ptr &failure) {
         AppLogger::shared().debug(
             u"Radarr blocklist: history/failed fallback error for '%1': %2"_s.arg(
-                title, describe(failure)));
+                title, ArrServiceBase::describeFailure(failure)));
     };
     QPointer<RadarrService> self(this);
     std::exception_ptr failure;
@@ -729,7 +716,7 @@ QCoro::Task<bool> RadarrService::blocklistAndReplace(qint64 tmdbId, RadarrConnec
     const QString title = movie->title;
     const auto queueCheckFailed = [title](const std::exception_ptr &failure) {
         AppLogger::shared().debug(
-            u"Radarr blocklist: queue check failed for '%1': %2"_s.arg(title, describe(failure)));
+            u"Radarr blocklist: queue check failed for '%1': %2"_s.arg(title, ArrServiceBase::describeFailure(failure)));
     };
 
     bool blocklisted = false;
@@ -788,7 +775,7 @@ QCoro::Task<bool> RadarrService::blocklistAndReplace(qint64 tmdbId, RadarrConnec
     if (failure)
         AppLogger::shared().warning(
             u"Radarr: clearing the file record after removing '%1' failed (%2); Radarr may "
-            "still think the film is in hand"_s.arg(title, describe(failure)));
+            "still think the film is in hand"_s.arg(title, ArrServiceBase::describeFailure(failure)));
     if (!self)
         co_return true;
     failure = nullptr;
@@ -799,7 +786,7 @@ QCoro::Task<bool> RadarrService::blocklistAndReplace(qint64 tmdbId, RadarrConnec
     }
     if (failure)
         AppLogger::shared().error(
-            u"Radarr: failed to trigger re-search for '%1': %2"_s.arg(title, describe(failure)));
+            u"Radarr: failed to trigger re-search for '%1': %2"_s.arg(title, ArrServiceBase::describeFailure(failure)));
     co_return true;
 }
 

@@ -19,16 +19,6 @@ using platform::HttpRequest;
 using platform::HttpResponse;
 using namespace animeprofiles;
 
-// The user text of a failure, whichever layer threw it.
-QString describe(const std::exception &failure)
-{
-    if (const auto *integration = dynamic_cast<const IntegrationError *>(&failure))
-        return integration->errorDescription();
-    if (const auto *http = dynamic_cast<const platform::HttpError *>(&failure))
-        return http->message();
-    return QString::fromUtf8(failure.what());
-}
-
 bool isCancellation(const std::exception &failure)
 {
     const auto *http = dynamic_cast<const platform::HttpError *>(&failure);
@@ -248,7 +238,7 @@ QCoro::Task<> SonarrService::applyAnimePreferenceTags(std::optional<QString> pre
         }
     } catch (const std::exception &failure) {
         if (!isCancellation(failure))
-            AppLogger::shared().error(u"❌ Failed to tag anime series: "_s + describe(failure));
+            AppLogger::shared().error(u"❌ Failed to tag anime series: "_s + ArrServiceBase::describeFailure(failure));
         co_return;
     }
     if (updated == 0)
@@ -443,7 +433,7 @@ QCoro::Task<> SonarrService::ensureAnimeReleaseProfiles(QString preference, QStr
     } catch (const std::exception &failure) {
         if (!isCancellation(failure))
             AppLogger::shared().warning(u"Sonarr anime release profile check failed: "_s
-                                        + describe(failure));
+                                        + ArrServiceBase::describeFailure(failure));
     }
 }
 

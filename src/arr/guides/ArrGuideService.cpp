@@ -57,19 +57,6 @@ std::optional<HttpRequest> arrWrite(const QString &baseURL, const QString &path,
     return request;
 }
 
-QString describe(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const IntegrationError &error) {
-        return error.errorDescription();
-    } catch (const platform::HttpError &error) {
-        return error.message();
-    } catch (const std::exception &error) {
-        return QString::fromUtf8(error.what());
-    }
-}
-
 // An answer's body for a log line: its text, cut when a limit is given, or "no body" when it is
 // not UTF-8.
 QString bodyText(const QByteArray &body, qsizetype limit = -1)
@@ -330,7 +317,7 @@ QCoro::Task<bool> ArrGuideService::ensureCustomFormat(QString name, QJsonArray s
         failure = std::current_exception();
     }
     AppLogger::shared().warning(u"Could not ensure the '%1' custom format on %2: %3"_s.arg(
-        name, serviceLabel, describe(failure)));
+        name, serviceLabel, ArrServiceBase::describeFailure(failure)));
     co_return false;
 }
 
@@ -373,7 +360,7 @@ QCoro::Task<> ArrGuideService::scoreInProfiles(QString name, QString baseURL, QS
 {
     const auto warn = [&](const std::exception_ptr &failure) {
         AppLogger::shared().warning(
-            u"Could not score '%1' on %2 profiles: %3"_s.arg(name, serviceName, describe(failure)));
+            u"Could not score '%1' on %2 profiles: %3"_s.arg(name, serviceName, ArrServiceBase::describeFailure(failure)));
     };
     try {
         const std::optional<QJsonArray> formats =
@@ -443,7 +430,7 @@ QCoro::Task<> ArrGuideService::ensureLanguageFormat(QString baseURL, QUuid conne
     const QString serviceLabel = label();
     const auto warn = [&](const std::exception_ptr &failure) {
         AppLogger::shared().warning(
-            u"Could not ensure language format on %1: %2"_s.arg(serviceLabel, describe(failure)));
+            u"Could not ensure language format on %1: %2"_s.arg(serviceLabel, ArrServiceBase::describeFailure(failure)));
     };
     QString key;
     QJsonArray formats;
@@ -534,7 +521,7 @@ QCoro::Task<> ArrGuideService::updateLanguageFormat(QString baseURL, QString api
                 u"Updated '%1' language format on %2"_s.arg(formatName, serviceName));
     } catch (const platform::HttpError &) {
         AppLogger::shared().warning(u"Could not update language format on %1: %2"_s.arg(
-            serviceName, describe(std::current_exception())));
+            serviceName, ArrServiceBase::describeFailure(std::current_exception())));
     }
 }
 
@@ -547,7 +534,7 @@ QCoro::Task<> ArrGuideService::syncTrashCustomFormats(QString baseURL, QUuid con
     QPointer<ArrGuideService> self(this);
     const auto endWarning = [&](const std::exception_ptr &failure) {
         AppLogger::shared().warning(u"⚠️ Could not sync TRaSH custom formats for %1: %2"_s.arg(
-            serviceLabel, describe(failure)));
+            serviceLabel, ArrServiceBase::describeFailure(failure)));
     };
 
     QString key;
@@ -667,7 +654,7 @@ QCoro::Task<> ArrGuideService::applyTrashQualitySizes(QString baseURL, QUuid con
     const QUrl fileURL = m_guides.fileURL(serviceType, u"quality-size"_s, sizeProfile + u".json"_s);
     const auto warn = [&](const std::exception_ptr &failure) {
         AppLogger::shared().warning(u"⚠️ Could not apply TRaSH quality sizes for %1: %2"_s.arg(
-            serviceLabel, describe(failure)));
+            serviceLabel, ArrServiceBase::describeFailure(failure)));
     };
     try {
         const QString key = co_await m_service.apiKey(connectionID);
@@ -733,7 +720,7 @@ QCoro::Task<> ArrGuideService::capUncappedQualitySizes(QString baseURL, QUuid co
 {
     const auto warn = [&](const std::exception_ptr &failure) {
         AppLogger::shared().warning(
-            u"%1 config sync: could not cap quality sizes: %2"_s.arg(label, describe(failure)));
+            u"%1 config sync: could not cap quality sizes: %2"_s.arg(label, ArrServiceBase::describeFailure(failure)));
     };
     try {
         const QString key = co_await m_service.apiKey(connectionID);
@@ -847,10 +834,10 @@ ArrGuideService::repairManagedProfiles(QString baseURL, QUuid connectionID, qint
         co_return change;
     } catch (const IntegrationError &) {
         AppLogger::shared().warning(u"%1 managed profile repair failed: %2"_s.arg(
-            label, describe(std::current_exception())));
+            label, ArrServiceBase::describeFailure(std::current_exception())));
     } catch (const platform::HttpError &) {
         AppLogger::shared().warning(u"%1 managed profile repair failed: %2"_s.arg(
-            label, describe(std::current_exception())));
+            label, ArrServiceBase::describeFailure(std::current_exception())));
     }
     co_return DubQualityChange::unchanged;
 }
@@ -866,7 +853,7 @@ QCoro::Task<std::optional<qint64>> ArrGuideService::applyTrashQualityProfile(
     const auto warn = [&](const std::exception_ptr &failure) {
         AppLogger::shared().warning(
             u"⚠️ Could not apply TRaSH quality profile '%1' for %2: %3"_s.arg(
-                profileName, serviceLabel, describe(failure)));
+                profileName, serviceLabel, ArrServiceBase::describeFailure(failure)));
     };
     QString key;
     QJsonObject guide;
