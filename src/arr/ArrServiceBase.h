@@ -11,8 +11,8 @@
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
-#include <functional>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <utility>
 

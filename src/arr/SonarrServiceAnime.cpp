@@ -238,7 +238,8 @@ QCoro::Task<> SonarrService::applyAnimePreferenceTags(std::optional<QString> pre
         }
     } catch (const std::exception &failure) {
         if (!isCancellation(failure))
-            AppLogger::shared().error(u"❌ Failed to tag anime series: "_s + ArrServiceBase::describeFailure(failure));
+            AppLogger::shared().error(u"❌ Failed to tag anime series: "_s
+                                      + ArrServiceBase::describeFailure(failure));
         co_return;
     }
     if (updated == 0)

@@ -359,8 +359,8 @@ QCoro::Task<> ArrGuideService::scoreInProfiles(QString name, QString baseURL, QS
                                                QString serviceName, std::optional<int> fixedScore)
 {
     const auto warn = [&](const std::exception_ptr &failure) {
-        AppLogger::shared().warning(
-            u"Could not score '%1' on %2 profiles: %3"_s.arg(name, serviceName, ArrServiceBase::describeFailure(failure)));
+        AppLogger::shared().warning(u"Could not score '%1' on %2 profiles: %3"_s.arg(
+            name, serviceName, ArrServiceBase::describeFailure(failure)));
     };
     try {
         const std::optional<QJsonArray> formats =
@@ -429,8 +429,8 @@ QCoro::Task<> ArrGuideService::ensureLanguageFormat(QString baseURL, QUuid conne
         customformat::languageFormatPrefix + customformat::languageDisplayName(languageCode);
     const QString serviceLabel = label();
     const auto warn = [&](const std::exception_ptr &failure) {
-        AppLogger::shared().warning(
-            u"Could not ensure language format on %1: %2"_s.arg(serviceLabel, ArrServiceBase::describeFailure(failure)));
+        AppLogger::shared().warning(u"Could not ensure language format on %1: %2"_s.arg(
+            serviceLabel, ArrServiceBase::describeFailure(failure)));
     };
     QString key;
     QJsonArray formats;
@@ -719,8 +719,8 @@ QCoro::Task<> ArrGuideService::capUncappedQualitySizes(QString baseURL, QUuid co
                                                        QString label)
 {
     const auto warn = [&](const std::exception_ptr &failure) {
-        AppLogger::shared().warning(
-            u"%1 config sync: could not cap quality sizes: %2"_s.arg(label, ArrServiceBase::describeFailure(failure)));
+        AppLogger::shared().warning(u"%1 config sync: could not cap quality sizes: %2"_s.arg(
+            label, ArrServiceBase::describeFailure(failure)));
     };
     try {
         const QString key = co_await m_service.apiKey(connectionID);
