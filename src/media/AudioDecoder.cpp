@@ -296,6 +296,27 @@ StreamChoice matroskaStream(const QString &path, qint64 trackNumber, unsigned st
 
 } // namespace
 
+std::optional<double> declaredDuration(const QString &path)
+{
+    silenceFfmpegLog();
+    AVDictionary *options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    AVFormatContext *rawFormat = nullptr;
+    const QByteArray url = "file:" + QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    const int opened = avformat_open_input(&rawFormat, url.constData(), nullptr, &options);
+    av_dict_free(&options);
+    if (opened < 0)
+        return std::nullopt;
+    const FormatPtr format(rawFormat);
+    // Containers without a length in their header (MPEG-TS, raw streams) need a look at the
+    // streams before FFmpeg can estimate one.
+    if (format->duration == AV_NOPTS_VALUE && avformat_find_stream_info(format.get(), nullptr) < 0)
+        return std::nullopt;
+    if (format->duration == AV_NOPTS_VALUE)
+        return std::nullopt;
+    return double(format->duration) / AV_TIME_BASE;
+}
+
 std::optional<StreamLanguages> streamLanguages(const QString &path)
 {
     silenceFfmpegLog();
