@@ -294,20 +294,27 @@ StreamChoice matroskaStream(const QString &path, qint64 trackNumber, unsigned st
     return {true, found};
 }
 
-} // namespace
-
-std::optional<double> declaredDuration(const QString &path)
+// The local file at `path`, opened with a probed demuxer; null when FFmpeg cannot open it.
+FormatPtr openLocalFile(const QString &path)
 {
     silenceFfmpegLog();
     AVDictionary *options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
     AVFormatContext *rawFormat = nullptr;
+    // Named as a file URL so that no part of a file's name is read as another protocol.
     const QByteArray url = "file:" + QFile::encodeName(QFileInfo(path).absoluteFilePath());
     const int opened = avformat_open_input(&rawFormat, url.constData(), nullptr, &options);
     av_dict_free(&options);
-    if (opened < 0)
+    return FormatPtr(opened < 0 ? nullptr : rawFormat);
+}
+
+} // namespace
+
+std::optional<double> declaredDuration(const QString &path)
+{
+    const FormatPtr format = openLocalFile(path);
+    if (!format)
         return std::nullopt;
-    const FormatPtr format(rawFormat);
     // Containers without a length in their header (MPEG-TS, raw streams) need a look at the
     // streams before FFmpeg can estimate one.
     if (format->duration == AV_NOPTS_VALUE && avformat_find_stream_info(format.get(), nullptr) < 0)
@@ -319,17 +326,9 @@ std::optional<double> declaredDuration(const QString &path)
 
 std::optional<StreamLanguages> streamLanguages(const QString &path)
 {
-    silenceFfmpegLog();
-    AVDictionary *options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
-    AVFormatContext *rawFormat = nullptr;
-    // Named as a file URL so that no part of a file's name is read as another protocol.
-    const QByteArray url = "file:" + QFile::encodeName(QFileInfo(path).absoluteFilePath());
-    const int opened = avformat_open_input(&rawFormat, url.constData(), nullptr, &options);
-    av_dict_free(&options);
-    if (opened < 0)
+    const FormatPtr format = openLocalFile(path);
+    if (!format)
         return std::nullopt;
-    const FormatPtr format(rawFormat);
     if (avformat_find_stream_info(format.get(), nullptr) < 0)
         return std::nullopt;
     StreamLanguages languages;

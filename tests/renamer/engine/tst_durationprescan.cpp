@@ -14,15 +14,10 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// `seconds` of silence in Matroska; 8 kHz unsigned 8-bit PCM keeps the length exact and the
-// encoding quick even for a quarter of an hour.
 QString silence(const test::TempFolder &folder, const QString &name, const QString &seconds)
 {
     const QString path = folder.filePath(name);
-    if (!test::ffmpeg({u"-f"_s, u"lavfi"_s, u"-i"_s, u"anullsrc=r=8000:cl=mono"_s, u"-t"_s, seconds,
-                       u"-c:a"_s, u"pcm_u8"_s, path}))
-        return {};
-    return path;
+    return test::silentMatroska(path, seconds) ? path : QString();
 }
 
 FilePair pairFor(const QString &path)
