@@ -48,6 +48,42 @@ QCoro::Task<TMDB::TMDBSeasonDetails> seasonDetailsFrom(QPointer<TMDB::TMDBClient
     co_return co_await tmdb->seasonDetails(seriesID, season, u"en-US"_s);
 }
 
+// The shortcut only ever saves work: when one of its steps fails, its files go on to the AI as
+// if it had found nothing.
+void logShortcutFailure(const QString &step)
+{
+    AppLogger::shared().warning(u"Request-list shortcut: %1 failed: %2"_s.arg(
+        step, describeRenamerFailure(std::current_exception())));
+}
+
+QCoro::Task<> refreshReleaseMapOf(RequestListShortcut *shortcut)
+{
+    try {
+        co_await shortcut->refreshReleaseMap();
+    } catch (...) {
+        logShortcutFailure(u"refreshing the release map"_s);
+    }
+}
+
+QCoro::Task<std::optional<WatchlistItem>> requestedItem(RequestListShortcut *shortcut, QString name)
+{
+    try {
+        co_return co_await shortcut->itemForFileName(name);
+    } catch (...) {
+        logShortcutFailure(u"looking up '%1'"_s.arg(name));
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<> prewarmEpisodeListsOf(RequestListShortcut *shortcut, QList<WatchlistItem> items)
+{
+    try {
+        co_await shortcut->prewarmEpisodeLists(std::move(items));
+    } catch (...) {
+        logShortcutFailure(u"loading episode lists"_s);
+    }
+}
+
 } // namespace
 
 size_t qHash(const AppRenamerEngine::FileCacheKey &key, size_t seed) noexcept
@@ -245,7 +281,7 @@ QCoro::Task<> AppRenamerEngine::runBatch(QList<FilePair> files, RenamerBatchStre
     if (!shortcut) {
         filesForAI = unknown;
     } else {
-        co_await shortcut->refreshReleaseMap();
+        co_await refreshReleaseMapOf(shortcut);
         if (!self) {
             out.finish();
             co_return;
@@ -254,7 +290,7 @@ QCoro::Task<> AppRenamerEngine::runBatch(QList<FilePair> files, RenamerBatchStre
         QList<WatchlistItem> matchedItems;
         for (const FilePair &pair : std::as_const(unknown)) {
             const std::optional<WatchlistItem> item =
-                co_await shortcut->itemForFileName(fileName(pair.fileURL));
+                co_await requestedItem(shortcut, fileName(pair.fileURL));
             if (!self) {
                 out.finish();
                 co_return;
@@ -269,7 +305,7 @@ QCoro::Task<> AppRenamerEngine::runBatch(QList<FilePair> files, RenamerBatchStre
                 matchedItems.append(*item);
         }
         if (!matchedItems.isEmpty()) {
-            co_await shortcut->prewarmEpisodeLists(matchedItems);
+            co_await prewarmEpisodeListsOf(shortcut, matchedItems);
             if (!self) {
                 out.finish();
                 co_return;
@@ -281,7 +317,7 @@ QCoro::Task<> AppRenamerEngine::runBatch(QList<FilePair> files, RenamerBatchStre
                 found != itemByFileName.cend()) {
                 item = *found;
             } else {
-                item = co_await shortcut->itemForFileName(fileName(pair.fileURL));
+                item = co_await requestedItem(shortcut, fileName(pair.fileURL));
                 if (!self) {
                     out.finish();
                     co_return;

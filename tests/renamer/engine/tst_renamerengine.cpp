@@ -2,6 +2,7 @@
 #include "backend/NetworkMonitor.h"
 #include "backend/OpenAIError.h"
 #include "backend/ServerRetry.h"
+#include "platform/Http.h"
 #include "platform/ManualClock.h"
 #include "platform/MemorySecretStore.h"
 #include "platform/NetworkPathSource.h"
@@ -89,17 +90,22 @@ public:
     QHash<QString, WatchlistItem> items; // by file name
     QHash<QString, Verdict> verdicts; // by file name
     int refreshes = 0;
+    bool failing = false; // every step but identify() throws
     QList<QList<QUuid>> prewarmed;
     QStringList asked;
 
     QCoro::Task<> refreshReleaseMap() override
     {
         ++refreshes;
+        if (failing)
+            throw platform::HttpError::cancelled();
         co_return;
     }
     QCoro::Task<std::optional<WatchlistItem>> itemForFileName(QString fileName) override
     {
         asked << fileName;
+        if (failing)
+            throw RenamerError::fileNotProcessable(u"Sonarr is away"_s);
         if (!items.contains(fileName))
             co_return std::nullopt;
         co_return items.value(fileName);
@@ -426,6 +432,21 @@ private slots:
         QVERIFY(engine->cachedResult(pair(u"B.mkv"_s).fileURL));
         QVERIFY(!engine->cachedResult(pair(u"A.mkv"_s).fileURL));
         QVERIFY(!engine->cachedResult(pair(u"D.mkv"_s).fileURL));
+    }
+
+    void failingShortcutSendsFilesToTheAI()
+    {
+        writeFile(folder->filePath(u"A.mkv"_s), "a");
+        shortcut.items = {{u"A.mkv"_s, item(603)}};
+        shortcut.failing = true;
+        const test::LogWatch log;
+
+        const QList<RenamerBatchElement> elements =
+            readAll(engine->processFiles({pair(u"A.mkv"_s)}));
+        QCOMPARE(elements.size(), 1);
+        QCOMPARE(text(elements.first()), u"ok A.mkv -> /library/A.mkv"_s);
+        QVERIFY(log.lines().contains(u"[WARNING] Request-list shortcut: looking up 'A.mkv' failed: "
+                                     u"File not processable: Sonarr is away"_s));
     }
 
     void emptyBatchStillRefreshesTheReleaseMap()
