@@ -12,6 +12,7 @@
 #include "renamer/engine/EdgeCallMemo.h"
 #include "renamer/engine/FinalProcessing.h"
 #include "renamer/engine/RequestListShortcut.h"
+#include "support/FakeHttpServer.h"
 #include "support/LogWatch.h"
 #include "support/MatroskaFixtures.h"
 #include "support/RunTask.h"
@@ -205,6 +206,7 @@ class TestRenamerEngine : public QObject
     Q_OBJECT
 
     test::SettingsStoreFixture settingsFixture;
+    test::FakeHttpServer tmdbServer;
     std::unique_ptr<NetworkMonitor> network;
     std::unique_ptr<test::ScriptedTokenSource> tokens;
     std::unique_ptr<platform::ManualClock> clock;
@@ -236,7 +238,7 @@ private slots:
             std::make_unique<NetworkMonitor>(std::make_unique<platform::ManualNetworkPathSource>());
         tokens = std::make_unique<test::ScriptedTokenSource>();
         clock = std::make_unique<platform::ManualClock>();
-        const QUrl base(u"http://127.0.0.1:9"_s);
+        const QUrl base = tmdbServer.url();
         retry = std::make_unique<ServerRetry>(*tokens, *network, base, *clock);
         tmdb = std::make_unique<TMDB::TMDBClient>(base, u"1.0"_s, *tokens, *retry, *clock);
         keys = std::make_unique<ApiKeyCache>(ApiKeyCache::secretStoreReader(secrets));
@@ -512,6 +514,29 @@ private slots:
         QCOMPARE(engine->sourceTitleCacheTime(), std::optional<std::chrono::nanoseconds>(42s));
         QCOMPARE(memo.titleClears, 3);
         QCOMPARE(log.lines().last(), u"[INFO] In-memory file and season details cache cleared."_s);
+    }
+
+    void seasonDetailsComeFromTMDBInEnglish()
+    {
+        tmdbServer.on("GET", u"/v1/renamer/tmdb/tv/1399/season/*"_s)
+            .handle([](const test::RecordedRequest &request) {
+                const qint64 season = request.path.section(u'/', -1).toLongLong();
+                return test::FakeAnswer::json(200, QJsonObject {{u"season_number"_s, season}});
+            });
+        QList<TMDB::TMDBTVDetails::Season> seasons(3);
+        seasons[0].seasonNumber = 0;
+        seasons[2].seasonNumber = 1;
+
+        const QList<TMDB::TMDBSeasonDetails> details =
+            test::runTask(engine->fetchAllSeasonDetails(1399, seasons));
+        QList<qint64> numbers;
+        for (const TMDB::TMDBSeasonDetails &season : details)
+            numbers << season.seasonNumber.value_or(-1);
+        std::sort(numbers.begin(), numbers.end());
+        QCOMPARE(numbers, (QList<qint64> {0, 1}));
+        QCOMPARE(tmdbServer.requests().size(), 2);
+        for (const test::RecordedRequest &request : tmdbServer.requests())
+            QCOMPARE(request.query.queryItemValue(u"language"_s), u"en-US"_s);
     }
 
     void episodeIndexBuildIsClaimedOnce()
