@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 
 #include <list>
 #include <optional>
@@ -75,6 +76,16 @@ public:
     {
         m_index.clear();
         m_order.clear();
+    }
+
+    // Every key, least recently used first, without counting as a use.
+    QList<Key> keys() const
+    {
+        QList<Key> result;
+        result.reserve(qsizetype(m_order.size()));
+        for (const auto &entry : m_order)
+            result.append(entry.first);
+        return result;
     }
 
     // Looks without counting as a use.

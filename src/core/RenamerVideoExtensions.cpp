@@ -13,4 +13,10 @@ const QSet<QString> &renamerVideoExtensions()
     return extensions;
 }
 
+const QSet<QString> &renamerExtendedVideoExtensions()
+{
+    static const QSet<QString> extensions = renamerVideoExtensions() + QSet<QString> {u"mov"_s};
+    return extensions;
+}
+
 } // namespace kivora

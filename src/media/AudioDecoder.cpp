@@ -294,9 +294,8 @@ StreamChoice matroskaStream(const QString &path, qint64 trackNumber, unsigned st
     return {true, found};
 }
 
-} // namespace
-
-std::optional<StreamLanguages> streamLanguages(const QString &path)
+// The local file at `path`, opened with a probed demuxer; null when FFmpeg cannot open it.
+FormatPtr openLocalFile(const QString &path)
 {
     silenceFfmpegLog();
     AVDictionary *options = nullptr;
@@ -306,9 +305,30 @@ std::optional<StreamLanguages> streamLanguages(const QString &path)
     const QByteArray url = "file:" + QFile::encodeName(QFileInfo(path).absoluteFilePath());
     const int opened = avformat_open_input(&rawFormat, url.constData(), nullptr, &options);
     av_dict_free(&options);
-    if (opened < 0)
+    return FormatPtr(opened < 0 ? nullptr : rawFormat);
+}
+
+} // namespace
+
+std::optional<double> declaredDuration(const QString &path)
+{
+    const FormatPtr format = openLocalFile(path);
+    if (!format)
         return std::nullopt;
-    const FormatPtr format(rawFormat);
+    // Containers without a length in their header (MPEG-TS, raw streams) need a look at the
+    // streams before FFmpeg can estimate one.
+    if (format->duration == AV_NOPTS_VALUE && avformat_find_stream_info(format.get(), nullptr) < 0)
+        return std::nullopt;
+    if (format->duration == AV_NOPTS_VALUE)
+        return std::nullopt;
+    return double(format->duration) / AV_TIME_BASE;
+}
+
+std::optional<StreamLanguages> streamLanguages(const QString &path)
+{
+    const FormatPtr format = openLocalFile(path);
+    if (!format)
+        return std::nullopt;
     if (avformat_find_stream_info(format.get(), nullptr) < 0)
         return std::nullopt;
     StreamLanguages languages;

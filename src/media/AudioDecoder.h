@@ -59,6 +59,10 @@ struct StreamLanguages
 };
 std::optional<StreamLanguages> streamLanguages(const QString &path);
 
+// The play length in seconds that the container declares, read without decoding; nothing when
+// FFmpeg cannot open the file or the container declares no length.
+std::optional<double> declaredDuration(const QString &path);
+
 // Decodes one audio stream of a media file. Only local files are read: a downloaded file that is
 // really a playlist cannot make FFmpeg open network addresses or other files.
 Result decodeFile(const FileRequest &request);

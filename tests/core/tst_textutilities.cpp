@@ -91,6 +91,7 @@ private slots:
         QVERIFY(!extensions.contains(u"MKV"_s));
         QVERIFY(!extensions.contains(u"mov"_s));
         QVERIFY(!extensions.contains(u"srt"_s));
+        QCOMPARE(kivora::renamerExtendedVideoExtensions(), extensions + QSet<QString> {u"mov"_s});
     }
 
     // The wide floating-point grammar: every spelling of a number, and nothing around it.

@@ -153,6 +153,13 @@ bool encodeAudio(const QString &output, const QString &source, const QString &co
                   + extra + QStringList {output});
 }
 
+bool silentMatroska(const QString &output, const QString &seconds)
+{
+    return ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                   QStringLiteral("anullsrc=r=8000:cl=mono"), QStringLiteral("-t"), seconds,
+                   QStringLiteral("-c:a"), QStringLiteral("pcm_u8"), output});
+}
+
 QString makeMixedMatroska(const QString &folder)
 {
     const QDir dir(folder);

@@ -48,6 +48,9 @@ QStringList temporaryLeftovers();
 // encoded with `codec` at `bitrate` into `output`; `extra` goes before the output name.
 bool encodeAudio(const QString &output, const QString &source, const QString &codec,
                  const QString &bitrate, int seconds = 3, const QStringList &extra = {});
+// `seconds` (decimal text: "899.5") of mono 8 kHz silence as unsigned 8-bit PCM in Matroska at
+// `output`: the length comes out exact and the encoding is quick even for a quarter of an hour.
+bool silentMatroska(const QString &output, const QString &seconds);
 // "mixed.mkv" in `folder`, muxed by mkvmerge (which laces the audio) in Clusters of half a
 // second: track 1 a small video
 // (und), 2 a 440 Hz tone in AAC (jpn), 3 silence in 5.1 AC-3 (pt-BR), 4 subtitles (ger).

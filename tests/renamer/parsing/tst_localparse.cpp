@@ -4,6 +4,7 @@
 #include "renamer/parsing/LocalParse.h"
 #include "support/LogWatch.h"
 #include "support/RunTask.h"
+#include "support/StubOpenAIClient.h"
 
 #include <QTest>
 
@@ -114,7 +115,7 @@ QStringList linesAfterTheAcronymStage(LocalParseState &state)
 }
 
 // An AI client that only answers the acronym question, with `answer` or by failing.
-class AcronymClient : public OpenAIClientProtocol
+class AcronymClient : public test::StubOpenAIClient
 {
 public:
     std::optional<QString> answer;
@@ -127,31 +128,6 @@ public:
         if (!answer)
             throw OpenAIError::jobFailed(u"model overloaded"_s);
         co_return *answer;
-    }
-
-    QCoro::Task<QList<AINormalizationResult>>
-    classifyAndNormalize(QStringList, platform::CancellationToken) override
-    {
-        co_return {};
-    }
-    QCoro::Task<QString> enrichMovieQuery(QString, platform::CancellationToken) override
-    {
-        co_return {};
-    }
-    QCoro::Task<std::pair<OpenAIParsedInfo, QString>>
-    parseFilename(QString, platform::CancellationToken) override
-    {
-        co_return {};
-    }
-    QCoro::Task<TieBreakerResult> breakTie(QString, QString, QStringList, QList<qint64>,
-                                           platform::CancellationToken) override
-    {
-        co_return {};
-    }
-    QCoro::Task<QString> correctTitle(QString, QString, QString,
-                                      platform::CancellationToken) override
-    {
-        co_return {};
     }
 };
 
