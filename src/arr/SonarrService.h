@@ -30,7 +30,8 @@ class SonarrService : public ArrServiceBase
     Q_OBJECT
 
 public:
-    // `clock` times the not-found memory of the unmonitoring; it outlives the service.
+    // `clock` times the not-found memory of the unmonitoring and tells which episodes have
+    // aired; it outlives the service.
     SonarrService(platform::SecretStore &secrets, ApiKeyCache &keys,
                   platform::Clock &clock = platform::Clock::system(), QObject *parent = nullptr);
 
@@ -118,7 +119,8 @@ public:
     static std::optional<SonarrFullEpisode> findEpisode(qint64 season, qint64 episode,
                                                         const QList<SonarrFullEpisode> &episodes,
                                                         bool absoluteNumbering);
-    // As findEpisode, but the absolute match must have a file and still be monitored.
+    // As findEpisode, but the absolute number is tried in any series, and its match must have
+    // a file and still be monitored.
     static std::optional<SonarrFullEpisode>
     episodeForUnmonitor(const QList<SonarrFullEpisode> &episodes, qint64 season, qint64 episode);
 
@@ -166,6 +168,21 @@ public:
     // is no JSON.
     QCoro::Task<std::optional<SonarrParseResult>> parse(QString title, SonarrConnection connection);
 
+    // --- Search commands ---
+
+    // Sonarr only queues these commands; nothing is learnt of what they find.
+    QCoro::Task<> searchSeries(qint64 id, SonarrConnection connection);
+    QCoro::Task<> searchSeason(qint64 seriesId, qint64 season, SonarrConnection connection);
+    // Searches the episode given in TMDB numbering, monitoring it again first when Sonarr had
+    // stopped. False when Sonarr has no such episode; nothing is sent then.
+    QCoro::Task<bool> searchEpisode(qint64 seriesId, qint64 season, qint64 episode,
+                                    SonarrConnection connection);
+    // One command for all ids; none for an empty list.
+    QCoro::Task<> searchEpisodes(QList<qint64> ids, SonarrConnection connection);
+    // The season's episodes that have aired and still have no file, in Sonarr's order.
+    QCoro::Task<QList<SonarrFullEpisode>> seasonEpisodes(qint64 seriesId, qint64 season,
+                                                         SonarrConnection connection);
+
 private:
     static constexpr std::chrono::seconds requestTimeout {60};
     // The reads the renamer waits on while it identifies a file.
@@ -173,6 +190,10 @@ private:
 
     // A service deleted while one of its calls was suspended ends that call as cancelled.
     static void ensureAlive(const QPointer<SonarrService> &self);
+    // "S01E05"; wider numbers keep all their digits.
+    static QString episodeLabel(qint64 season, qint64 episode);
+    // POSTs the command to "/api/v3/command"; connectionFailed when refused.
+    QCoro::Task<> sendCommand(QString apiKey, QJsonObject command, SonarrConnection connection);
 
     QCoro::Task<SonarrSeriesLookup> verifiedTvdbLookup(QString key, qint64 tvdbId, qint64 tmdbId,
                                                        std::optional<QString> expectedTitle,

@@ -1,0 +1,149 @@
+#include "arr/SonarrService.h"
+#include "core/AppLogger.h"
+#include "core/models/IntegrationError.h"
+#include "platform/Http.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPointer>
+
+#include <algorithm>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace kivora {
+namespace {
+
+using platform::HttpRequest;
+
+QJsonArray idArray(const QList<qint64> &ids)
+{
+    QJsonArray array;
+    for (const qint64 id : ids)
+        array.append(id);
+    return array;
+}
+
+bool isAnimeSeries(const SonarrSeries &series)
+{
+    return series.seriesType && series.seriesType->compare(u"anime"_s, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+QString SonarrService::episodeLabel(qint64 season, qint64 episode)
+{
+    return u"S%1E%2"_s.arg(season, 2, 10, QLatin1Char('0')).arg(episode, 2, 10, QLatin1Char('0'));
+}
+
+QCoro::Task<> SonarrService::sendCommand(QString apiKey, QJsonObject command,
+                                         SonarrConnection connection)
+{
+    HttpRequest send = request(connection.serverURL, u"/api/v3/command"_s, apiKey, requestTimeout);
+    send.method = "POST";
+    send.headers.set("Content-Type", "application/json");
+    send.body = QJsonDocument(command).toJson(QJsonDocument::Compact);
+    co_await sendExpectingSuccess(std::move(send));
+}
+
+QCoro::Task<> SonarrService::searchSeries(qint64 id, SonarrConnection connection)
+{
+    QPointer<SonarrService> self(this);
+    const QString key = co_await apiKey(connection.id);
+    ensureAlive(self);
+    const QJsonObject command {{u"name"_s, u"SeriesSearch"_s}, {u"seriesId"_s, id}};
+    co_await sendCommand(key, command, connection);
+    AppLogger::shared().info(u"Triggered Sonarr series search for Sonarr ID "_s
+                             + QString::number(id));
+}
+
+QCoro::Task<> SonarrService::searchSeason(qint64 seriesId, qint64 season,
+                                          SonarrConnection connection)
+{
+    QPointer<SonarrService> self(this);
+    const QString key = co_await apiKey(connection.id);
+    ensureAlive(self);
+    const QJsonObject command {
+        {u"name"_s, u"SeasonSearch"_s}, {u"seriesId"_s, seriesId}, {u"seasonNumber"_s, season}};
+    co_await sendCommand(key, command, connection);
+    AppLogger::shared().info(u"Triggered Sonarr season search for S%1 (series ID: %2)"_s.arg(
+        QString::number(season).rightJustified(2, u'0'), QString::number(seriesId)));
+}
+
+QCoro::Task<> SonarrService::searchEpisodes(QList<qint64> ids, SonarrConnection connection)
+{
+    if (ids.isEmpty())
+        co_return;
+    QPointer<SonarrService> self(this);
+    const QString key = co_await apiKey(connection.id);
+    ensureAlive(self);
+    const QJsonObject command {{u"name"_s, u"EpisodeSearch"_s}, {u"episodeIds"_s, idArray(ids)}};
+    co_await sendCommand(key, command, connection);
+    AppLogger::shared().info(u"Triggered Sonarr batch episode search for %1 episode(s)"_s.arg(
+        QString::number(ids.size())));
+}
+
+QCoro::Task<bool> SonarrService::searchEpisode(qint64 seriesId, qint64 season, qint64 episode,
+                                               SonarrConnection connection)
+{
+    QPointer<SonarrService> self(this);
+    const QString key = co_await apiKey(connection.id);
+    ensureAlive(self);
+    const QList<SonarrFullEpisode> known = co_await episodes(seriesId, connection);
+    ensureAlive(self);
+    const QString asked = episodeLabel(season, episode);
+
+    std::optional<SonarrFullEpisode> match = findEpisode(season, episode, known, false);
+    const bool seasonKnown =
+        std::any_of(known.begin(), known.end(),
+                    [season](const SonarrFullEpisode &e) { return e.seasonNumber == season; });
+    if (!match && seasonKnown) {
+        // An episode number beyond a season Sonarr holds is an absolute number only in a
+        // series Sonarr counts that way; elsewhere it would search another season's episode.
+        const SonarrSeries held = co_await series(seriesId, connection);
+        ensureAlive(self);
+        if (isAnimeSeries(held))
+            match = findEpisode(season, episode, known, true);
+    }
+    if (!match) {
+        AppLogger::shared().warning(
+            u"Sonarr episode search: %1 not found for series %2 (tried direct + absolute number "
+            "matching)"_s.arg(asked, QString::number(seriesId)));
+        co_return false;
+    }
+    if (match->seasonNumber != season || match->episodeNumber != episode)
+        AppLogger::shared().info(
+            u"Sonarr episode search: TMDB %1 → Sonarr %2 (matched via absoluteEpisodeNumber %3)"_s
+                .arg(asked, episodeLabel(match->seasonNumber, match->episodeNumber),
+                     QString::number(episode)));
+    if (match->monitored == false) {
+        AppLogger::shared().info(
+            u"Sonarr episode search: %1 is unmonitored — re-monitoring before search"_s.arg(asked));
+        co_await setEpisodeMonitored(match->id, true, connection);
+        ensureAlive(self);
+    }
+    const QJsonObject command {{u"name"_s, u"EpisodeSearch"_s},
+                               {u"episodeIds"_s, QJsonArray {match->id}}};
+    co_await sendCommand(key, command, connection);
+    AppLogger::shared().info(u"Triggered Sonarr episode search for %1 (series ID: %2)"_s.arg(
+        asked, QString::number(seriesId)));
+    co_return true;
+}
+
+QCoro::Task<QList<SonarrFullEpisode>> SonarrService::seasonEpisodes(qint64 seriesId, qint64 season,
+                                                                    SonarrConnection connection)
+{
+    const QList<SonarrFullEpisode> known = co_await episodes(seriesId, connection);
+    const QDateTime now = m_clock.now();
+    QList<SonarrFullEpisode> missing;
+    for (const SonarrFullEpisode &candidate : known) {
+        if (candidate.seasonNumber != season || candidate.hasFile == true)
+            continue;
+        const std::optional<QDateTime> aired = parseArrDate(candidate.airDateUtc);
+        if (aired && *aired <= now)
+            missing.append(candidate);
+    }
+    co_return missing;
+}
+
+} // namespace kivora

@@ -1,0 +1,189 @@
+#include "arr/SonarrTestFixture.h"
+#include "core/models/IntegrationError.h"
+#include "platform/Http.h"
+#include "support/LogWatch.h"
+
+#include <QJsonDocument>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace kivora {
+namespace {
+
+using Fixture = test::SonarrFixture;
+using test::sonarrEpisode;
+
+template<typename T>
+std::optional<IntegrationError> failureOf(QCoro::Task<T> task)
+{
+    return test::failureOf<IntegrationError>(std::move(task));
+}
+
+QList<QJsonObject> commandsSent(test::FakeArr &sonarr)
+{
+    QList<QJsonObject> bodies;
+    for (const test::RecordedRequest &sent : sonarr.server().requests("POST", u"/api/v3/command"_s))
+        bodies.append(sent.json().object());
+    return bodies;
+}
+
+QJsonObject seriesRecord(qint64 id, const QString &seriesType)
+{
+    return QJsonObject {{u"id"_s, id},
+                        {u"tvdbId"_s, 500 + id},
+                        {u"title"_s, u"Night Harbor"_s},
+                        {u"monitored"_s, true},
+                        {u"seriesType"_s, seriesType}};
+}
+
+} // namespace
+
+class SonarrCommandsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanupTestCase() { platform::Http::releaseManager(); }
+
+    void searchCommands()
+    {
+        Fixture f;
+        const test::LogWatch watch;
+        test::runTask(f.service.searchSeries(7, f.connection));
+        test::runTask(f.service.searchSeason(7, 0, f.connection));
+        test::runTask(f.service.searchEpisodes({4, 3, 4}, f.connection));
+        test::runTask(f.service.searchEpisodes({}, f.connection));
+
+        QCOMPARE(commandsSent(f.sonarr),
+                 (QList<QJsonObject> {
+                     {{u"name"_s, u"SeriesSearch"_s}, {u"seriesId"_s, 7}},
+                     {{u"name"_s, u"SeasonSearch"_s}, {u"seriesId"_s, 7}, {u"seasonNumber"_s, 0}},
+                     {{u"name"_s, u"EpisodeSearch"_s}, {u"episodeIds"_s, QJsonArray {4, 3, 4}}},
+                 }));
+        QCOMPARE(
+            watch.lines(),
+            (QStringList {u"[INFO] Triggered Sonarr series search for Sonarr ID 7"_s,
+                          u"[INFO] Triggered Sonarr season search for S00 (series ID: 7)"_s,
+                          u"[INFO] Triggered Sonarr batch episode search for 3 episode(s)"_s}));
+
+        f.sonarr.server().on("POST", u"/api/v3/command"_s).reply(404);
+        QCOMPARE(failureOf(f.service.searchSeries(7, f.connection)),
+                 IntegrationError(IntegrationError::Case::connectionFailed));
+    }
+
+    void searchEpisodeResolvesTmdbNumbering_data()
+    {
+        QTest::addColumn<QString>("seriesType");
+        QTest::addColumn<qint64>("season");
+        QTest::addColumn<qint64>("episode");
+        QTest::addColumn<std::optional<qint64>>("searched");
+        QTest::addColumn<QString>("line");
+
+        // Sonarr splits the 26 episodes TMDB lists as one season into two seasons of 13.
+        QTest::newRow("anime series: absolute number in another season")
+            << u"anime"_s << qint64(1) << qint64(26) << std::optional<qint64>(213)
+            << u"[INFO] Sonarr episode search: TMDB S01E26 → Sonarr S02E13 (matched via "
+               "absoluteEpisodeNumber 26)"_s;
+        QTest::newRow("direct match before the absolute number")
+            << u"anime"_s << qint64(1) << qint64(13) << std::optional<qint64>(113)
+            << u"[INFO] Triggered Sonarr episode search for S01E13 (series ID: 7)"_s;
+        QTest::newRow("standard series: another season's episode is not searched")
+            << u"standard"_s << qint64(1) << qint64(26) << std::optional<qint64>()
+            << u"[WARNING] Sonarr episode search: S01E26 not found for series 7 (tried direct + "
+               "absolute number matching)"_s;
+        QTest::newRow("season Sonarr lacks: absolute number in any series")
+            << u"standard"_s << qint64(3) << qint64(26) << std::optional<qint64>(213)
+            << u"[INFO] Triggered Sonarr episode search for S03E26 (series ID: 7)"_s;
+        QTest::newRow("wide numbers keep their digits")
+            << u"standard"_s << qint64(100) << qint64(5) << std::optional<qint64>()
+            << u"[WARNING] Sonarr episode search: S100E05 not found for series 7 (tried direct + "
+               "absolute number matching)"_s;
+    }
+
+    void searchEpisodeResolvesTmdbNumbering()
+    {
+        QFETCH(QString, seriesType);
+        QFETCH(qint64, season);
+        QFETCH(qint64, episode);
+        QFETCH(std::optional<qint64>, searched);
+        QFETCH(QString, line);
+        Fixture f;
+        f.sonarr.series = {seriesRecord(7, seriesType)};
+        f.sonarr.episodes = {sonarrEpisode(113, 1, 13, 13), sonarrEpisode(201, 2, 1, 14),
+                             sonarrEpisode(213, 2, 13, 26)};
+        const test::LogWatch watch;
+
+        QCOMPARE(test::runTask(f.service.searchEpisode(7, season, episode, f.connection)),
+                 searched.has_value());
+        QVERIFY2(watch.lines().contains(line), qPrintable(watch.lines().join(u'\n')));
+        const QList<QJsonObject> sent = commandsSent(f.sonarr);
+        if (!searched) {
+            QVERIFY(sent.isEmpty());
+            return;
+        }
+        QCOMPARE(sent,
+                 (QList<QJsonObject> {{{u"name"_s, u"EpisodeSearch"_s},
+                                       {u"episodeIds"_s, QJsonArray {*searched}}}}));
+    }
+
+    void searchEpisodeMonitorsAgainFirst()
+    {
+        Fixture f;
+        f.sonarr.series = {seriesRecord(7, u"standard"_s)};
+        f.sonarr.episodes = {sonarrEpisode(101, 1, 1, 1, false), sonarrEpisode(102, 1, 2, 2, {})};
+        const test::LogWatch watch;
+
+        QVERIFY(test::runTask(f.service.searchEpisode(7, 1, 1, f.connection)));
+        QCOMPARE(f.sonarr.episodes.at(0).toObject().value(u"monitored"_s), QJsonValue(true));
+        QVERIFY(watch.lines().contains(u"[INFO] Sonarr episode search: S01E01 is unmonitored — "
+                                       "re-monitoring before search"_s));
+        // Without a "monitored" member the episode is searched as it is.
+        QVERIFY(test::runTask(f.service.searchEpisode(7, 1, 2, f.connection)));
+        QCOMPARE(f.sonarr.server().requests("PUT", u"/api/v3/episode/102"_s).size(), 0);
+        QCOMPARE(commandsSent(f.sonarr).size(), 2);
+
+        // When monitoring fails, nothing is searched.
+        f.sonarr.episodes = {sonarrEpisode(101, 1, 1, 1, false)};
+        f.sonarr.server().on("PUT", u"/api/v3/episode/101"_s).reply(500);
+        QCOMPARE(failureOf(f.service.searchEpisode(7, 1, 1, f.connection)),
+                 IntegrationError(IntegrationError::Case::connectionFailed));
+        QCOMPARE(commandsSent(f.sonarr).size(), 2);
+    }
+
+    void seasonEpisodesKeepsAiredEpisodesWithoutFile()
+    {
+        Fixture f;
+        const QDateTime now(QDate(2024, 3, 1), QTime(12, 0), Qt::UTC);
+        f.clock.setNow(now);
+        const auto aired = [](qint64 id, qint64 season, std::optional<QString> date,
+                              bool hasFile = false) {
+            QJsonObject episode = sonarrEpisode(id, season, id);
+            episode.insert(u"hasFile"_s, hasFile);
+            if (date)
+                episode.insert(u"airDateUtc"_s, *date);
+            return episode;
+        };
+        f.sonarr.episodes = {
+            aired(1, 1, u"2024-03-01T12:00:00Z"_s),
+            aired(2, 1, u"2024-03-01T12:00:01Z"_s),
+            aired(3, 1, u"2024-02-01T08:30:00.123Z"_s),
+            aired(4, 1, u"2024-02-01T08:30:00Z"_s, true),
+            aired(5, 1, std::nullopt),
+            aired(6, 1, u""_s),
+            aired(7, 1, u"1 February 2024"_s),
+            aired(8, 2, u"2024-02-01T08:30:00Z"_s),
+        };
+
+        QList<qint64> kept;
+        for (const SonarrFullEpisode &episode :
+             test::runTask(f.service.seasonEpisodes(7, 1, f.connection)))
+            kept.append(episode.id);
+        QCOMPARE(kept, (QList<qint64> {1, 3}));
+    }
+};
+
+} // namespace kivora
+
+QTEST_GUILESS_MAIN(kivora::SonarrCommandsTest)
+#include "tst_sonarrcommands.moc"
