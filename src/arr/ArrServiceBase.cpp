@@ -270,6 +270,44 @@ QCoro::Task<std::optional<qint64>> ArrServiceBase::sendAdd(HttpRequest add)
     }
 }
 
+void ArrServiceBase::acceptDeleteAnswer(const HttpResponse &response, const QString &item) const
+{
+    if (response.isSuccess())
+        return;
+    if (response.status == 404) {
+        AppLogger::shared().info(u"%1 already removed (404)"_s.arg(item));
+        return;
+    }
+    const std::optional<QString> text = text::decodeUtf8(response.body);
+    if (response.status == 500) {
+        // How the services say an item is gone when their database has no row for it.
+        const QString body = text.value_or(QString());
+        if (body.contains(u"Expected query to return 1 rows but returned 0"_s)) {
+            AppLogger::shared().info(
+                u"%1 already removed (server returned 500 — row not found)"_s.arg(item));
+            return;
+        }
+        AppLogger::shared().error(u"%1 DELETE failed (HTTP 500): %2"_s.arg(m_serviceName, body));
+        throw IntegrationError::deleteFailed(500);
+    }
+    AppLogger::shared().error(u"%1 DELETE failed (HTTP %2): %3"_s.arg(
+        m_serviceName, QString::number(response.status), text.value_or(u"no body"_s)));
+    throw IntegrationError::deleteFailed(response.status);
+}
+
+QString ArrServiceBase::describeFailure(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const IntegrationError &error) {
+        return error.errorDescription();
+    } catch (const platform::HttpError &error) {
+        return error.message();
+    } catch (const std::exception &error) {
+        return QString::fromUtf8(error.what());
+    }
+}
+
 QCoro::Task<std::optional<bool>> ArrServiceBase::testDownloadClients(QString baseURL,
                                                                      QString apiKey)
 {

@@ -11,6 +11,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -126,6 +127,11 @@ protected:
     // Sends an add and judges the answer as checkDuplicateAdd() does; the new item's id, when
     // the answer names one.
     QCoro::Task<std::optional<qint64>> sendAdd(platform::HttpRequest add);
+    // Judges the answer to the DELETE of `item` ("Sonarr series 12"): 404 and the 500 of a
+    // row already gone count as removed; any other refusal is logged and throws deleteFailed.
+    void acceptDeleteAnswer(const platform::HttpResponse &response, const QString &item) const;
+    // The user text of a caught failure, for a log line.
+    static QString describeFailure(const std::exception_ptr &failure);
 
 private:
     QString m_keyService;

@@ -105,19 +105,6 @@ QString rowName(const RadarrQueueItem &row)
     return row.title ? *row.title : u"#"_s + QString::number(row.id);
 }
 
-QString describe(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const IntegrationError &error) {
-        return error.errorDescription();
-    } catch (const platform::HttpError &error) {
-        return error.message();
-    } catch (const std::exception &error) {
-        return QString::fromUtf8(error.what());
-    }
-}
-
 void keyedWarning(const QString &key, const QString &message)
 {
     AppLogger::shared().logIfChanged(key, message, LogLevel::warning, message);
@@ -436,28 +423,11 @@ QCoro::Task<> RadarrService::deleteMovie(qint64 id, bool deleteFiles, RadarrConn
                                      QString::number(id), deleteFiles ? u"true"_s : u"false"_s),
                                  key, requestTimeout);
     remove.method = "DELETE";
+    const QString item = u"Radarr movie "_s + QString::number(id);
+    QPointer<RadarrService> self(this);
     const HttpResponse response = co_await platform::Http::send(std::move(remove));
-    if (response.isSuccess())
-        co_return;
-    if (response.status == 404) {
-        AppLogger::shared().info(u"Radarr movie %1 already removed (404)"_s.arg(id));
-        co_return;
-    }
-    const std::optional<QString> text = text::decodeUtf8(response.body);
-    if (response.status == 500) {
-        // Radarr's way of saying the film is gone when its database has no row for it.
-        if (text && text->contains(u"Expected query to return 1 rows but returned 0"_s)) {
-            AppLogger::shared().info(
-                u"Radarr movie %1 already removed (server returned 500 — row not found)"_s.arg(id));
-            co_return;
-        }
-        AppLogger::shared().error(u"Radarr DELETE failed (HTTP 500): "_s
-                                  + text.value_or(QString()));
-        throw IntegrationError::deleteFailed(500);
-    }
-    AppLogger::shared().error(u"Radarr DELETE failed (HTTP %1): %2"_s.arg(
-        QString::number(response.status), text.value_or(u"no body"_s)));
-    throw IntegrationError::deleteFailed(response.status);
+    ensureAlive(self);
+    acceptDeleteAnswer(response, item);
 }
 
 QCoro::Task<> RadarrService::clearMovieFiles(qint64 movieId, RadarrConnection connection)
@@ -497,7 +467,7 @@ QCoro::Task<> RadarrService::clearMovieFiles(qint64 movieId, RadarrConnection co
         AppLogger::shared().warning(
             u"Radarr: could not re-monitor movie %1 after clearing its file record (%2); it may "
             "stay unmonitored and never be searched"_s.arg(QString::number(movieId),
-                                                           describe(failure)));
+                                                           describeFailure(failure)));
     if (!ids.isEmpty())
         AppLogger::shared().info(
             u"Cleared %1 Radarr file record(s) for movie %2 after removing the rejected file"_s.arg(
@@ -539,7 +509,7 @@ QCoro::Task<bool> RadarrService::markHistoryFailed(qint64 movieId, QString title
     const auto fallbackError = [title](const std::exception_ptr &failure) {
         AppLogger::shared().debug(
             u"Radarr blocklist: history/failed fallback error for '%1': %2"_s.arg(
-                title, describe(failure)));
+                title, describeFailure(failure)));
     };
     QPointer<RadarrService> self(this);
     std::exception_ptr failure;
@@ -729,7 +699,8 @@ QCoro::Task<bool> RadarrService::blocklistAndReplace(qint64 tmdbId, RadarrConnec
     const QString title = movie->title;
     const auto queueCheckFailed = [title](const std::exception_ptr &failure) {
         AppLogger::shared().debug(
-            u"Radarr blocklist: queue check failed for '%1': %2"_s.arg(title, describe(failure)));
+            u"Radarr blocklist: queue check failed for '%1': %2"_s.arg(title,
+                                                                       describeFailure(failure)));
     };
 
     bool blocklisted = false;
@@ -788,7 +759,7 @@ QCoro::Task<bool> RadarrService::blocklistAndReplace(qint64 tmdbId, RadarrConnec
     if (failure)
         AppLogger::shared().warning(
             u"Radarr: clearing the file record after removing '%1' failed (%2); Radarr may "
-            "still think the film is in hand"_s.arg(title, describe(failure)));
+            "still think the film is in hand"_s.arg(title, describeFailure(failure)));
     if (!self)
         co_return true;
     failure = nullptr;
@@ -799,7 +770,8 @@ QCoro::Task<bool> RadarrService::blocklistAndReplace(qint64 tmdbId, RadarrConnec
     }
     if (failure)
         AppLogger::shared().error(
-            u"Radarr: failed to trigger re-search for '%1': %2"_s.arg(title, describe(failure)));
+            u"Radarr: failed to trigger re-search for '%1': %2"_s.arg(title,
+                                                                      describeFailure(failure)));
     co_return true;
 }
 

@@ -183,6 +183,15 @@ public:
     QCoro::Task<QList<SonarrFullEpisode>> seasonEpisodes(qint64 seriesId, qint64 season,
                                                          SonarrConnection connection);
 
+    // --- Deletion ---
+
+    // Makes Sonarr forget the episode's file, then monitors the episode again so it is searched;
+    // a failed re-monitoring is only logged. An episode Sonarr lacks is no error.
+    QCoro::Task<> deleteEpisodeFile(qint64 seriesId, qint64 season, qint64 episode,
+                                    SonarrConnection connection);
+    // A series Sonarr no longer has counts as deleted.
+    QCoro::Task<> deleteSeries(qint64 id, bool deleteFiles, SonarrConnection connection);
+
 private:
     static constexpr std::chrono::seconds requestTimeout {60};
     // The reads the renamer waits on while it identifies a file.

@@ -15,6 +15,7 @@ namespace kivora {
 namespace {
 
 using platform::HttpRequest;
+using platform::HttpResponse;
 
 QJsonArray idArray(const QList<qint64> &ids)
 {
@@ -144,6 +145,60 @@ QCoro::Task<QList<SonarrFullEpisode>> SonarrService::seasonEpisodes(qint64 serie
             missing.append(candidate);
     }
     co_return missing;
+}
+
+QCoro::Task<> SonarrService::deleteEpisodeFile(qint64 seriesId, qint64 season, qint64 episode,
+                                               SonarrConnection connection)
+{
+    QPointer<SonarrService> self(this);
+    const QList<SonarrFullEpisode> known = co_await episodes(seriesId, connection);
+    ensureAlive(self);
+    const auto found = std::find_if(known.begin(), known.end(), [&](const SonarrFullEpisode &e) {
+        return e.seasonNumber == season && e.episodeNumber == episode;
+    });
+    if (found == known.end())
+        co_return;
+    const SonarrFullEpisode match = *found;
+    const QString label = episodeLabel(season, episode);
+    if (match.episodeFileId && *match.episodeFileId > 0) {
+        const QString key = co_await apiKey(connection.id);
+        ensureAlive(self);
+        HttpRequest remove = request(
+            connection.serverURL, u"/api/v3/episodefile/"_s + QString::number(*match.episodeFileId),
+            key, requestTimeout);
+        remove.method = "DELETE";
+        // A 404 fails too: the record was not found, so the episode may still count as held.
+        co_await sendExpectingSuccess(std::move(remove));
+        ensureAlive(self);
+        AppLogger::shared().info(
+            u"Cleared Sonarr's file record for %1 after removing the rejected file"_s.arg(label));
+    }
+    const QList<qint64> remonitor {match.id};
+    std::exception_ptr failure;
+    try {
+        co_await setEpisodesMonitored(remonitor, true, connection);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        AppLogger::shared().warning(
+            u"Sonarr: could not re-monitor %1 after clearing its file record (%2); it may stay "
+            "unmonitored"_s.arg(label, describeFailure(failure)));
+}
+
+QCoro::Task<> SonarrService::deleteSeries(qint64 id, bool deleteFiles, SonarrConnection connection)
+{
+    QPointer<SonarrService> self(this);
+    const QString key = co_await apiKey(connection.id);
+    ensureAlive(self);
+    HttpRequest remove = request(connection.serverURL,
+                                 u"/api/v3/series/%1?deleteFiles=%2"_s.arg(
+                                     QString::number(id), deleteFiles ? u"true"_s : u"false"_s),
+                                 key, requestTimeout);
+    remove.method = "DELETE";
+    const HttpResponse response = co_await platform::Http::send(std::move(remove));
+    ensureAlive(self);
+    acceptDeleteAnswer(response, u"Sonarr series "_s + QString::number(id));
 }
 
 } // namespace kivora

@@ -181,6 +181,116 @@ private slots:
             kept.append(episode.id);
         QCOMPARE(kept, (QList<qint64> {1, 3}));
     }
+
+    void deleteEpisodeFileClearsTheRecordAndMonitorsAgain()
+    {
+        Fixture f;
+        QJsonObject held = sonarrEpisode(12105, 12, 105, {}, false);
+        held.insert(u"episodeFileId"_s, 55);
+        QJsonObject duplicate = held;
+        duplicate.insert(u"id"_s, 99);
+        duplicate.insert(u"episodeFileId"_s, 56);
+        f.sonarr.episodes = {held, duplicate, sonarrEpisode(101, 1, 1, 1, false)};
+        const test::LogWatch watch;
+
+        test::runTask(f.service.deleteEpisodeFile(7, 12, 105, f.connection));
+        test::runTask(f.service.deleteEpisodeFile(7, 1, 1, f.connection));
+        test::runTask(f.service.deleteEpisodeFile(7, 3, 3, f.connection));
+
+        QCOMPARE(f.sonarr.server().requests("DELETE", u"/api/v3/episodefile/55"_s).size(), 1);
+        QCOMPARE(f.sonarr.server().requests().size()
+                     - f.sonarr.server().requests("GET", u"/api/v3/episode"_s).size()
+                     - f.sonarr.server().requests("PUT", u"/api/v3/episode/monitor"_s).size(),
+                 1);
+        QList<QJsonObject> monitored;
+        for (const auto &sent : f.sonarr.server().requests("PUT", u"/api/v3/episode/monitor"_s))
+            monitored.append(sent.json().object());
+        QCOMPARE(
+            monitored,
+            (QList<QJsonObject> {{{u"episodeIds"_s, QJsonArray {12105}}, {u"monitored"_s, true}},
+                                 {{u"episodeIds"_s, QJsonArray {101}}, {u"monitored"_s, true}}}));
+        QCOMPARE(watch.lines(),
+                 QStringList {u"[INFO] Cleared Sonarr's file record for S12E105 "
+                              "after removing the rejected file"_s});
+    }
+
+    void deleteEpisodeFileFailures()
+    {
+        Fixture f;
+        QJsonObject held = sonarrEpisode(102, 1, 2, {}, false);
+        held.insert(u"episodeFileId"_s, 55);
+        f.sonarr.episodes = {held};
+        const test::LogWatch watch;
+
+        // A failed re-monitoring is only logged.
+        f.sonarr.server().on("PUT", u"/api/v3/episode/monitor"_s).reply(500);
+        test::runTask(f.service.deleteEpisodeFile(7, 1, 2, f.connection));
+        QCOMPARE(watch.lines().last(),
+                 u"[WARNING] Sonarr: could not re-monitor S01E02 after clearing its file record "
+                 "(Connection failed); it may stay unmonitored"_s);
+
+        // A record Sonarr cannot find fails, and the episode is not monitored.
+        f.sonarr.episodes = {held};
+        f.sonarr.server().on("DELETE", u"/api/v3/episodefile/55"_s).reply(404);
+        QCOMPARE(failureOf(f.service.deleteEpisodeFile(7, 1, 2, f.connection)),
+                 IntegrationError(IntegrationError::Case::connectionFailed));
+        QCOMPARE(f.sonarr.server().requests("PUT", u"/api/v3/episode/monitor"_s).size(), 1);
+    }
+
+    void deleteSeries_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<std::optional<IntegrationError>>("failure");
+        QTest::addColumn<QStringList>("lines");
+
+        const QByteArray gone = "{\"message\": \"Expected query to return 1 rows but returned 0\"}";
+        QTest::newRow("removed") << 200 << QByteArray() << std::optional<IntegrationError>()
+                                 << QStringList();
+        QTest::newRow("accepted") << 202 << QByteArray() << std::optional<IntegrationError>()
+                                  << QStringList();
+        QTest::newRow("already gone")
+            << 404 << QByteArray() << std::optional<IntegrationError>()
+            << QStringList {u"[INFO] Sonarr series 9 already removed (404)"_s};
+        QTest::newRow("row not found")
+            << 500 << gone << std::optional<IntegrationError>()
+            << QStringList {
+                   u"[INFO] Sonarr series 9 already removed (server returned 500 — row not found)"_s};
+        QTest::newRow("server error")
+            << 500 << QByteArray("boom")
+            << std::optional<IntegrationError>(IntegrationError::deleteFailed(500))
+            << QStringList {u"[ERROR] Sonarr DELETE failed (HTTP 500): boom"_s};
+        QTest::newRow("refused without body")
+            << 401 << QByteArray()
+            << std::optional<IntegrationError>(IntegrationError::deleteFailed(401))
+            << QStringList {u"[ERROR] Sonarr DELETE failed (HTTP 401): "_s};
+        QTest::newRow("body not UTF-8")
+            << 400 << QByteArray("\xff\xfe")
+            << std::optional<IntegrationError>(IntegrationError::deleteFailed(400))
+            << QStringList {u"[ERROR] Sonarr DELETE failed (HTTP 400): no body"_s};
+    }
+
+    void deleteSeries()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(std::optional<IntegrationError>, failure);
+        QFETCH(QStringList, lines);
+        Fixture f;
+        f.sonarr.server().on("DELETE", u"/api/v3/series/9"_s).reply(status, body);
+        const test::LogWatch watch;
+
+        QCOMPARE(failureOf(f.service.deleteSeries(9, false, f.connection)), failure);
+        QCOMPARE(watch.lines(), lines);
+        QCOMPARE(
+            f.sonarr.server().requests("DELETE", u"/api/v3/series/9"_s).first().query.toString(),
+            u"deleteFiles=false"_s);
+        f.sonarr.server().on("DELETE", u"/api/v3/series/9"_s).reply(200);
+        test::runTask(f.service.deleteSeries(9, true, f.connection));
+        QCOMPARE(
+            f.sonarr.server().requests("DELETE", u"/api/v3/series/9"_s).last().query.toString(),
+            u"deleteFiles=true"_s);
+    }
 };
 
 } // namespace kivora

@@ -232,6 +232,32 @@ FakeArr::FakeArr(Kind kind, QString key)
     });
     route("GET", u"/api/v3/languageprofile"_s,
           [this](const RecordedRequest &) { return FakeAnswer::json(200, languageProfiles); });
+    route("PUT", u"/api/v3/series/*"_s, [this](const RecordedRequest &request) {
+        const qsizetype at = indexOfId(series, lastId(request));
+        if (at < 0)
+            return FakeAnswer(404);
+        series.replace(at, request.json().object());
+        return FakeAnswer::json(202, series.at(at).toObject());
+    });
+    route("DELETE", u"/api/v3/series/*"_s, [this](const RecordedRequest &request) {
+        const qsizetype at = indexOfId(series, lastId(request));
+        if (at < 0)
+            return FakeAnswer(404);
+        series.removeAt(at);
+        return FakeAnswer(200);
+    });
+    route("DELETE", u"/api/v3/episodefile/*"_s, [this](const RecordedRequest &request) {
+        for (qsizetype at = 0; at < episodes.size(); ++at) {
+            QJsonObject episode = episodes.at(at).toObject();
+            if (episode.value(u"episodeFileId"_s).toInteger() != lastId(request))
+                continue;
+            episode.insert(u"episodeFileId"_s, 0);
+            episode.insert(u"hasFile"_s, false);
+            episodes.replace(at, episode);
+            return FakeAnswer(200);
+        }
+        return FakeAnswer(404);
+    });
     route("GET", u"/api/v3/parse"_s, [this](const RecordedRequest &request) {
         QString encoded = request.query.queryItemValue(u"title"_s, QUrl::FullyEncoded);
         encoded.replace(u'+', u' ');

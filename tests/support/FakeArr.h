@@ -48,6 +48,8 @@ namespace kivora::test {
 //   PUT  /api/v3/episode/monitor       sets "monitored" of the episodes of "episodeIds" (202)
 //   GET  /api/v3/history/series?seriesId=  the history records of that series
 //   GET  /api/v3/languageprofile       languageProfiles
+//   PUT, DELETE /api/v3/series/<id>    replace or drop one (404 when there is none)
+//   DELETE /api/v3/episodefile/<id>    clears the episode holding that file (404 when none)
 // A test overrides any route with server().on(...), which wins over these.
 class FakeArr
 {
