@@ -183,8 +183,14 @@ public:
     QCoro::Task<QList<SonarrFullEpisode>> seasonEpisodes(qint64 seriesId, qint64 season,
                                                          SonarrConnection connection);
 
-    // --- Deletion ---
+    // --- Series monitoring and deletion ---
 
+    // Monitors the series, written back whole, and searches it; a series already monitored is
+    // left as it is and not searched.
+    QCoro::Task<> monitorSeries(qint64 id, SonarrConnection connection);
+    // Monitors the unmonitored episodes of the regular seasons (not the specials) again, with
+    // one request; answers how many.
+    QCoro::Task<qint64> remonitorEpisodes(qint64 seriesId, SonarrConnection connection);
     // Makes Sonarr forget the episode's file, then monitors the episode again so it is searched;
     // a failed re-monitoring is only logged. An episode Sonarr lacks is no error.
     QCoro::Task<> deleteEpisodeFile(qint64 seriesId, qint64 season, qint64 episode,

@@ -147,6 +147,50 @@ QCoro::Task<QList<SonarrFullEpisode>> SonarrService::seasonEpisodes(qint64 serie
     co_return missing;
 }
 
+QCoro::Task<> SonarrService::monitorSeries(qint64 id, SonarrConnection connection)
+{
+    QPointer<SonarrService> self(this);
+    const QString key = co_await apiKey(connection.id);
+    ensureAlive(self);
+    const QString path = u"/api/v3/series/"_s + QString::number(id);
+    // The record goes back whole, as read: members this program does not model must survive.
+    QJsonObject record = co_await readRecord(connection.serverURL, key, path);
+    ensureAlive(self);
+    const QJsonValue monitored = record.value(u"monitored"_s);
+    if (monitored.isBool() && monitored.toBool()) {
+        AppLogger::shared().info(
+            u"Sonarr series %1 already monitored — skipping update"_s.arg(QString::number(id)));
+        co_return;
+    }
+    record.insert(u"monitored"_s, true);
+    co_await writeRecord(connection.serverURL, key, path, record);
+    ensureAlive(self);
+    AppLogger::shared().info(u"✅ Enabled monitoring on Sonarr series "_s + QString::number(id));
+    co_await searchSeries(id, connection);
+}
+
+QCoro::Task<qint64> SonarrService::remonitorEpisodes(qint64 seriesId, SonarrConnection connection)
+{
+    QPointer<SonarrService> self(this);
+    const QList<SonarrFullEpisode> known = co_await episodes(seriesId, connection);
+    ensureAlive(self);
+    QList<qint64> ids;
+    for (const SonarrFullEpisode &candidate : known) {
+        if (candidate.monitored == false && candidate.seasonNumber >= 1)
+            ids.append(candidate.id);
+    }
+    if (ids.isEmpty()) {
+        AppLogger::shared().debug(u"All episodes already monitored for series "_s
+                                  + QString::number(seriesId));
+        co_return 0;
+    }
+    const auto count = qint64(ids.size());
+    co_await setEpisodesMonitored(std::move(ids), true, connection);
+    AppLogger::shared().info(u"✅ Re-monitored %1 episode(s) for series %2"_s.arg(
+        QString::number(count), QString::number(seriesId)));
+    co_return count;
+}
+
 QCoro::Task<> SonarrService::deleteEpisodeFile(qint64 seriesId, qint64 season, qint64 episode,
                                                SonarrConnection connection)
 {

@@ -182,6 +182,61 @@ private slots:
         QCOMPARE(kept, (QList<qint64> {1, 3}));
     }
 
+    void monitorSeriesWritesTheWholeRecordBack()
+    {
+        Fixture f;
+        QJsonObject record = seriesRecord(9, u"standard"_s);
+        record.insert(u"monitored"_s, false);
+        record.insert(u"nextAiring"_s, QJsonValue::Null);
+        record.insert(u"statistics"_s, QJsonObject {{u"sizeOnDisk"_s, 123456789}});
+        record.insert(u"seasons"_s,
+                      QJsonArray {QJsonObject {{u"seasonNumber"_s, 1}, {u"monitored"_s, false}}});
+        f.sonarr.series = {record};
+        const test::LogWatch watch;
+
+        test::runTask(f.service.monitorSeries(9, f.connection));
+        QJsonObject expected = record;
+        expected.insert(u"monitored"_s, true);
+        const auto puts = f.sonarr.server().requests("PUT", u"/api/v3/series/9"_s);
+        QCOMPARE(puts.size(), 1);
+        QCOMPARE(puts.first().json().object(), expected);
+        QCOMPARE(commandsSent(f.sonarr),
+                 (QList<QJsonObject> {{{u"name"_s, u"SeriesSearch"_s}, {u"seriesId"_s, 9}}}));
+
+        // Now monitored: nothing written and nothing searched.
+        test::runTask(f.service.monitorSeries(9, f.connection));
+        QCOMPARE(f.sonarr.server().requests("PUT", u"/api/v3/series/9"_s).size(), 1);
+        QCOMPARE(commandsSent(f.sonarr).size(), 1);
+        QCOMPARE(watch.lines(),
+                 (QStringList {u"[INFO] ✅ Enabled monitoring on Sonarr series 9"_s,
+                               u"[INFO] Triggered Sonarr series search for Sonarr ID 9"_s,
+                               u"[INFO] Sonarr series 9 already monitored — skipping update"_s}));
+
+        // A failed search fails the call, though the series stays monitored.
+        f.sonarr.series = {record};
+        f.sonarr.server().on("POST", u"/api/v3/command"_s).reply(500);
+        QCOMPARE(failureOf(f.service.monitorSeries(9, f.connection)),
+                 IntegrationError(IntegrationError::Case::connectionFailed));
+        QCOMPARE(f.sonarr.series.at(0).toObject().value(u"monitored"_s), QJsonValue(true));
+    }
+
+    void remonitorEpisodesSkipsSpecials()
+    {
+        Fixture f;
+        f.sonarr.episodes = {sonarrEpisode(1, 1, 1, 1, false), sonarrEpisode(2, 0, 1, {}, false),
+                             sonarrEpisode(3, 1, 2, 2, {}), sonarrEpisode(4, 1, 3, 3, true),
+                             sonarrEpisode(5, 2, 1, 4, false)};
+
+        QCOMPARE(test::runTask(f.service.remonitorEpisodes(7, f.connection)), 2);
+        const auto puts = f.sonarr.server().requests("PUT", u"/api/v3/episode/monitor"_s);
+        QCOMPARE(puts.size(), 1);
+        QCOMPARE(puts.first().json().object(),
+                 (QJsonObject {{u"episodeIds"_s, QJsonArray {1, 5}}, {u"monitored"_s, true}}));
+
+        QCOMPARE(test::runTask(f.service.remonitorEpisodes(7, f.connection)), 0);
+        QCOMPARE(f.sonarr.server().requests("PUT", u"/api/v3/episode/monitor"_s).size(), 1);
+    }
+
     void deleteEpisodeFileClearsTheRecordAndMonitorsAgain()
     {
         Fixture f;
