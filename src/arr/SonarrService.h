@@ -198,6 +198,24 @@ public:
     // A series Sonarr no longer has counts as deleted.
     QCoro::Task<> deleteSeries(qint64 id, bool deleteFiles, SonarrConnection connection);
 
+    // --- Queue ---
+
+    // Every row of the download queue that could be read, and whether that was all of them.
+    struct Queue
+    {
+        QList<SonarrQueueItem> rows;
+        bool complete = false;
+    };
+    // The queue in pages of 200, at most 25 of them; a longer queue is read partly, and a
+    // warning says so.
+    QCoro::Task<Queue> fetchQueue(SonarrConnection connection);
+    // Removes the row unless that would interrupt its import or, as `sharedDownloadGuard`
+    // says, abort a download other episodes share: false when refused (nothing is sent), true
+    // when removed or already gone.
+    QCoro::Task<bool> removeQueueItem(SonarrQueueItem row, bool blocklist,
+                                      SharedDownloadGuard sharedDownloadGuard, bool skipRedownload,
+                                      SonarrConnection connection);
+
 private:
     static constexpr std::chrono::seconds requestTimeout {60};
     // The reads the renamer waits on while it identifies a file.

@@ -1,0 +1,265 @@
+#include "arr/SonarrTestFixture.h"
+#include "core/models/IntegrationError.h"
+#include "platform/Http.h"
+#include "support/LogWatch.h"
+
+#include <QJsonDocument>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace kivora {
+namespace {
+
+using Fixture = test::SonarrFixture;
+using Guard = SonarrService::SharedDownloadGuard;
+
+// A row of series 7 that has received half its data.
+QJsonObject queueRow(qint64 id, std::optional<QString> downloadId = std::nullopt, qint64 season = 1,
+                     qint64 episode = 1)
+{
+    QJsonObject row {
+        {u"id"_s, id},
+        {u"seriesId"_s, 7},
+        {u"title"_s, u"Night.Harbor.S%1E%2"_s.arg(season).arg(episode)},
+        {u"status"_s, u"downloading"_s},
+        {u"trackedDownloadState"_s, u"downloading"_s},
+        {u"size"_s, 1000},
+        {u"sizeleft"_s, 500},
+        {u"downloadClientHasPostImportCategory"_s, true},
+        {u"episode"_s, QJsonObject {{u"seasonNumber"_s, season}, {u"episodeNumber"_s, episode}}}};
+    if (downloadId)
+        row.insert(u"downloadId"_s, *downloadId);
+    return row;
+}
+
+SonarrQueueItem item(const QJsonObject &row)
+{
+    return json::decode<SonarrQueueItem>(QJsonDocument(row).toJson());
+}
+
+QJsonArray manyRows(int count)
+{
+    QJsonArray rows;
+    for (int i = 0; i < count; ++i)
+        rows.append(QJsonObject {{u"id"_s, i + 1}});
+    return rows;
+}
+
+QString truncationLine(int read, int total)
+{
+    return u"[WARNING] Sonarr queue: read %1 of %2 rows. Removals that could untrack a shared "
+           "download will be refused until the whole queue can be read."_s.arg(read)
+               .arg(total);
+}
+
+} // namespace
+
+class SonarrQueueTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanupTestCase() { platform::Http::releaseManager(); }
+
+    void queueReadsInPages_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<int>("read");
+        QTest::addColumn<bool>("complete");
+
+        QTest::newRow("empty queue") << 0 << 1 << 0 << true;
+        QTest::newRow("one full page") << 200 << 1 << 200 << true;
+        QTest::newRow("one row past a page") << 201 << 2 << 201 << true;
+        QTest::newRow("longer than 25 pages") << 6000 << 25 << 5000 << false;
+    }
+
+    void queueReadsInPages()
+    {
+        QFETCH(int, rows);
+        QFETCH(int, requests);
+        QFETCH(int, read);
+        QFETCH(bool, complete);
+        Fixture f;
+        f.sonarr.queue = manyRows(rows);
+        const test::LogWatch watch;
+
+        const SonarrService::Queue queue = test::runTask(f.service.fetchQueue(f.connection));
+
+        const auto sent = f.sonarr.server().requests("GET", u"/api/v3/queue"_s);
+        QCOMPARE(sent.size(), requests);
+        QCOMPARE(sent.last().query.toString(),
+                 u"page=%1&pageSize=200&includeSeries=true&includeEpisode=true"_s.arg(requests));
+        QCOMPARE(queue.rows.size(), read);
+        QCOMPARE(queue.complete, complete);
+        const QStringList truncated =
+            complete ? QStringList() : QStringList {truncationLine(read, rows)};
+        QCOMPARE(watch.lines(), truncated);
+
+        // The same shortfall is reported once; another one again.
+        test::runTask(f.service.fetchQueue(f.connection));
+        QCOMPARE(watch.lines(), truncated);
+        if (complete)
+            return;
+        f.sonarr.queue.append(QJsonObject {{u"id"_s, rows + 1}});
+        test::runTask(f.service.fetchQueue(f.connection));
+        QCOMPARE(watch.lines(), truncated + QStringList {truncationLine(read, rows + 1)});
+    }
+
+    void queueReadFailsWhenAPageIsRefused()
+    {
+        Fixture f;
+        f.sonarr.queue = manyRows(300);
+        f.sonarr.server()
+            .on("GET", u"/api/v3/queue"_s)
+            .replySequence({{200,
+                             QJsonDocument(QJsonObject {{u"records"_s, manyRows(200)},
+                                                        {u"totalRecords"_s, 300}})
+                                 .toJson()},
+                            503});
+        QCOMPARE(test::failureOf<IntegrationError>(f.service.fetchQueue(f.connection)),
+                 IntegrationError(IntegrationError::Case::connectionFailed));
+    }
+
+    void importingRowIsRefusedWithoutARequest()
+    {
+        Fixture f;
+        QJsonObject row = queueRow(12, u"abc"_s);
+        row.insert(u"trackedDownloadState"_s, u"importing"_s);
+        row.remove(u"title"_s);
+        f.sonarr.queue = {row};
+        const test::LogWatch watch;
+
+        QVERIFY(!test::runTask(
+            f.service.removeQueueItem(item(row), true, Guard::unchecked, false, f.connection)));
+        QVERIFY(f.sonarr.server().requests().isEmpty());
+        QCOMPARE(watch.lines(),
+                 QStringList {u"[WARNING] Sonarr queue: refusing to remove '#12' — Sonarr is "
+                              "importing it (state: importing, status: downloading). "
+                              "Interrupting an import loses the file."_s});
+    }
+
+    void partlyReadQueueRefusesRowsWithADownloadId_data()
+    {
+        QTest::addColumn<Guard>("guard");
+        QTest::addColumn<std::optional<QString>>("downloadId");
+        QTest::addColumn<QString>("refusal");
+
+        const std::optional<QString> id(u"abc"_s);
+        QTest::newRow("refuseShared")
+            << Guard::refuseShared << id
+            << u"its download carries other episodes, and untracking it aborts theirs."_s;
+        QTest::newRow("allowIfNoData")
+            << Guard::allowIfNoData << id
+            << u"its download carries other episodes and at least one holds data or is "
+               "importing."_s;
+        QTest::newRow("allowIfUnimportable")
+            << Guard::allowIfUnimportable << id
+            << u"its download carries other episodes and at least one is still importable."_s;
+        QTest::newRow("unchecked") << Guard::unchecked << id << QString();
+        QTest::newRow("no download id")
+            << Guard::refuseShared << std::optional<QString>() << QString();
+        QTest::newRow("empty download id")
+            << Guard::allowIfNoData << std::optional<QString>(QString()) << QString();
+    }
+
+    void partlyReadQueueRefusesRowsWithADownloadId()
+    {
+        QFETCH(Guard, guard);
+        QFETCH(std::optional<QString>, downloadId);
+        QFETCH(QString, refusal);
+        Fixture f;
+        const QJsonObject row = queueRow(12, downloadId);
+        f.sonarr.queue = {row};
+        // The queue shrank while it was read: the second page comes back empty.
+        const auto page = [&row](bool withRow) {
+            return QJsonDocument(
+                       QJsonObject {{u"records"_s, withRow ? QJsonArray {row} : QJsonArray()},
+                                    {u"totalRecords"_s, 2}})
+                .toJson();
+        };
+        f.sonarr.server()
+            .on("GET", u"/api/v3/queue"_s)
+            .replySequence({{200, page(true)}, {200, page(false)}});
+        const test::LogWatch watch;
+
+        QCOMPARE(
+            test::runTask(f.service.removeQueueItem(item(row), true, guard, false, f.connection)),
+            refusal.isEmpty());
+        QCOMPARE(f.sonarr.server().requests("GET", u"/api/v3/queue"_s).size(),
+                 guard == Guard::unchecked ? 0 : 2);
+        QCOMPARE(f.sonarr.server().requests("DELETE", u"/api/v3/queue/12"_s).size(),
+                 refusal.isEmpty() ? 1 : 0);
+        if (!refusal.isEmpty())
+            QCOMPARE(watch.lines().last(),
+                     u"[WARNING] Sonarr queue: refusing to remove 'Night.Harbor.S1E1' — "_s
+                         + refusal);
+    }
+
+    void sharedDownloadWithoutDataMayGo()
+    {
+        Fixture f;
+        QJsonObject first = queueRow(1, u"pack"_s);
+        QJsonObject second = queueRow(2, u"pack"_s, 1, 2);
+        first.insert(u"sizeleft"_s, 1000);
+        second.insert(u"sizeleft"_s, 1000);
+        f.sonarr.queue = {first, second};
+
+        QVERIFY(!test::runTask(f.service.removeQueueItem(item(first), true, Guard::refuseShared,
+                                                         false, f.connection)));
+        QVERIFY(test::runTask(f.service.removeQueueItem(item(first), true, Guard::allowIfNoData,
+                                                        false, f.connection)));
+        QCOMPARE(f.sonarr.server().requests("DELETE", u"/api/v3/queue/1"_s).size(), 1);
+    }
+
+    void removalAddressAndAnswers()
+    {
+        Fixture f;
+        QJsonObject empty = queueRow(5);
+        empty.insert(u"sizeleft"_s, 1000);
+        QJsonObject uncategorised = queueRow(6);
+        uncategorised.remove(u"downloadClientHasPostImportCategory"_s);
+        f.sonarr.queue = {empty, uncategorised};
+        const test::LogWatch watch;
+
+        QVERIFY(test::runTask(
+            f.service.removeQueueItem(item(empty), false, Guard::unchecked, true, f.connection)));
+        QVERIFY(test::runTask(f.service.removeQueueItem(item(uncategorised), true, Guard::unchecked,
+                                                        false, f.connection)));
+        // Gone already: removed as far as the caller is concerned.
+        QVERIFY(test::runTask(f.service.removeQueueItem(item(uncategorised), true, Guard::unchecked,
+                                                        false, f.connection)));
+
+        QStringList queries;
+        for (const auto &sent : f.sonarr.server().requests("DELETE", u"/api/v3/queue/*"_s))
+            queries.append(sent.path.section(u'/', -1) + u'?' + sent.query.toString());
+        QCOMPARE(queries,
+                 (QStringList {
+                     u"5?removeFromClient=true&blocklist=false&skipRedownload=true"
+                     "&changeCategory=true"_s,
+                     u"6?removeFromClient=false&blocklist=true"_s,
+                     u"6?removeFromClient=false&blocklist=true"_s,
+                 }));
+        const QString noCategory =
+            u"[INFO] Sonarr queue: download client reports no post-import category, so untracked "
+            "torrents stay in Sonarr's category and may be rediscovered. Set one in Sonarr → "
+            "Download Clients to make removals stick."_s;
+        QCOMPARE(watch.lines(),
+                 (QStringList {u"[INFO] Sonarr queue: removing 'Night.Harbor.S1E1' from the "
+                               "download client as well — it never received any data"_s,
+                               noCategory}));
+
+        f.sonarr.server().on("DELETE", u"/api/v3/queue/5"_s).reply(500);
+        QCOMPARE(test::failureOf<IntegrationError>(f.service.removeQueueItem(
+                     item(empty), true, Guard::unchecked, false, f.connection)),
+                 IntegrationError(IntegrationError::Case::connectionFailed));
+    }
+};
+
+} // namespace kivora
+
+Q_DECLARE_METATYPE(kivora::SonarrService::SharedDownloadGuard)
+
+QTEST_GUILESS_MAIN(kivora::SonarrQueueTest)
+#include "tst_sonarrqueue.moc"
