@@ -341,6 +341,64 @@ std::optional<QString> ArrServiceBase::truncatedForLog(const std::optional<QStri
     return shortened + u" [truncated, %1 chars total]"_s.arg(boundaries.size());
 }
 
+QCoro::Task<ArrServiceBase::HistoryMark>
+ArrServiceBase::markNewestGrabFailed(QString baseURL, QUuid connectionID, QString path,
+                                     QueryItems queryItems,
+                                     std::function<bool(const QJsonObject &)> matches)
+{
+    using Outcome = HistoryMark::Outcome;
+    QPointer<ArrServiceBase> self(this);
+    const QString key = co_await apiKey(connectionID);
+    if (!self)
+        throw platform::HttpError::cancelled();
+    HttpRequest read;
+    try {
+        read = request(baseURL, path, key, settingsTimeout);
+    } catch (const IntegrationError &) {
+        co_return HistoryMark {};
+    }
+    QUrlQuery query;
+    for (const auto &[name, value] : queryItems)
+        query.addQueryItem(name, value.value_or(QString()));
+    read.url.setQuery(query);
+    const HttpResponse history = co_await platform::Http::send(std::move(read));
+    if (!self)
+        throw platform::HttpError::cancelled();
+    const QJsonDocument document = QJsonDocument::fromJson(history.body);
+    if (!history.isSuccess() || !document.isArray() || !isListOfObjects(document.array()))
+        co_return HistoryMark {};
+    QList<QJsonObject> records = objectsOf(document.array());
+    // Dates in one format compare as text; a record without one counts as the oldest.
+    std::stable_sort(records.begin(), records.end(),
+                     [](const QJsonObject &a, const QJsonObject &b) {
+                         return a.value(u"date"_s).toString() > b.value(u"date"_s).toString();
+                     });
+    const auto chosen = std::find_if(records.cbegin(), records.cend(),
+                                     [&matches](const QJsonObject &record) {
+                                         const QJsonValue event = record.value(u"eventType"_s);
+                                         return (event == QJsonValue(u"grabbed"_s)
+                                                 || event == QJsonValue(u"downloadFolderImported"_s))
+                                             && matches(record);
+                                     });
+    const QJsonValue idValue = chosen == records.cend() ? QJsonValue() : chosen->value(u"id"_s);
+    const std::optional<qint64> recordId = idValue.isDouble()
+            && idValue.toDouble() == double(qint64(idValue.toDouble()))
+        ? std::optional<qint64>(qint64(idValue.toDouble()))
+        : std::nullopt;
+    if (!recordId)
+        co_return HistoryMark {Outcome::nothingToMark, 0};
+    HttpRequest mark;
+    try {
+        mark = request(baseURL, u"/api/v3/history/failed/"_s + QString::number(*recordId), key,
+                       settingsTimeout);
+    } catch (const IntegrationError &) {
+        co_return HistoryMark {Outcome::refused, *recordId};
+    }
+    mark.method = "POST";
+    const HttpResponse marked = co_await platform::Http::send(std::move(mark));
+    co_return HistoryMark {marked.isSuccess() ? Outcome::marked : Outcome::refused, *recordId};
+}
+
 void ArrServiceBase::keyedWarning(const QString &key, const QString &message) const
 {
     AppLogger::shared().logIfChanged(m_serviceName.toLower() + key, message, LogLevel::warning,

@@ -143,6 +143,23 @@ protected:
     // The user text of a caught failure, for a log line.
     static QString describeFailure(const std::exception_ptr &failure);
 
+    // What marking a grab failed through the history came to.
+    struct HistoryMark
+    {
+        enum class Outcome { marked, nothingToMark, refused };
+        Outcome outcome = Outcome::refused;
+        // The record marked, or the one that could not be (0 when it has no id).
+        qint64 recordId = 0;
+    };
+    // Reads the history at `path` with `queryItems`, takes its newest record (by "date") that
+    // is a grab or a folder import and that `matches` accepts, and asks the service to mark it
+    // failed, which blocklists its release. `nothingToMark` when there is no such record or it
+    // has no id; `refused` for a bad address, a refused request or an answer that is no list of
+    // records. A missing key and a failed transfer throw.
+    QCoro::Task<HistoryMark> markNewestGrabFailed(QString baseURL, QUuid connectionID, QString path,
+                                                  QueryItems queryItems,
+                                                  std::function<bool(const QJsonObject &)> matches);
+
     // What the queue paging needs to know of one page.
     struct QueuePage
     {

@@ -390,100 +390,37 @@ RadarrService::grabbedHistory(QString fileName, qint64 movieId, RadarrConnection
 QCoro::Task<bool> RadarrService::markHistoryFailed(qint64 movieId, QString title,
                                                    RadarrConnection connection)
 {
-    const auto fallbackError = [title](const std::exception_ptr &failure) {
+    const QueryItems queryItems {{u"movieId"_s, QString::number(movieId)},
+                                 {u"includeMovie"_s, u"false"_s}};
+    const auto anyGrab = [](const QJsonObject &) { return true; };
+    HistoryMark mark;
+    std::exception_ptr failure;
+    try {
+        mark = co_await markNewestGrabFailed(connection.serverURL, connection.id,
+                                             u"/api/v3/history/movie"_s, queryItems, anyGrab);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
         AppLogger::shared().debug(
             u"Radarr blocklist: history/failed fallback error for '%1': %2"_s.arg(
                 title, describeFailure(failure)));
-    };
-    QPointer<RadarrService> self(this);
-    std::exception_ptr failure;
-    QString key;
-    try {
-        key = co_await apiKey(connection.id);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        fallbackError(failure);
         co_return false;
     }
-    if (!self)
-        co_return false;
-    HttpRequest read;
-    try {
-        read = request(connection.serverURL, u"/api/v3/history/movie"_s, key, requestTimeout);
-    } catch (const IntegrationError &) {
-        co_return false;
-    }
-    QUrlQuery query;
-    query.addQueryItem(u"movieId"_s, QString::number(movieId));
-    query.addQueryItem(u"includeMovie"_s, u"false"_s);
-    read.url.setQuery(query);
-    HttpResponse history;
-    try {
-        history = co_await platform::Http::send(std::move(read));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        fallbackError(failure);
-        co_return false;
-    }
-    if (!history.isSuccess())
-        co_return false;
-    const QJsonDocument document = QJsonDocument::fromJson(history.body);
-    const QJsonArray items = document.array();
-    if (!document.isArray() || !std::all_of(items.begin(), items.end(), [](const QJsonValue &item) {
-            return item.isObject();
-        }))
-        co_return false;
-    QList<QJsonObject> records;
-    for (const QJsonValue &item : items)
-        records.append(item.toObject());
-    std::stable_sort(records.begin(), records.end(),
-                     [](const QJsonObject &a, const QJsonObject &b) {
-                         return a.value(u"date"_s).toString() > b.value(u"date"_s).toString();
-                     });
-    const auto chosen =
-        std::find_if(records.cbegin(), records.cend(), [](const QJsonObject &record) {
-            const QJsonValue event = record.value(u"eventType"_s);
-            return event == QJsonValue(u"grabbed"_s)
-                || event == QJsonValue(u"downloadFolderImported"_s);
-        });
-    const std::optional<qint64> recordId =
-        chosen == records.cend() ? std::nullopt : integerAt(*chosen, u"id"_s);
-    if (!recordId) {
+    switch (mark.outcome) {
+    case HistoryMark::Outcome::marked:
+        AppLogger::shared().info(
+            u"Radarr: marked history as failed for '%1' (history %2) — release blocklisted"_s.arg(
+                title, QString::number(mark.recordId)));
+        co_return true;
+    case HistoryMark::Outcome::nothingToMark:
         AppLogger::shared().debug(
             u"Radarr blocklist: no history to mark as failed for '%1'"_s.arg(title));
         co_return false;
+    case HistoryMark::Outcome::refused:
+        break;
     }
-    if (!self)
-        co_return false;
-    HttpRequest mark;
-    try {
-        mark =
-            request(connection.serverURL, u"/api/v3/history/failed/"_s + QString::number(*recordId),
-                    key, requestTimeout);
-    } catch (const IntegrationError &) {
-        co_return false;
-    }
-    mark.method = "POST";
-    HttpResponse marked;
-    try {
-        marked = co_await platform::Http::send(std::move(mark));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        fallbackError(failure);
-        co_return false;
-    }
-    if (!marked.isSuccess())
-        co_return false;
-    AppLogger::shared().info(
-        u"Radarr: marked history as failed for '%1' (history %2) — release blocklisted"_s.arg(
-            title, QString::number(*recordId)));
-    co_return true;
+    co_return false;
 }
 
 QCoro::Task<std::optional<qint64>> RadarrService::addMovie(qint64 tmdbId, bool monitored,

@@ -216,6 +216,11 @@ public:
                                       SharedDownloadGuard sharedDownloadGuard, bool skipRedownload,
                                       SonarrConnection connection);
 
+    // Marks the newest grab or folder import of the episode failed in Sonarr's history, which
+    // blocklists its release. True only when Sonarr took the mark; never throws.
+    QCoro::Task<bool> markHistoryFailed(qint64 seriesId, qint64 season, qint64 episode,
+                                        SonarrConnection connection);
+
 private:
     static constexpr std::chrono::seconds requestTimeout {60};
     // The reads the renamer waits on while it identifies a file.

@@ -53,6 +53,19 @@ QString truncationLine(int read, int total)
                .arg(total);
 }
 
+QJsonObject historyRecord(std::optional<qint64> id, const QString &eventType, const QString &date,
+                          qint64 episode = 2)
+{
+    QJsonObject record {
+        {u"seriesId"_s, 7},
+        {u"eventType"_s, eventType},
+        {u"date"_s, date},
+        {u"episode"_s, QJsonObject {{u"seasonNumber"_s, 1}, {u"episodeNumber"_s, episode}}}};
+    if (id)
+        record.insert(u"id"_s, *id);
+    return record;
+}
+
 } // namespace
 
 class SonarrQueueTest : public QObject
@@ -254,6 +267,74 @@ private slots:
         QCOMPARE(test::failureOf<IntegrationError>(f.service.removeQueueItem(
                      item(empty), true, Guard::unchecked, false, f.connection)),
                  IntegrationError(IntegrationError::Case::connectionFailed));
+    }
+
+    void markHistoryFailedMarksTheNewestGrab_data()
+    {
+        QTest::addColumn<QJsonArray>("history");
+        QTest::addColumn<std::optional<qint64>>("marked");
+
+        const QString older = u"2024-03-01T10:00:00Z"_s;
+        const QString newer = u"2024-03-01T11:00:00Z"_s;
+        QTest::newRow("newest of two grabs") << QJsonArray {historyRecord(1, u"grabbed"_s, older),
+                                                            historyRecord(2, u"grabbed"_s, newer)}
+                                             << std::optional<qint64>(2);
+        QTest::newRow("import newer than the grab")
+            << QJsonArray {historyRecord(1, u"grabbed"_s, older),
+                           historyRecord(3, u"downloadFolderImported"_s, newer)}
+            << std::optional<qint64>(3);
+        QTest::newRow("other events, other case and other episode pass") << QJsonArray {
+            historyRecord(1, u"grabbed"_s, older), historyRecord(4, u"episodeFileDeleted"_s, newer),
+            historyRecord(5, u"Grabbed"_s, newer),
+            historyRecord(6, u"grabbed"_s, newer, 3)} << std::optional<qint64>(1);
+        QTest::newRow("newest match without an id")
+            << QJsonArray {historyRecord(1, u"grabbed"_s, older),
+                           historyRecord(std::nullopt, u"grabbed"_s, newer)}
+            << std::optional<qint64>();
+        QTest::newRow("empty history") << QJsonArray() << std::optional<qint64>();
+    }
+
+    void markHistoryFailedMarksTheNewestGrab()
+    {
+        QFETCH(QJsonArray, history);
+        QFETCH(std::optional<qint64>, marked);
+        Fixture f;
+        f.sonarr.history = history;
+        const test::LogWatch watch;
+
+        QCOMPARE(test::runTask(f.service.markHistoryFailed(7, 1, 2, f.connection)),
+                 marked.has_value());
+        const auto reads = f.sonarr.server().requests("GET", u"/api/v3/history/series"_s);
+        QCOMPARE(reads.size(), 1);
+        QCOMPARE(reads.first().query.toString(),
+                 u"seriesId=7&seasonNumber=1&includeSeries=false&includeEpisode=true"_s);
+        const auto marks = f.sonarr.server().requests("POST", u"/api/v3/history/failed/*"_s);
+        QCOMPARE(marks.size(), marked ? 1 : 0);
+        if (marked) {
+            QCOMPARE(marks.first().path, u"/api/v3/history/failed/%1"_s.arg(*marked));
+            QCOMPARE(watch.lines(),
+                     QStringList {u"[INFO] Sonarr: blocklisted the imported "
+                                  "release for S01E02 via history/failed"_s});
+        }
+    }
+
+    void markHistoryFailedNeverThrows()
+    {
+        Fixture f;
+        f.sonarr.history = {historyRecord(1, u"grabbed"_s, u"2024-03-01T10:00:00Z"_s)};
+        const test::LogWatch watch;
+
+        f.sonarr.server().on("POST", u"/api/v3/history/failed/1"_s).reply(404);
+        QVERIFY(!test::runTask(f.service.markHistoryFailed(7, 1, 2, f.connection)));
+        f.sonarr.server().on("GET", u"/api/v3/history/series"_s).reply(500);
+        QVERIFY(!test::runTask(f.service.markHistoryFailed(7, 1, 2, f.connection)));
+        QVERIFY(watch.lines().isEmpty());
+
+        SonarrConnection keyless = f.connection;
+        keyless.id = QUuid::createUuid();
+        const qsizetype sent = f.sonarr.server().requests().size();
+        QVERIFY(!test::runTask(f.service.markHistoryFailed(7, 1, 2, keyless)));
+        QCOMPARE(f.sonarr.server().requests().size(), sent);
     }
 };
 

@@ -258,6 +258,9 @@ FakeArr::FakeArr(Kind kind, QString key)
         }
         return FakeAnswer(404);
     });
+    route("POST", u"/api/v3/history/failed/*"_s, [this](const RecordedRequest &request) {
+        return FakeAnswer(indexOfId(history, lastId(request)) < 0 ? 404 : 200);
+    });
     route("GET", u"/api/v3/parse"_s, [this](const RecordedRequest &request) {
         QString encoded = request.query.queryItemValue(u"title"_s, QUrl::FullyEncoded);
         encoded.replace(u'+', u' ');

@@ -50,6 +50,7 @@ namespace kivora::test {
 //   GET  /api/v3/languageprofile       languageProfiles
 //   PUT, DELETE /api/v3/series/<id>    replace or drop one (404 when there is none)
 //   DELETE /api/v3/episodefile/<id>    clears the episode holding that file (404 when none)
+//   POST /api/v3/history/failed/<id>   200 when history holds that record, else 404
 // A test overrides any route with server().on(...), which wins over these.
 class FakeArr
 {
