@@ -311,6 +311,15 @@ void ArrServiceBase::acceptDeleteAnswer(const HttpResponse &response, const QStr
     throw IntegrationError::deleteFailed(response.status);
 }
 
+void ArrServiceBase::failGrab(const HttpResponse &response, const QString &context) const
+{
+    const std::optional<QString> text = text::decodeUtf8(response.body);
+    AppLogger::shared().error(u"%1 grab release failed (HTTP %2%3): %4"_s.arg(
+        m_serviceName, QString::number(response.status), context,
+        truncatedForLog(text).value_or(u"no body"_s)));
+    throw IntegrationError::grabFailed(response.status, text);
+}
+
 QString ArrServiceBase::describeFailure(const std::exception_ptr &failure)
 {
     try {

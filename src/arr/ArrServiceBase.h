@@ -140,6 +140,10 @@ protected:
     // Judges the answer to the DELETE of `item` ("Sonarr series 12"): 404 and the 500 of a
     // row already gone count as removed; any other refusal is logged and throws deleteFailed.
     void acceptDeleteAnswer(const platform::HttpResponse &response, const QString &item) const;
+    // Logs a refused grab, its answer shortened for the line, and throws grabFailed with the
+    // whole answer. `context` follows the status in the line (", movieId: 5").
+    [[noreturn]] void failGrab(const platform::HttpResponse &response,
+                               const QString &context) const;
     // The user text of a caught failure, for a log line.
     static QString describeFailure(const std::exception_ptr &failure);
 

@@ -179,6 +179,7 @@ QCoro::Task<> RadarrService::grabRelease(QString guid, qint64 indexerId, qint64 
             QJsonObject {{u"guid"_s, guid}, {u"indexerId"_s, indexerId}, {u"movieId"_s, movieId}})
             .toJson(QJsonDocument::Compact);
     platform::Clock &clock = m_clock;
+    QPointer<RadarrService> self(this);
     HttpResponse response;
     for (int attempt = 1;; ++attempt) {
         std::optional<QString> unreachable;
@@ -198,11 +199,8 @@ QCoro::Task<> RadarrService::grabRelease(QString guid, qint64 indexerId, qint64 
     }
     if (response.isSuccess())
         co_return;
-    const std::optional<QString> text = text::decodeUtf8(response.body);
-    AppLogger::shared().error(u"Radarr grab release failed (HTTP %1, movieId: %2): %3"_s.arg(
-        QString::number(response.status), QString::number(movieId),
-        truncatedForLog(text).value_or(u"no body"_s)));
-    throw IntegrationError::grabFailed(response.status, text);
+    ensureAlive(self);
+    failGrab(response, u", movieId: "_s + QString::number(movieId));
 }
 
 QCoro::Task<RadarrService::Queue> RadarrService::fetchQueue(RadarrConnection connection)

@@ -221,6 +221,18 @@ public:
     QCoro::Task<bool> markHistoryFailed(qint64 seriesId, qint64 season, qint64 episode,
                                         SonarrConnection connection);
 
+    // --- Interactive search and grab ---
+
+    // Sonarr's interactive search for one season: every release it found, in its order. Sonarr
+    // asks the indexers while the request waits, so it is given fifteen minutes.
+    QCoro::Task<QList<SonarrRelease>> releases(qint64 seriesId, qint64 season,
+                                               SonarrConnection connection);
+    // The same for one episode, by Sonarr's episode id.
+    QCoro::Task<QList<SonarrRelease>> releases(qint64 episodeId, SonarrConnection connection);
+    // Asks Sonarr to download the release; a refusal throws grabFailed with Sonarr's whole
+    // answer.
+    QCoro::Task<> grabRelease(QString guid, qint64 indexerId, SonarrConnection connection);
+
 private:
     static constexpr std::chrono::seconds requestTimeout {60};
     // The reads the renamer waits on while it identifies a file.
@@ -230,6 +242,11 @@ private:
     static void ensureAlive(const QPointer<SonarrService> &self);
     // "S01E05"; wider numbers keep all their digits.
     static QString episodeLabel(qint64 season, qint64 episode);
+    // One interactive search at `path`, its start and end logged as "Sonarr interactive search
+    // for <subject> ...". `logFailure` adds a line for a failure after the start.
+    QCoro::Task<QList<SonarrRelease>> searchReleases(QString path, QString subject,
+                                                     QString unreadableLine, bool logFailure,
+                                                     SonarrConnection connection);
     // POSTs the command to "/api/v3/command"; connectionFailed when refused.
     QCoro::Task<> sendCommand(QString apiKey, QJsonObject command, SonarrConnection connection);
 

@@ -346,6 +346,138 @@ private slots:
             f.sonarr.server().requests("DELETE", u"/api/v3/series/9"_s).last().query.toString(),
             u"deleteFiles=true"_s);
     }
+
+    void seasonReleasesAreListedWithTheirTiming()
+    {
+        Fixture f;
+        f.sonarr.server()
+            .on("GET", u"/api/v3/release"_s)
+            .handle([&f](const test::RecordedRequest &) {
+                f.clock.advance(std::chrono::milliseconds(2900));
+                return test::FakeAnswer::json(
+                    200,
+                    QJsonArray {QJsonObject {{u"guid"_s, u"g1"_s}, {u"indexerId"_s, 3}},
+                                QJsonObject {{u"title"_s, u"No.Guid.S03"_s}}});
+            });
+        const test::LogWatch watch;
+
+        const QList<SonarrRelease> found = test::runTask(f.service.releases(42, 3, f.connection));
+        QCOMPARE(found.size(), 2);
+        QCOMPARE(found.at(0).guid, u"g1"_s);
+        QCOMPARE(found.at(1).guid, std::nullopt);
+        QCOMPARE(found.at(1).title, u"No.Guid.S03"_s);
+        QCOMPARE(f.sonarr.server().requests().last().query.toString(),
+                 u"seriesId=42&seasonNumber=3"_s);
+        QCOMPARE(
+            watch.lines(),
+            (QStringList {
+                u"[INFO] Sonarr interactive search for seriesId=42 S3 starting, allowing 900s"_s,
+                u"[INFO] Sonarr interactive search for seriesId=42 S3 finished in 2s (2 "
+                "release(s))"_s}));
+    }
+
+    void releaseSearchFailures_data()
+    {
+        QTest::addColumn<bool>("byEpisode");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("unreadableJson");
+        QTest::addColumn<QStringList>("lines");
+
+        const QString season = u"[INFO] Sonarr interactive search for seriesId=7 S0"_s;
+        const QString episode = u"[INFO] Sonarr interactive search for episodeId=70"_s;
+        QTest::newRow("season: one object")
+            << false << 200 << QByteArray("{}") << false
+            << QStringList {u"[ERROR] SonarrRelease: response is not a JSON array"_s,
+                            season + u" finished in 0s (unreadable response)"_s};
+        QTest::newRow("episode: elements that are no objects")
+            << true << 200 << QByteArray("[1, 2]") << false
+            << QStringList {u"[ERROR] SonarrRelease (episode): response is not a JSON array"_s,
+                            episode + u" finished in 0s (unreadable response)"_s,
+                            episode + u" ended after 0s: Connection failed"_s};
+        QTest::newRow("season: an HTML page")
+            << false << 200 << QByteArray("<html></html>") << true << QStringList();
+        QTest::newRow("episode: an HTML page") << true << 200 << QByteArray("<html></html>") << true
+                                               << QStringList {episode + u" ended after 0s: "_s};
+        QTest::newRow("season: refused") << false << 401 << QByteArray() << false << QStringList();
+        QTest::newRow("episode: refused")
+            << true << 401 << QByteArray() << false
+            << QStringList {episode + u" ended after 0s: Connection failed"_s};
+    }
+
+    void releaseSearchFailures()
+    {
+        QFETCH(bool, byEpisode);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, unreadableJson);
+        QFETCH(QStringList, lines);
+        Fixture f;
+        f.sonarr.server().on("GET", u"/api/v3/release"_s).reply(status, body);
+        const test::LogWatch watch;
+
+        auto search = [&] {
+            return byEpisode ? f.service.releases(70, f.connection)
+                             : f.service.releases(7, 0, f.connection);
+        };
+        if (unreadableJson)
+            QVERIFY(test::failureOf<json::DecodingError>(search()));
+        else
+            QCOMPARE(failureOf(search()),
+                     IntegrationError(IntegrationError::Case::connectionFailed));
+        const QStringList logged = watch.lines().mid(1);
+        QCOMPARE(logged.size(), lines.size());
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            QVERIFY2(logged.at(i).startsWith(lines.at(i)), qPrintable(logged.at(i)));
+        QCOMPARE(f.sonarr.server().requests().last().query.toString(),
+                 byEpisode ? u"episodeId=70"_s : u"seriesId=7&seasonNumber=0"_s);
+    }
+
+    void grabRelease_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<std::optional<IntegrationError>>("failure");
+        QTest::addColumn<QString>("line");
+
+        const QByteArray long2000(2000, 'x');
+        QTest::newRow("created") << 201 << QByteArray() << std::optional<IntegrationError>()
+                                 << QString();
+        QTest::newRow("long refusal")
+            << 400 << long2000
+            << std::optional<IntegrationError>(
+                   IntegrationError::grabFailed(400, QString::fromLatin1(long2000)))
+            << u"[ERROR] Sonarr grab release failed (HTTP 400): "_s + QString(300, u'x')
+                + u" [truncated, 2000 chars total]"_s;
+        QTest::newRow("empty body")
+            << 500 << QByteArray()
+            << std::optional<IntegrationError>(IntegrationError::grabFailed(500, QString()))
+            << u"[ERROR] Sonarr grab release failed (HTTP 500): "_s;
+        QTest::newRow("body not UTF-8")
+            << 500 << QByteArray("\xff\xfe")
+            << std::optional<IntegrationError>(IntegrationError::grabFailed(500))
+            << u"[ERROR] Sonarr grab release failed (HTTP 500): no body"_s;
+    }
+
+    void grabRelease()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(std::optional<IntegrationError>, failure);
+        QFETCH(QString, line);
+        Fixture f;
+        f.sonarr.server().on("POST", u"/api/v3/release"_s).reply(status, body);
+        const test::LogWatch watch;
+
+        const std::optional<IntegrationError> failed =
+            failureOf(f.service.grabRelease(u"abc-guid"_s, 12, f.connection));
+        QCOMPARE(failed, failure);
+        if (failed)
+            QCOMPARE(failed->detail(), failure->detail());
+        QCOMPARE(watch.lines(), line.isEmpty() ? QStringList() : QStringList {line});
+        QCOMPARE(f.sonarr.server().requests("POST", u"/api/v3/release"_s).first().json().object(),
+                 (QJsonObject {{u"guid"_s, u"abc-guid"_s}, {u"indexerId"_s, 12}}));
+    }
 };
 
 } // namespace kivora
