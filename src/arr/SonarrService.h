@@ -220,6 +220,13 @@ public:
     // blocklists its release. True only when Sonarr took the mark; never throws.
     QCoro::Task<bool> markHistoryFailed(qint64 seriesId, qint64 season, qint64 episode,
                                         SonarrConnection connection);
+    // Rejects the release that delivered the episode: blocklists it through its queue row
+    // (when its download carries no other episode), else through the history, then clears the
+    // episode's file record and searches again. False when neither way blocklisted; then the
+    // file is kept and no search is made, since a new search could grab the same release
+    // again. Every failure is logged and absorbed.
+    QCoro::Task<bool> blocklistAndReplace(qint64 seriesId, qint64 season, qint64 episode,
+                                          SonarrConnection connection);
 
     // --- Interactive search and grab ---
 

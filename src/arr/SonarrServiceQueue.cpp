@@ -5,6 +5,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace kivora {
@@ -93,6 +95,97 @@ QCoro::Task<bool> SonarrService::markHistoryFailed(qint64 seriesId, qint64 seaso
         break;
     }
     co_return false;
+}
+
+QCoro::Task<bool> SonarrService::blocklistAndReplace(qint64 seriesId, qint64 season, qint64 episode,
+                                                     SonarrConnection connection)
+{
+    QPointer<SonarrService> self(this);
+    const QString label = episodeLabel(season, episode);
+    const auto queueCheckFailed = [label](const std::exception_ptr &failure) {
+        AppLogger::shared().debug(u"Sonarr blocklist: queue check failed for %1: %2"_s.arg(
+            label, describeFailure(failure)));
+    };
+
+    std::exception_ptr failure;
+    Queue queue;
+    try {
+        queue = co_await fetchQueue(connection);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        queueCheckFailed(failure);
+    if (!self)
+        co_return false;
+    const auto row =
+        std::find_if(queue.rows.cbegin(), queue.rows.cend(), [&](const SonarrQueueItem &candidate) {
+            return candidate.seriesId == seriesId && candidate.episode
+                && candidate.episode->seasonNumber == season
+                && candidate.episode->episodeNumber == episode;
+        });
+    bool blocklisted = false;
+    if (row != queue.rows.cend()) {
+        if (mayShareDownload(*row, queue.rows, queue.complete)) {
+            AppLogger::shared().info(
+                u"Sonarr: %1 is part of a multi-episode download — leaving the shared queue item "
+                "alone and blocklisting via history instead"_s.arg(label));
+        } else {
+            const SonarrQueueItem target = *row;
+            failure = nullptr;
+            try {
+                blocklisted = co_await removeQueueItem(
+                    target, true, SharedDownloadGuard::refuseShared, false, connection);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            if (failure)
+                queueCheckFailed(failure);
+            else if (blocklisted)
+                AppLogger::shared().info(
+                    u"Sonarr: removed queue item and blocklisted release for %1 (series %2)"_s.arg(
+                        label, QString::number(seriesId)));
+        }
+    }
+    if (!self)
+        co_return blocklisted;
+    if (!blocklisted)
+        blocklisted = co_await markHistoryFailed(seriesId, season, episode, connection);
+    if (!blocklisted) {
+        // Clearing the record deletes the file, and a new search could grab the very release
+        // that was meant to be rejected: keep what is there.
+        AppLogger::shared().warning(
+            u"Sonarr blocklist: could not blocklist the release of %1; keeping its file record "
+            "and not searching again"_s.arg(label));
+        co_return false;
+    }
+    if (!self)
+        co_return true;
+
+    failure = nullptr;
+    try {
+        co_await deleteEpisodeFile(seriesId, season, episode, connection);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        AppLogger::shared().warning(
+            u"Sonarr: clearing the file record for %1 failed (%2); Sonarr may still think the "
+            "episode is in hand"_s.arg(label, describeFailure(failure)));
+    if (!self)
+        co_return true;
+    failure = nullptr;
+    try {
+        co_await searchEpisode(seriesId, season, episode, connection);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        AppLogger::shared().error(u"Sonarr: failed to trigger re-search for %1: %2"_s.arg(
+            label, describeFailure(failure)));
+    else
+        AppLogger::shared().info(u"Sonarr: searching for a replacement release for "_s + label);
+    co_return true;
 }
 
 } // namespace kivora

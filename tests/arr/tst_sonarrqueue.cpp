@@ -46,6 +46,19 @@ QJsonArray manyRows(int count)
     return rows;
 }
 
+// Sonarr's queue answering `total` rows but sending only `rows`, on page 1.
+void answerQueue(test::FakeArr &sonarr, const QJsonArray &rows, int total)
+{
+    sonarr.server()
+        .on("GET", u"/api/v3/queue"_s)
+        .handle([rows, total](const test::RecordedRequest &request) {
+            const bool first = request.query.queryItemValue(u"page"_s) == u"1"_s;
+            return test::FakeAnswer::json(200,
+                                          QJsonObject {{u"records"_s, first ? rows : QJsonArray()},
+                                                       {u"totalRecords"_s, total}});
+        });
+}
+
 QString truncationLine(int read, int total)
 {
     return u"[WARNING] Sonarr queue: read %1 of %2 rows. Removals that could untrack a shared "
@@ -186,15 +199,7 @@ private slots:
         const QJsonObject row = queueRow(12, downloadId);
         f.sonarr.queue = {row};
         // The queue shrank while it was read: the second page comes back empty.
-        const auto page = [&row](bool withRow) {
-            return QJsonDocument(
-                       QJsonObject {{u"records"_s, withRow ? QJsonArray {row} : QJsonArray()},
-                                    {u"totalRecords"_s, 2}})
-                .toJson();
-        };
-        f.sonarr.server()
-            .on("GET", u"/api/v3/queue"_s)
-            .replySequence({{200, page(true)}, {200, page(false)}});
+        answerQueue(f.sonarr, {row}, 2);
         const test::LogWatch watch;
 
         QCOMPARE(
@@ -335,6 +340,107 @@ private slots:
         const qsizetype sent = f.sonarr.server().requests().size();
         QVERIFY(!test::runTask(f.service.markHistoryFailed(7, 1, 2, keyless)));
         QCOMPARE(f.sonarr.server().requests().size(), sent);
+    }
+
+    void blocklistAndReplace_data()
+    {
+        QTest::addColumn<QJsonArray>("queue");
+        QTest::addColumn<int>("queueTotal");
+        QTest::addColumn<bool>("grabInHistory");
+        QTest::addColumn<bool>("queueRemoved");
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<QString>("line");
+
+        const QJsonObject own = queueRow(30, u"dl30"_s, 1, 2);
+        const QString removed =
+            u"[INFO] Sonarr: removed queue item and blocklisted release for S01E02 (series 7)"_s;
+        const QString shared = u"[INFO] Sonarr: S01E02 is part of a multi-episode download — "
+                               "leaving the shared queue item alone and blocklisting via history "
+                               "instead"_s;
+        const QString viaHistory =
+            u"[INFO] Sonarr: blocklisted the imported release for S01E02 via history/failed"_s;
+        QJsonObject otherSeries = queueRow(31, u"dl31"_s, 1, 2);
+        otherSeries.insert(u"seriesId"_s, 8);
+        QJsonObject noEpisode = queueRow(32, u"dl32"_s);
+        noEpisode.remove(u"episode"_s);
+        QJsonObject noDownloadId = own;
+        noDownloadId.remove(u"downloadId"_s);
+
+        QTest::newRow("own row is removed")
+            << QJsonArray {own} << 1 << true << true << true << removed;
+        QTest::newRow("row without download id in a partly read queue")
+            << QJsonArray {noDownloadId} << 2 << true << true << true << removed;
+        QTest::newRow("download shared with another episode")
+            << QJsonArray {own, queueRow(33, u"dl30"_s, 1, 3)} << 2 << true << false << true
+            << shared;
+        QTest::newRow("partly read queue")
+            << QJsonArray {own} << 2 << true << false << true << shared;
+        QTest::newRow("rows of another series or without episode")
+            << QJsonArray {otherSeries, noEpisode} << 2 << true << false << true << viaHistory;
+        QTest::newRow("nothing to blocklist")
+            << QJsonArray() << 0 << false << false << false
+            << u"[WARNING] Sonarr blocklist: could not blocklist the release of S01E02; keeping "
+               "its file record and not searching again"_s;
+    }
+
+    void blocklistAndReplace()
+    {
+        QFETCH(QJsonArray, queue);
+        QFETCH(int, queueTotal);
+        QFETCH(bool, grabInHistory);
+        QFETCH(bool, queueRemoved);
+        QFETCH(bool, result);
+        QFETCH(QString, line);
+        Fixture f;
+        f.sonarr.queue = queue;
+        answerQueue(f.sonarr, queue, queueTotal);
+        if (grabInHistory)
+            f.sonarr.history = {historyRecord(1, u"grabbed"_s, u"2024-03-01T10:00:00Z"_s)};
+        QJsonObject episode = test::sonarrEpisode(102, 1, 2, 2);
+        episode.insert(u"episodeFileId"_s, 55);
+        f.sonarr.episodes = {episode};
+        const test::LogWatch watch;
+
+        QCOMPARE(test::runTask(f.service.blocklistAndReplace(7, 1, 2, f.connection)), result);
+        QVERIFY2(watch.lines().contains(line), qPrintable(watch.lines().join(u'\n')));
+        const auto removals = f.sonarr.server().requests("DELETE", u"/api/v3/queue/*"_s);
+        QCOMPARE(removals.size(), queueRemoved ? 1 : 0);
+        if (queueRemoved)
+            QCOMPARE(removals.first().query.toString(),
+                     u"removeFromClient=false&blocklist=true&changeCategory=true"_s);
+        // Blocklisted once: through the queue or through the history.
+        QCOMPARE(f.sonarr.server().requests("POST", u"/api/v3/history/failed/1"_s).size(),
+                 result && !queueRemoved ? 1 : 0);
+        // Only a blocklisted release may have its file cleared and be searched for again.
+        QCOMPARE(f.sonarr.server().requests("DELETE", u"/api/v3/episodefile/55"_s).size(),
+                 result ? 1 : 0);
+        QCOMPARE(f.sonarr.server().requests("POST", u"/api/v3/command"_s).size(), result ? 1 : 0);
+        if (result)
+            QCOMPARE(watch.lines().last(),
+                     u"[INFO] Sonarr: searching for a replacement release for S01E02"_s);
+    }
+
+    void blocklistAndReplaceAbsorbsFailures()
+    {
+        Fixture f;
+        f.sonarr.history = {historyRecord(1, u"grabbed"_s, u"2024-03-01T10:00:00Z"_s)};
+        QJsonObject episode = test::sonarrEpisode(102, 1, 2, 2);
+        episode.insert(u"episodeFileId"_s, 55);
+        f.sonarr.episodes = {episode};
+        f.sonarr.server().on("GET", u"/api/v3/queue"_s).reply(503);
+        f.sonarr.server().on("DELETE", u"/api/v3/episodefile/55"_s).reply(500);
+        f.sonarr.server().on("POST", u"/api/v3/command"_s).reply(500);
+        const test::LogWatch watch;
+
+        QVERIFY(test::runTask(f.service.blocklistAndReplace(7, 1, 2, f.connection)));
+        QCOMPARE(watch.lines(),
+                 (QStringList {
+                     u"[INFO] Sonarr: blocklisted the imported release for S01E02 via "
+                     "history/failed"_s,
+                     u"[WARNING] Sonarr: clearing the file record for S01E02 failed (Connection "
+                     "failed); Sonarr may still think the episode is in hand"_s,
+                     u"[ERROR] Sonarr: failed to trigger re-search for S01E02: Connection failed"_s,
+                 }));
     }
 };
 
