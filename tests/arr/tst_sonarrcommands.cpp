@@ -46,6 +46,29 @@ class SonarrCommandsTest : public QObject
 private slots:
     void cleanupTestCase() { platform::Http::releaseManager(); }
 
+    void episodeMonitoringRefusals()
+    {
+        Fixture f;
+        QJsonObject unflagged = sonarrEpisode(70, 1, 1, {}, {});
+        f.sonarr.episodes = {unflagged, sonarrEpisode(71, 1, 2, {}, true)};
+
+        // Written even when the flag already holds the value; added when it was missing.
+        test::runTask(f.service.setEpisodeMonitored(71, true, f.connection));
+        test::runTask(f.service.setEpisodeMonitored(70, true, f.connection));
+        QCOMPARE(f.sonarr.server().requests("PUT", u"/api/v3/episode/71"_s).size(), 1);
+        unflagged.insert(u"monitored"_s, true);
+        QCOMPARE(f.sonarr.episodes.at(0).toObject(), unflagged);
+
+        const IntegrationError refused(IntegrationError::Case::connectionFailed);
+        f.sonarr.server().on("PUT", u"/api/v3/episode/monitor"_s).reply(400);
+        QCOMPARE(failureOf(f.service.setEpisodesMonitored({70}, false, f.connection)), refused);
+        f.sonarr.server().on("GET", u"/api/v3/episode/70"_s).reply(404);
+        QCOMPARE(failureOf(f.service.setEpisodeMonitored(70, false, f.connection)), refused);
+        f.sonarr.server().on("GET", u"/api/v3/episode/70"_s).reply(200, QByteArray("[]"));
+        QCOMPARE(failureOf(f.service.setEpisodeMonitored(70, false, f.connection)), refused);
+        QCOMPARE(f.sonarr.server().requests("PUT", u"/api/v3/episode/70"_s).size(), 1);
+    }
+
     void searchCommands()
     {
         Fixture f;
