@@ -124,50 +124,6 @@ public:
     static std::optional<SonarrFullEpisode>
     episodeForUnmonitor(const QList<SonarrFullEpisode> &episodes, qint64 season, qint64 episode);
 
-    // --- History and parsing ---
-
-    // Sonarr's history, newest first, as it answered: without a date one page of 100; with one,
-    // page after page until the oldest record read is no later than the date, the history ends
-    // or ten pages were read. Records older than the date are kept; callers filter.
-    QCoro::Task<QList<SonarrHistoryRecord>> history(std::optional<QDateTime> since,
-                                                    SonarrConnection connection);
-    // The history of one series, in Sonarr's order.
-    QCoro::Task<QList<SonarrHistoryRecord>> historyRecords(qint64 seriesId,
-                                                           SonarrConnection connection);
-
-    // The episode of a grab whose release name matches a file.
-    struct GrabbedEpisodeMatch
-    {
-        qint64 seasonNumber = 0;
-        qint64 episodeNumber = 0;
-        std::optional<QString> episodeTitle;
-        std::optional<QString> downloadId;
-        bool operator==(const GrabbedEpisodeMatch &) const = default;
-    };
-    // From the series' history; a Sonarr without that read (404) is asked its newest history
-    // instead. Any other refusal gives nothing.
-    QCoro::Task<std::optional<GrabbedEpisodeMatch>>
-    grabbedEpisode(QString fileName, qint64 seriesId, SonarrConnection connection);
-    // From the newest page of the whole history, narrowed to the series.
-    QCoro::Task<std::optional<GrabbedEpisodeMatch>> grabbedRecord(QString fileName, qint64 seriesId,
-                                                                  SonarrConnection connection);
-    // The first grab, in the records' order, whose release name matches the file and that
-    // names its episode.
-    static std::optional<GrabbedEpisodeMatch>
-    firstGrabbedEpisode(const QList<SonarrHistoryRecord> &records, const QString &fileName);
-
-    // Whether Sonarr grabbed the episode at `since` or later, allowing five seconds for the two
-    // clocks to disagree.
-    QCoro::Task<bool> wasEpisodeGrabbed(qint64 seriesId, qint64 episodeId, QDateTime since,
-                                        SonarrConnection connection);
-    static bool isRecentGrabRecord(const QJsonObject &record, qint64 episodeId,
-                                   const QDateTime &cutoff);
-
-    // Sonarr's reading of a release or file name; nothing when Sonarr refuses or recognises
-    // nothing. Throws only for a missing key, a bad address, a failed transfer or a body that
-    // is no JSON.
-    QCoro::Task<std::optional<SonarrParseResult>> parse(QString title, SonarrConnection connection);
-
     // --- Search commands ---
 
     // Sonarr only queues these commands; nothing is learnt of what they find.
@@ -239,6 +195,50 @@ public:
     // Asks Sonarr to download the release; a refusal throws grabFailed with Sonarr's whole
     // answer.
     QCoro::Task<> grabRelease(QString guid, qint64 indexerId, SonarrConnection connection);
+
+    // --- History and parsing ---
+
+    // Sonarr's history, newest first, as it answered: without a date one page of 100; with one,
+    // page after page until the oldest record read is no later than the date, the history ends
+    // or ten pages were read. Records older than the date are kept; callers filter.
+    QCoro::Task<QList<SonarrHistoryRecord>> history(std::optional<QDateTime> since,
+                                                    SonarrConnection connection);
+    // The history of one series, in Sonarr's order.
+    QCoro::Task<QList<SonarrHistoryRecord>> historyRecords(qint64 seriesId,
+                                                           SonarrConnection connection);
+
+    // The episode of a grab whose release name matches a file.
+    struct GrabbedEpisodeMatch
+    {
+        qint64 seasonNumber = 0;
+        qint64 episodeNumber = 0;
+        std::optional<QString> episodeTitle;
+        std::optional<QString> downloadId;
+        bool operator==(const GrabbedEpisodeMatch &) const = default;
+    };
+    // From the series' history; a Sonarr without that read (404) is asked its newest history
+    // instead. Any other refusal gives nothing.
+    QCoro::Task<std::optional<GrabbedEpisodeMatch>>
+    grabbedEpisode(QString fileName, qint64 seriesId, SonarrConnection connection);
+    // From the newest page of the whole history, narrowed to the series.
+    QCoro::Task<std::optional<GrabbedEpisodeMatch>> grabbedRecord(QString fileName, qint64 seriesId,
+                                                                  SonarrConnection connection);
+    // The first grab, in the records' order, whose release name matches the file and that
+    // names its episode.
+    static std::optional<GrabbedEpisodeMatch>
+    firstGrabbedEpisode(const QList<SonarrHistoryRecord> &records, const QString &fileName);
+
+    // Whether Sonarr grabbed the episode at `since` or later, allowing five seconds for the two
+    // clocks to disagree.
+    QCoro::Task<bool> wasEpisodeGrabbed(qint64 seriesId, qint64 episodeId, QDateTime since,
+                                        SonarrConnection connection);
+    static bool isRecentGrabRecord(const QJsonObject &record, qint64 episodeId,
+                                   const QDateTime &cutoff);
+
+    // Sonarr's reading of a release or file name; nothing when Sonarr refuses or recognises
+    // nothing. Throws only for a missing key, a bad address, a failed transfer or a body that
+    // is no JSON.
+    QCoro::Task<std::optional<SonarrParseResult>> parse(QString title, SonarrConnection connection);
 
 private:
     static constexpr std::chrono::seconds requestTimeout {60};

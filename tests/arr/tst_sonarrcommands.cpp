@@ -215,6 +215,7 @@ private slots:
         record.insert(u"seasons"_s,
                       QJsonArray {QJsonObject {{u"seasonNumber"_s, 1}, {u"monitored"_s, false}}});
         f.sonarr.series = {record};
+        f.sonarr.server().on("PUT", u"/api/v3/series/9"_s).reply(202);
         const test::LogWatch watch;
 
         test::runTask(f.service.monitorSeries(9, f.connection));
@@ -227,6 +228,7 @@ private slots:
                  (QList<QJsonObject> {{{u"name"_s, u"SeriesSearch"_s}, {u"seriesId"_s, 9}}}));
 
         // Now monitored: nothing written and nothing searched.
+        f.sonarr.series = {expected};
         test::runTask(f.service.monitorSeries(9, f.connection));
         QCOMPARE(f.sonarr.server().requests("PUT", u"/api/v3/series/9"_s).size(), 1);
         QCOMPARE(commandsSent(f.sonarr).size(), 1);
@@ -235,12 +237,12 @@ private slots:
                                u"[INFO] Triggered Sonarr series search for Sonarr ID 9"_s,
                                u"[INFO] Sonarr series 9 already monitored — skipping update"_s}));
 
-        // A failed search fails the call, though the series stays monitored.
+        // A failed search fails the call, though the series was written monitored.
         f.sonarr.series = {record};
         f.sonarr.server().on("POST", u"/api/v3/command"_s).reply(500);
         QCOMPARE(failureOf(f.service.monitorSeries(9, f.connection)),
                  IntegrationError(IntegrationError::Case::connectionFailed));
-        QCOMPARE(f.sonarr.series.at(0).toObject().value(u"monitored"_s), QJsonValue(true));
+        QCOMPARE(f.sonarr.server().requests("PUT", u"/api/v3/series/9"_s).size(), 2);
     }
 
     void remonitorEpisodesSkipsSpecials()

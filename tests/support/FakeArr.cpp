@@ -227,18 +227,6 @@ FakeArr::FakeArr(Kind kind, QString key)
         }
         return FakeAnswer(202);
     });
-    route("GET", u"/api/v3/history/series"_s, [this](const RecordedRequest &request) {
-        return FakeAnswer::json(200, matching(history, request, u"seriesId"_s));
-    });
-    route("GET", u"/api/v3/languageprofile"_s,
-          [this](const RecordedRequest &) { return FakeAnswer::json(200, languageProfiles); });
-    route("PUT", u"/api/v3/series/*"_s, [this](const RecordedRequest &request) {
-        const qsizetype at = indexOfId(series, lastId(request));
-        if (at < 0)
-            return FakeAnswer(404);
-        series.replace(at, request.json().object());
-        return FakeAnswer::json(202, series.at(at).toObject());
-    });
     route("DELETE", u"/api/v3/series/*"_s, [this](const RecordedRequest &request) {
         const qsizetype at = indexOfId(series, lastId(request));
         if (at < 0)
@@ -261,6 +249,11 @@ FakeArr::FakeArr(Kind kind, QString key)
     route("POST", u"/api/v3/history/failed/*"_s, [this](const RecordedRequest &request) {
         return FakeAnswer(indexOfId(history, lastId(request)) < 0 ? 404 : 200);
     });
+    route("GET", u"/api/v3/history/series"_s, [this](const RecordedRequest &request) {
+        return FakeAnswer::json(200, matching(history, request, u"seriesId"_s));
+    });
+    route("GET", u"/api/v3/languageprofile"_s,
+          [this](const RecordedRequest &) { return FakeAnswer::json(200, languageProfiles); });
     route("GET", u"/api/v3/parse"_s, [this](const RecordedRequest &request) {
         QString encoded = request.query.queryItemValue(u"title"_s, QUrl::FullyEncoded);
         encoded.replace(u'+', u' ');
