@@ -222,6 +222,26 @@ QDateTime ArrServiceBase::distantPast()
     return QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);
 }
 
+QString ArrServiceBase::describeFailure(const std::exception &failure)
+{
+    if (const auto *integration = dynamic_cast<const IntegrationError *>(&failure))
+        return integration->errorDescription();
+    if (const auto *http = dynamic_cast<const platform::HttpError *>(&failure))
+        return http->message();
+    return QString::fromUtf8(failure.what());
+}
+
+QString ArrServiceBase::describeFailure(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &error) {
+        return describeFailure(error);
+    } catch (...) {
+        return u"unknown error"_s;
+    }
+}
+
 QCoro::Task<>
 ArrServiceBase::readHistoryPages(QString baseURL, QString apiKey, QueryItems extraItems,
                                  std::optional<QDateTime> since,
@@ -318,19 +338,6 @@ void ArrServiceBase::failGrab(const HttpResponse &response, const QString &conte
         m_serviceName, QString::number(response.status), context,
         truncatedForLog(text).value_or(u"no body"_s)));
     throw IntegrationError::grabFailed(response.status, text);
-}
-
-QString ArrServiceBase::describeFailure(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const IntegrationError &error) {
-        return error.errorDescription();
-    } catch (const platform::HttpError &error) {
-        return error.message();
-    } catch (const std::exception &error) {
-        return QString::fromUtf8(error.what());
-    }
 }
 
 std::optional<QString> ArrServiceBase::truncatedForLog(const std::optional<QString> &text)

@@ -85,9 +85,6 @@ public:
     // The id of the tag with this label, created when the service has none.
     QCoro::Task<qint64> createTag(QString label, QString baseURL, QUuid connectionID);
 
-    // Passed as `since` to read only the newest page of a history.
-    static QDateTime distantPast();
-
     // How a queue removal treats a download that other rows may share: refuse it, do not
     // check, or allow it only when none of its rows holds data or is being imported, or only
     // when every one of its rows can never be imported.
@@ -96,6 +93,14 @@ public:
     // An answer body fit for one log line: whole up to 300 characters (as a user counts them),
     // else its first line cut to 300 characters with the full length noted.
     static std::optional<QString> truncatedForLog(const std::optional<QString> &text);
+
+    // Passed as `since` to read only the newest page of a history.
+    static QDateTime distantPast();
+
+    // The user text of a failure, whichever layer threw it (the service's own wording, the
+    // transport's, or the bare message).
+    static QString describeFailure(const std::exception &failure);
+    static QString describeFailure(const std::exception_ptr &failure);
 
 protected:
     ApiKeyItem keyItem(const QUuid &connectionID) const;
@@ -144,8 +149,6 @@ protected:
     // whole answer. `context` follows the status in the line (", movieId: 5").
     [[noreturn]] void failGrab(const platform::HttpResponse &response,
                                const QString &context) const;
-    // The user text of a caught failure, for a log line.
-    static QString describeFailure(const std::exception_ptr &failure);
 
     // What marking a grab failed through the history came to.
     struct HistoryMark

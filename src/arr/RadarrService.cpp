@@ -348,8 +348,8 @@ QCoro::Task<> RadarrService::clearMovieFiles(qint64 movieId, RadarrConnection co
     if (failure)
         AppLogger::shared().warning(
             u"Radarr: could not re-monitor movie %1 after clearing its file record (%2); it may "
-            "stay unmonitored and never be searched"_s.arg(QString::number(movieId),
-                                                           describeFailure(failure)));
+            "stay unmonitored and never be searched"_s.arg(
+                QString::number(movieId), ArrServiceBase::describeFailure(failure)));
     if (!ids.isEmpty())
         AppLogger::shared().info(
             u"Cleared %1 Radarr file record(s) for movie %2 after removing the rejected file"_s.arg(
@@ -517,9 +517,8 @@ QCoro::Task<bool> RadarrService::blocklistAndReplace(qint64 tmdbId, RadarrConnec
     }
     const QString title = movie->title;
     const auto queueCheckFailed = [title](const std::exception_ptr &failure) {
-        AppLogger::shared().debug(
-            u"Radarr blocklist: queue check failed for '%1': %2"_s.arg(title,
-                                                                       describeFailure(failure)));
+        AppLogger::shared().debug(u"Radarr blocklist: queue check failed for '%1': %2"_s.arg(
+            title, ArrServiceBase::describeFailure(failure)));
     };
 
     bool blocklisted = false;
@@ -578,7 +577,8 @@ QCoro::Task<bool> RadarrService::blocklistAndReplace(qint64 tmdbId, RadarrConnec
     if (failure)
         AppLogger::shared().warning(
             u"Radarr: clearing the file record after removing '%1' failed (%2); Radarr may "
-            "still think the film is in hand"_s.arg(title, describeFailure(failure)));
+            "still think the film is in hand"_s.arg(title,
+                                                    ArrServiceBase::describeFailure(failure)));
     if (!self)
         co_return true;
     failure = nullptr;
@@ -588,9 +588,8 @@ QCoro::Task<bool> RadarrService::blocklistAndReplace(qint64 tmdbId, RadarrConnec
         failure = std::current_exception();
     }
     if (failure)
-        AppLogger::shared().error(
-            u"Radarr: failed to trigger re-search for '%1': %2"_s.arg(title,
-                                                                      describeFailure(failure)));
+        AppLogger::shared().error(u"Radarr: failed to trigger re-search for '%1': %2"_s.arg(
+            title, ArrServiceBase::describeFailure(failure)));
     co_return true;
 }
 
