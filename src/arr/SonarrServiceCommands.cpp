@@ -134,7 +134,9 @@ QCoro::Task<bool> SonarrService::searchEpisode(qint64 seriesId, qint64 season, q
 QCoro::Task<QList<SonarrFullEpisode>> SonarrService::seasonEpisodes(qint64 seriesId, qint64 season,
                                                                     SonarrConnection connection)
 {
+    QPointer<SonarrService> self(this);
     const QList<SonarrFullEpisode> known = co_await episodes(seriesId, connection);
+    ensureAlive(self);
     const QDateTime now = m_clock.now();
     QList<SonarrFullEpisode> missing;
     for (const SonarrFullEpisode &candidate : known) {

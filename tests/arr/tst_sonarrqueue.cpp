@@ -2,6 +2,7 @@
 #include "core/models/IntegrationError.h"
 #include "platform/Http.h"
 #include "support/LogWatch.h"
+#include "support/TaskProbe.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -418,6 +419,27 @@ private slots:
         if (result)
             QCOMPARE(watch.lines().last(),
                      u"[INFO] Sonarr: searching for a replacement release for S01E02"_s);
+    }
+
+    void blocklistAndReplaceStopsWhenItsServiceIsGone()
+    {
+        Fixture f;
+        auto *service = new SonarrService(f.secrets, f.cache, f.clock);
+        f.sonarr.queue = {queueRow(30, u"dl30"_s, 1, 2)};
+        f.sonarr.history = {historyRecord(1, u"grabbed"_s, u"2024-03-01T10:00:00Z"_s)};
+        f.sonarr.server()
+            .on("GET", u"/api/v3/queue"_s)
+            .reply(
+                200,
+                QJsonDocument(QJsonObject {{u"records"_s, f.sonarr.queue}, {u"totalRecords"_s, 1}})
+                    .toJson())
+            .delay(std::chrono::milliseconds(100));
+        const auto probe = test::start(service->blocklistAndReplace(7, 1, 2, f.connection));
+        QTRY_COMPARE(f.sonarr.server().requests().size(), 1);
+        delete service;
+        QTRY_VERIFY(probe->done);
+        QCOMPARE(probe->value, std::optional<bool>(false));
+        QCOMPARE(f.sonarr.server().requests().size(), 1);
     }
 
     void blocklistAndReplaceAbsorbsFailures()
