@@ -2,6 +2,7 @@
 
 #include "arr/ApiKeyCache.h"
 #include "arr/ArrAddAnswer.h"
+#include "arr/DownloadFileSniffing.h"
 #include "core/AppLogger.h"
 #include "core/Json.h"
 #include "core/models/IntegrationError.h"
@@ -13,6 +14,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
+#include <QRegularExpression>
+#include <QTextBoundaryFinder>
 #include <QUrlQuery>
 
 using namespace Qt::Literals::StringLiterals;
@@ -29,6 +32,9 @@ constexpr auto probeTimeout = 10s;
 constexpr auto settingsTimeout = 60s;
 constexpr int historyPageSize = 100;
 constexpr int historyPageLimit = 10;
+constexpr int queuePageSize = 200;
+constexpr int queuePageLimit = 25;
+constexpr qsizetype logTextLimit = 300;
 
 QString accountOf(const QUuid &connectionID)
 {
@@ -64,6 +70,16 @@ void logKeyWriteSkipped(const QString &operation)
 {
     AppLogger::shared().infoIfChanged(u"keychain-write-test-host"_s,
                                       u"Keychain %1 skipped — test host"_s.arg(operation));
+}
+
+// Positions where each user-perceived character of `text` starts, and its end.
+QList<qsizetype> graphemeBoundaries(const QString &text)
+{
+    QList<qsizetype> boundaries;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    for (qsizetype at = finder.toNextBoundary(); at > 0; at = finder.toNextBoundary())
+        boundaries.append(at);
+    return boundaries;
 }
 
 QByteArray jsonBody(const QJsonObject &object)
@@ -288,6 +304,257 @@ QCoro::Task<std::optional<qint64>> ArrServiceBase::sendAdd(HttpRequest add)
     } catch (const json::DecodingError &) {
         co_return std::nullopt;
     }
+}
+
+void ArrServiceBase::acceptDeleteAnswer(const HttpResponse &response, const QString &item) const
+{
+    if (response.isSuccess())
+        return;
+    if (response.status == 404) {
+        AppLogger::shared().info(u"%1 already removed (404)"_s.arg(item));
+        return;
+    }
+    const std::optional<QString> text = text::decodeUtf8(response.body);
+    if (response.status == 500) {
+        // How the services say an item is gone when their database has no row for it.
+        const QString body = text.value_or(QString());
+        if (body.contains(u"Expected query to return 1 rows but returned 0"_s)) {
+            AppLogger::shared().info(
+                u"%1 already removed (server returned 500 — row not found)"_s.arg(item));
+            return;
+        }
+        AppLogger::shared().error(u"%1 DELETE failed (HTTP 500): %2"_s.arg(m_serviceName, body));
+        throw IntegrationError::deleteFailed(500);
+    }
+    AppLogger::shared().error(u"%1 DELETE failed (HTTP %2): %3"_s.arg(
+        m_serviceName, QString::number(response.status), text.value_or(u"no body"_s)));
+    throw IntegrationError::deleteFailed(response.status);
+}
+
+void ArrServiceBase::failGrab(const HttpResponse &response, const QString &context) const
+{
+    const std::optional<QString> text = text::decodeUtf8(response.body);
+    AppLogger::shared().error(u"%1 grab release failed (HTTP %2%3): %4"_s.arg(
+        m_serviceName, QString::number(response.status), context,
+        truncatedForLog(text).value_or(u"no body"_s)));
+    throw IntegrationError::grabFailed(response.status, text);
+}
+
+std::optional<QString> ArrServiceBase::truncatedForLog(const std::optional<QString> &text)
+{
+    if (!text)
+        return std::nullopt;
+    const QList<qsizetype> boundaries = graphemeBoundaries(*text);
+    if (boundaries.size() <= logTextLimit)
+        return text;
+    QString shortened = *text;
+    const qsizetype lineEnd = shortened.indexOf(QRegularExpression(u"[\\n\\r]"_s));
+    if (lineEnd >= 0)
+        shortened.truncate(lineEnd);
+    const QList<qsizetype> kept = graphemeBoundaries(shortened);
+    if (kept.size() > logTextLimit)
+        shortened.truncate(kept.at(logTextLimit - 1));
+    return shortened + u" [truncated, %1 chars total]"_s.arg(boundaries.size());
+}
+
+QCoro::Task<ArrServiceBase::HistoryMark>
+ArrServiceBase::markNewestGrabFailed(QString baseURL, QUuid connectionID, QString path,
+                                     QueryItems queryItems,
+                                     std::function<bool(const QJsonObject &)> matches)
+{
+    using Outcome = HistoryMark::Outcome;
+    QPointer<ArrServiceBase> self(this);
+    const QString key = co_await apiKey(connectionID);
+    if (!self)
+        throw platform::HttpError::cancelled();
+    HttpRequest read;
+    try {
+        read = request(baseURL, path, key, settingsTimeout);
+    } catch (const IntegrationError &) {
+        co_return HistoryMark {};
+    }
+    QUrlQuery query;
+    for (const auto &[name, value] : queryItems)
+        query.addQueryItem(name, value.value_or(QString()));
+    read.url.setQuery(query);
+    const HttpResponse history = co_await platform::Http::send(std::move(read));
+    if (!self)
+        throw platform::HttpError::cancelled();
+    const QJsonDocument document = QJsonDocument::fromJson(history.body);
+    if (!history.isSuccess() || !document.isArray() || !isListOfObjects(document.array()))
+        co_return HistoryMark {};
+    QList<QJsonObject> records = objectsOf(document.array());
+    // Dates in one format compare as text; a record without one counts as the oldest.
+    std::stable_sort(records.begin(), records.end(),
+                     [](const QJsonObject &a, const QJsonObject &b) {
+                         return a.value(u"date"_s).toString() > b.value(u"date"_s).toString();
+                     });
+    const auto chosen = std::find_if(records.cbegin(), records.cend(),
+                                     [&matches](const QJsonObject &record) {
+                                         const QJsonValue event = record.value(u"eventType"_s);
+                                         return (event == QJsonValue(u"grabbed"_s)
+                                                 || event == QJsonValue(u"downloadFolderImported"_s))
+                                             && matches(record);
+                                     });
+    const QJsonValue idValue = chosen == records.cend() ? QJsonValue() : chosen->value(u"id"_s);
+    const std::optional<qint64> recordId = idValue.isDouble()
+            && idValue.toDouble() == double(qint64(idValue.toDouble()))
+        ? std::optional<qint64>(qint64(idValue.toDouble()))
+        : std::nullopt;
+    if (!recordId)
+        co_return HistoryMark {Outcome::nothingToMark, 0};
+    HttpRequest mark;
+    try {
+        mark = request(baseURL, u"/api/v3/history/failed/"_s + QString::number(*recordId), key,
+                       settingsTimeout);
+    } catch (const IntegrationError &) {
+        co_return HistoryMark {Outcome::refused, *recordId};
+    }
+    mark.method = "POST";
+    const HttpResponse marked = co_await platform::Http::send(std::move(mark));
+    co_return HistoryMark {marked.isSuccess() ? Outcome::marked : Outcome::refused, *recordId};
+}
+
+void ArrServiceBase::keyedWarning(const QString &key, const QString &message) const
+{
+    AppLogger::shared().logIfChanged(m_serviceName.toLower() + key, message, LogLevel::warning,
+                                     message);
+}
+
+QString ArrServiceBase::rowLabel(const RemovableQueueRow &row) const
+{
+    return row.rules.title ? *row.rules.title : u"#"_s + QString::number(row.id);
+}
+
+QCoro::Task<bool>
+ArrServiceBase::readQueuePages(QString baseURL, QString apiKey, QueryItems includeItems,
+                               std::function<QueuePage(const QByteArray &)> readPage)
+{
+    QPointer<ArrServiceBase> self(this);
+    qsizetype rowsRead = 0;
+    qint64 total = 0;
+    for (int page = 1;; ++page) {
+        if (!self)
+            throw platform::HttpError::cancelled();
+        HttpRequest read = request(baseURL, u"/api/v3/queue"_s, apiKey, settingsTimeout);
+        QUrlQuery query;
+        query.addQueryItem(u"page"_s, QString::number(page));
+        query.addQueryItem(u"pageSize"_s, QString::number(queuePageSize));
+        for (const auto &[name, value] : includeItems)
+            query.addQueryItem(name, value.value_or(QString()));
+        read.url.setQuery(query);
+        const HttpResponse response = co_await sendExpectingSuccess(std::move(read));
+        const QueuePage answer = readPage(response.body);
+        rowsRead += answer.recordCount;
+        total = answer.totalRecords;
+        if (answer.recordCount == 0 || rowsRead >= total || page == queuePageLimit)
+            break;
+    }
+    if (!self)
+        throw platform::HttpError::cancelled();
+    const bool complete = rowsRead >= total;
+    if (!complete)
+        keyedWarning(u"-queue-truncated"_s,
+                     u"%1 queue: read %2 of %3 rows. Removals that could untrack a shared download "
+                     "will be refused until the whole queue can be read."_s.arg(
+                         m_serviceName, QString::number(rowsRead), QString::number(total)));
+    co_return complete;
+}
+
+ArrServiceBase::RemovableQueueRow ArrServiceBase::inspectedRow(RemovableQueueRow row)
+{
+    const std::optional<QList<ScannedDownloadFile>> files =
+        row.outputPath ? scanDownloadFiles(row.outputPath) : std::nullopt;
+    row.executable = files ? firstExecutableFile(*files) : std::nullopt;
+    return row;
+}
+
+bool ArrServiceBase::refusesImporting(const RemovableQueueRow &row) const
+{
+    if (!queuerules::isBeingImported(row.rules) || row.executable)
+        return false;
+    keyedWarning(u"-refuse-importing-"_s + QString::number(row.id),
+                 u"%1 queue: refusing to remove '%2' — %1 is importing it (state: %3, status: %4). "
+                 "Interrupting an import loses the file."_s.arg(
+                     m_serviceName, rowLabel(row), row.rules.trackedDownloadState.value_or(u"nil"_s),
+                     row.rules.status.value_or(u"nil"_s)));
+    return true;
+}
+
+bool ArrServiceBase::refusesSharedDownload(const RemovableQueueRow &row,
+                                           const QList<queuerules::RowView> &rows,
+                                           bool queueComplete, SharedDownloadGuard guard,
+                                           const QString &others) const
+{
+    if (guard == SharedDownloadGuard::unchecked
+        || !queuerules::mayShareDownload(row.rules, rows, queueComplete))
+        return false;
+    QString reason;
+    switch (guard) {
+    case SharedDownloadGuard::refuseShared:
+        reason = u"its download carries other %1, and untracking it aborts theirs."_s.arg(others);
+        break;
+    case SharedDownloadGuard::allowIfNoData:
+        if (queuerules::sharedDownloadIsIdle(row.rules, rows, queueComplete))
+            return false;
+        reason = u"its download carries other %1 and at least one holds data or is importing."_s
+                     .arg(others);
+        break;
+    case SharedDownloadGuard::allowIfUnimportable:
+        if (queuerules::sharedDownloadIsUnimportable(row.rules, rows, queueComplete))
+            return false;
+        reason = u"its download carries other %1 and at least one is still importable."_s.arg(
+            others);
+        break;
+    case SharedDownloadGuard::unchecked:
+        return false;
+    }
+    const QString downloadKey = row.rules.downloadId ? *row.rules.downloadId
+                                                     : QString::number(row.id);
+    keyedWarning(u"-refuse-shared-"_s + downloadKey,
+                 u"%1 queue: refusing to remove '%2' — %3"_s.arg(m_serviceName, rowLabel(row),
+                                                                  reason));
+    return true;
+}
+
+QCoro::Task<bool> ArrServiceBase::sendQueueRemoval(QString baseURL, QUuid connectionID,
+                                                   RemovableQueueRow row, bool blocklist,
+                                                   bool skipRedownload)
+{
+    QPointer<ArrServiceBase> self(this);
+    const QString key = co_await apiKey(connectionID);
+    if (!self)
+        throw platform::HttpError::cancelled();
+    const QString name = rowLabel(row);
+    const bool removeFromClient = queuerules::hasNoProgress(row.rules) || row.executable;
+    QString path = u"/api/v3/queue/"_s + QString::number(row.id) + u"?removeFromClient="_s
+        + (removeFromClient ? u"true"_s : u"false"_s) + u"&blocklist="_s
+        + (blocklist ? u"true"_s : u"false"_s);
+    if (skipRedownload)
+        path += u"&skipRedownload=true"_s;
+    if (removeFromClient) {
+        if (row.executable)
+            AppLogger::shared().warning(
+                u"%1 queue: removing '%2' from the download client as well — it is not a video "
+                "but an executable ('%3')"_s.arg(m_serviceName, name, *row.executable));
+        else
+            AppLogger::shared().info(u"%1 queue: removing '%2' from the download client as well "
+                                     "— it never received any data"_s.arg(m_serviceName, name));
+    }
+    if (row.hasPostImportCategory)
+        path += u"&changeCategory=true"_s;
+    else
+        AppLogger::shared().infoIfChanged(
+            m_serviceName.toLower() + u"-no-post-import-category"_s,
+            u"%1 queue: download client reports no post-import category, so untracked torrents "
+            "stay in %1's category and may be rediscovered. Set one in %1 → Download Clients to "
+            "make removals stick."_s.arg(m_serviceName));
+    HttpRequest remove = request(baseURL, path, key, settingsTimeout);
+    remove.method = "DELETE";
+    const HttpResponse response = co_await platform::Http::send(std::move(remove));
+    if (response.isSuccess() || response.status == 404)
+        co_return true;
+    throw IntegrationError(IntegrationError::Case::connectionFailed);
 }
 
 QCoro::Task<std::optional<bool>> ArrServiceBase::testDownloadClients(QString baseURL,

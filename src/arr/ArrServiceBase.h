@@ -1,5 +1,6 @@
 #pragma once
 
+#include "arr/ArrQueueRules.h"
 #include "core/models/ArrApiModels.h"
 
 #include <QDateTime>
@@ -84,6 +85,15 @@ public:
     // The id of the tag with this label, created when the service has none.
     QCoro::Task<qint64> createTag(QString label, QString baseURL, QUuid connectionID);
 
+    // How a queue removal treats a download that other rows may share: refuse it, do not
+    // check, or allow it only when none of its rows holds data or is being imported, or only
+    // when every one of its rows can never be imported.
+    enum class SharedDownloadGuard { refuseShared, unchecked, allowIfNoData, allowIfUnimportable };
+
+    // An answer body fit for one log line: whole up to 300 characters (as a user counts them),
+    // else its first line cut to 300 characters with the full length noted.
+    static std::optional<QString> truncatedForLog(const std::optional<QString> &text);
+
     // Passed as `since` to read only the newest page of a history.
     static QDateTime distantPast();
 
@@ -134,8 +144,80 @@ protected:
     // Sends an add and judges the answer as checkDuplicateAdd() does; the new item's id, when
     // the answer names one.
     QCoro::Task<std::optional<qint64>> sendAdd(platform::HttpRequest add);
+    // Judges the answer to the DELETE of `item` ("Sonarr series 12"): 404 and the 500 of a
+    // row already gone count as removed; any other refusal is logged and throws deleteFailed.
+    void acceptDeleteAnswer(const platform::HttpResponse &response, const QString &item) const;
+    // Logs a refused grab, its answer shortened for the line, and throws grabFailed with the
+    // whole answer. `context` follows the status in the line (", movieId: 5").
+    [[noreturn]] void failGrab(const platform::HttpResponse &response,
+                               const QString &context) const;
+
+    // What marking a grab failed through the history came to.
+    struct HistoryMark
+    {
+        enum class Outcome { marked, nothingToMark, refused };
+        Outcome outcome = Outcome::refused;
+        // The record marked, or the one that could not be (0 when it has no id).
+        qint64 recordId = 0;
+    };
+    // Reads the history at `path` with `queryItems`, takes its newest record (by "date") that
+    // is a grab or a folder import and that `matches` accepts, and asks the service to mark it
+    // failed, which blocklists its release. `nothingToMark` when there is no such record or it
+    // has no id; `refused` for a bad address, a refused request or an answer that is no list of
+    // records. A missing key and a failed transfer throw.
+    QCoro::Task<HistoryMark> markNewestGrabFailed(QString baseURL, QUuid connectionID, QString path,
+                                                  QueryItems queryItems,
+                                                  std::function<bool(const QJsonObject &)> matches);
+
+    // What the queue paging needs to know of one page.
+    struct QueuePage
+    {
+        qsizetype recordCount = 0;
+        qint64 totalRecords = 0;
+    };
+    // Reads "/api/v3/queue" in pages of 200, at most 25 of them, with `includeItems` after the
+    // paging items; `readPage` decodes a page's body and keeps its rows. Answers whether every
+    // row was read; when not, warns once per change of the counts.
+    QCoro::Task<bool> readQueuePages(QString baseURL, QString apiKey, QueryItems includeItems,
+                                     std::function<QueuePage(const QByteArray &)> readPage);
+
+    // A queue row as the guarded removal reads it.
+    struct RemovableQueueRow
+    {
+        qint64 id = 0;
+        queuerules::RowView rules;
+        std::optional<QString> outputPath;
+        bool hasPostImportCategory = false;
+        // The executable the download holds instead of a video, when it does.
+        std::optional<QString> executable;
+    };
+    // Looks into the row's download for an executable.
+    template<ArrQueueRow Row>
+    static RemovableQueueRow removableRow(const Row &row)
+    {
+        return inspectedRow(RemovableQueueRow {row.id, queuerules::view(row), row.outputPath,
+                                               row.downloadClientHasPostImportCategory.value_or(
+                                                   false),
+                                               std::nullopt});
+    }
+    // True, after a warning, when removing the row would interrupt its import. A download
+    // that holds an executable is never worth waiting for.
+    bool refusesImporting(const RemovableQueueRow &row) const;
+    // True, after a warning, when `guard` refuses to untrack a download that other rows may
+    // share; `others` names what those rows stand for ("films", "episodes").
+    bool refusesSharedDownload(const RemovableQueueRow &row, const QList<queuerules::RowView> &rows,
+                               bool queueComplete, SharedDownloadGuard guard,
+                               const QString &others) const;
+    // Sends the removal, dropping the download from the client too when it never received
+    // data or holds an executable. True when removed or already gone; connectionFailed else.
+    QCoro::Task<bool> sendQueueRemoval(QString baseURL, QUuid connectionID, RemovableQueueRow row,
+                                       bool blocklist, bool skipRedownload);
 
 private:
+    static RemovableQueueRow inspectedRow(RemovableQueueRow row);
+    QString rowLabel(const RemovableQueueRow &row) const;
+    void keyedWarning(const QString &key, const QString &message) const;
+
     QString m_keyService;
     QString m_serviceName;
     platform::SecretStore &m_secrets;

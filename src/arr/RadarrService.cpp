@@ -2,7 +2,6 @@
 
 #include "arr/ArrAddAnswer.h"
 #include "arr/ArrQueueRules.h"
-#include "arr/DownloadFileSniffing.h"
 #include "arr/ReleaseFileMatching.h"
 #include "core/AppLogger.h"
 #include "core/Json.h"
@@ -17,8 +16,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
-#include <QRegularExpression>
-#include <QTextBoundaryFinder>
 #include <QTimeZone>
 #include <QUrl>
 #include <QUrlQuery>
@@ -34,11 +31,8 @@ using platform::HttpResponse;
 
 constexpr auto requestTimeout = 60s;
 constexpr auto parseTimeout = 10s;
-constexpr int queuePageSize = 200;
-constexpr int queuePageLimit = 25;
 constexpr auto releaseSearchTimeout = 900s;
 constexpr auto grabRetryPause = 500ms;
-constexpr qsizetype logTextLimit = 300;
 
 // The transfer failures that mean the host was not reached at all; anything else (a time-out
 // above all) may have reached Radarr, and a grab is not sent twice then.
@@ -55,16 +49,6 @@ bool hostWasUnreachable(const platform::HttpError &error)
     default:
         return false;
     }
-}
-
-// Positions where each user-perceived character of `text` starts, and its end.
-QList<qsizetype> graphemeBoundaries(const QString &text)
-{
-    QList<qsizetype> boundaries;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    for (qsizetype at = finder.toNextBoundary(); at > 0; at = finder.toNextBoundary())
-        boundaries.append(at);
-    return boundaries;
 }
 
 std::optional<qint64> integerAt(const QJsonObject &object, const QString &key)
@@ -98,16 +82,6 @@ void ensureAlive(const QPointer<RadarrService> &self)
 {
     if (!self)
         throw platform::HttpError::cancelled();
-}
-
-QString rowName(const RadarrQueueItem &row)
-{
-    return row.title ? *row.title : u"#"_s + QString::number(row.id);
-}
-
-void keyedWarning(const QString &key, const QString &message)
-{
-    AppLogger::shared().logIfChanged(key, message, LogLevel::warning, message);
 }
 
 } // namespace
@@ -205,6 +179,7 @@ QCoro::Task<> RadarrService::grabRelease(QString guid, qint64 indexerId, qint64 
             QJsonObject {{u"guid"_s, guid}, {u"indexerId"_s, indexerId}, {u"movieId"_s, movieId}})
             .toJson(QJsonDocument::Compact);
     platform::Clock &clock = m_clock;
+    QPointer<RadarrService> self(this);
     HttpResponse response;
     for (int attempt = 1;; ++attempt) {
         std::optional<QString> unreachable;
@@ -224,57 +199,24 @@ QCoro::Task<> RadarrService::grabRelease(QString guid, qint64 indexerId, qint64 
     }
     if (response.isSuccess())
         co_return;
-    const std::optional<QString> text = text::decodeUtf8(response.body);
-    AppLogger::shared().error(u"Radarr grab release failed (HTTP %1, movieId: %2): %3"_s.arg(
-        QString::number(response.status), QString::number(movieId),
-        truncatedForLog(text).value_or(u"no body"_s)));
-    throw IntegrationError::grabFailed(response.status, text);
-}
-
-std::optional<QString> RadarrService::truncatedForLog(const std::optional<QString> &text)
-{
-    if (!text)
-        return std::nullopt;
-    const QList<qsizetype> boundaries = graphemeBoundaries(*text);
-    if (boundaries.size() <= logTextLimit)
-        return text;
-    QString shortened = *text;
-    const qsizetype lineEnd = shortened.indexOf(QRegularExpression(u"[\\n\\r]"_s));
-    if (lineEnd >= 0)
-        shortened.truncate(lineEnd);
-    const QList<qsizetype> kept = graphemeBoundaries(shortened);
-    if (kept.size() > logTextLimit)
-        shortened.truncate(kept.at(logTextLimit - 1));
-    return shortened + u" [truncated, %1 chars total]"_s.arg(boundaries.size());
+    ensureAlive(self);
+    failGrab(response, u", movieId: "_s + QString::number(movieId));
 }
 
 QCoro::Task<RadarrService::Queue> RadarrService::fetchQueue(RadarrConnection connection)
 {
     QPointer<RadarrService> self(this);
     const QString key = co_await apiKey(connection.id);
+    ensureAlive(self);
     Queue queue;
-    qint64 total = 0;
-    for (int page = 1;; ++page) {
-        ensureAlive(self);
-        HttpRequest read = request(connection.serverURL, u"/api/v3/queue"_s, key, requestTimeout);
-        QUrlQuery query;
-        query.addQueryItem(u"page"_s, QString::number(page));
-        query.addQueryItem(u"pageSize"_s, QString::number(queuePageSize));
-        query.addQueryItem(u"includeMovie"_s, u"true"_s);
-        read.url.setQuery(query);
-        const HttpResponse response = co_await sendExpectingSuccess(std::move(read));
-        const auto answer = json::decode<RadarrQueueResponse>(response.body);
+    const auto readPage = [&queue](const QByteArray &body) {
+        const auto answer = json::decode<RadarrQueueResponse>(body);
         queue.rows.append(answer.records);
-        total = answer.totalRecords;
-        if (answer.records.isEmpty() || queue.rows.size() >= total || page == queuePageLimit)
-            break;
-    }
-    queue.queueComplete = queue.rows.size() >= total;
-    if (!queue.queueComplete)
-        keyedWarning(u"radarr-queue-truncated"_s,
-                     u"Radarr queue: read %1 of %2 rows. Removals that could untrack a shared "
-                     "download will be refused until the whole queue can be read."_s.arg(
-                         QString::number(queue.rows.size()), QString::number(total)));
+        return QueuePage {answer.records.size(), answer.totalRecords};
+    };
+    const QueryItems includeItems {{u"includeMovie"_s, u"true"_s}};
+    queue.queueComplete =
+        co_await readQueuePages(connection.serverURL, key, includeItems, readPage);
     co_return queue;
 }
 
@@ -283,83 +225,23 @@ QCoro::Task<bool> RadarrService::removeQueueItem(RadarrQueueItem row, bool block
                                                  bool skipRedownload, RadarrConnection connection)
 {
     QPointer<RadarrService> self(this);
-    const QString name = rowName(row);
-    const std::optional<QList<ScannedDownloadFile>> files =
-        row.outputPath ? scanDownloadFiles(row.outputPath) : std::nullopt;
-    const std::optional<QString> executable = files ? firstExecutableFile(*files) : std::nullopt;
-
-    if (isBeingImported(row) && !executable) {
-        keyedWarning(
-            u"radarr-refuse-importing-"_s + QString::number(row.id),
-            u"Radarr queue: refusing to remove '%1' — Radarr is importing it (state: %2, "
-            "status: %3). Interrupting an import loses the file."_s.arg(
-                name, row.trackedDownloadState.value_or(u"nil"_s), row.status.value_or(u"nil"_s)));
+    const RemovableQueueRow target = removableRow(row);
+    if (refusesImporting(target))
         co_return false;
-    }
-
     if (sharedDownloadCheck != SharedDownloadCheck::unchecked) {
         const Queue queue = co_await fetchQueue(connection);
-        const bool mayShare = mayShareDownload(row, queue.rows, queue.queueComplete);
-        std::optional<QString> ending;
-        switch (sharedDownloadCheck) {
-        case SharedDownloadCheck::refuseShared:
-            if (mayShare)
-                ending =
-                    u"' — its download carries other films, and untracking it aborts theirs."_s;
-            break;
-        case SharedDownloadCheck::refuseUnlessAllEmpty:
-            if (mayShare && !sharedDownloadIsIdle(row, queue.rows, queue.queueComplete))
-                ending = u"' — its download carries other films and at least one holds data or "
-                         "is importing."_s;
-            break;
-        case SharedDownloadCheck::refuseUnlessAllUnimportable:
-            if (mayShare && !sharedDownloadIsUnimportable(row, queue.rows, queue.queueComplete))
-                ending = u"' — its download carries other films and at least one is still "
-                         "importable."_s;
-            break;
-        case SharedDownloadCheck::unchecked:
-            break;
-        }
-        if (ending) {
-            const QString downloadKey = row.downloadId ? *row.downloadId : QString::number(row.id);
-            keyedWarning(u"radarr-refuse-shared-"_s + downloadKey,
-                         u"Radarr queue: refusing to remove '"_s + name + *ending);
+        ensureAlive(self);
+        const SharedDownloadGuard guard = sharedDownloadCheck == SharedDownloadCheck::refuseShared
+            ? SharedDownloadGuard::refuseShared
+            : sharedDownloadCheck == SharedDownloadCheck::refuseUnlessAllEmpty
+            ? SharedDownloadGuard::allowIfNoData
+            : SharedDownloadGuard::allowIfUnimportable;
+        if (refusesSharedDownload(target, queuerules::views(queue.rows), queue.queueComplete,
+                                  guard, u"films"_s))
             co_return false;
-        }
     }
-
-    ensureAlive(self);
-    const QString key = co_await apiKey(connection.id);
-    ensureAlive(self);
-    const bool removeFromClient = hasNoProgress(row) || executable.has_value();
-    QString path = u"/api/v3/queue/"_s + QString::number(row.id) + u"?removeFromClient="_s
-        + (removeFromClient ? u"true"_s : u"false"_s) + u"&blocklist="_s
-        + (blocklist ? u"true"_s : u"false"_s);
-    if (skipRedownload)
-        path += u"&skipRedownload=true"_s;
-    if (removeFromClient) {
-        if (executable)
-            AppLogger::shared().warning(
-                u"Radarr queue: removing '%1' from the download client as well — it is not a "
-                "video but an executable ('%2')"_s.arg(name, *executable));
-        else
-            AppLogger::shared().info(u"Radarr queue: removing '%1' from the download client as "
-                                     "well — it never received any data"_s.arg(name));
-    }
-    if (row.downloadClientHasPostImportCategory.value_or(false))
-        path += u"&changeCategory=true"_s;
-    else
-        AppLogger::shared().infoIfChanged(
-            u"radarr-no-post-import-category"_s,
-            u"Radarr queue: download client reports no post-import category, so untracked "
-            "torrents stay in Radarr's category and may be rediscovered. Set one in Radarr → "
-            "Download Clients to make removals stick."_s);
-    HttpRequest remove = request(connection.serverURL, path, key, requestTimeout);
-    remove.method = "DELETE";
-    const HttpResponse response = co_await platform::Http::send(std::move(remove));
-    if (response.isSuccess() || response.status == 404)
-        co_return true;
-    throw IntegrationError(IntegrationError::Case::connectionFailed);
+    co_return co_await sendQueueRemoval(connection.serverURL, connection.id, target, blocklist,
+                                        skipRedownload);
 }
 
 QCoro::Task<QList<RadarrMovie>> RadarrService::allMovies(RadarrConnection connection)
@@ -423,28 +305,11 @@ QCoro::Task<> RadarrService::deleteMovie(qint64 id, bool deleteFiles, RadarrConn
                                      QString::number(id), deleteFiles ? u"true"_s : u"false"_s),
                                  key, requestTimeout);
     remove.method = "DELETE";
+    const QString item = u"Radarr movie "_s + QString::number(id);
+    QPointer<RadarrService> self(this);
     const HttpResponse response = co_await platform::Http::send(std::move(remove));
-    if (response.isSuccess())
-        co_return;
-    if (response.status == 404) {
-        AppLogger::shared().info(u"Radarr movie %1 already removed (404)"_s.arg(id));
-        co_return;
-    }
-    const std::optional<QString> text = text::decodeUtf8(response.body);
-    if (response.status == 500) {
-        // Radarr's way of saying the film is gone when its database has no row for it.
-        if (text && text->contains(u"Expected query to return 1 rows but returned 0"_s)) {
-            AppLogger::shared().info(
-                u"Radarr movie %1 already removed (server returned 500 — row not found)"_s.arg(id));
-            co_return;
-        }
-        AppLogger::shared().error(u"Radarr DELETE failed (HTTP 500): "_s
-                                  + text.value_or(QString()));
-        throw IntegrationError::deleteFailed(500);
-    }
-    AppLogger::shared().error(u"Radarr DELETE failed (HTTP %1): %2"_s.arg(
-        QString::number(response.status), text.value_or(u"no body"_s)));
-    throw IntegrationError::deleteFailed(response.status);
+    ensureAlive(self);
+    acceptDeleteAnswer(response, item);
 }
 
 QCoro::Task<> RadarrService::clearMovieFiles(qint64 movieId, RadarrConnection connection)
@@ -523,100 +388,37 @@ RadarrService::grabbedHistory(QString fileName, qint64 movieId, RadarrConnection
 QCoro::Task<bool> RadarrService::markHistoryFailed(qint64 movieId, QString title,
                                                    RadarrConnection connection)
 {
-    const auto fallbackError = [title](const std::exception_ptr &failure) {
+    const QueryItems queryItems {{u"movieId"_s, QString::number(movieId)},
+                                 {u"includeMovie"_s, u"false"_s}};
+    const auto anyGrab = [](const QJsonObject &) { return true; };
+    HistoryMark mark;
+    std::exception_ptr failure;
+    try {
+        mark = co_await markNewestGrabFailed(connection.serverURL, connection.id,
+                                             u"/api/v3/history/movie"_s, queryItems, anyGrab);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
         AppLogger::shared().debug(
             u"Radarr blocklist: history/failed fallback error for '%1': %2"_s.arg(
-                title, ArrServiceBase::describeFailure(failure)));
-    };
-    QPointer<RadarrService> self(this);
-    std::exception_ptr failure;
-    QString key;
-    try {
-        key = co_await apiKey(connection.id);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        fallbackError(failure);
+                title, describeFailure(failure)));
         co_return false;
     }
-    if (!self)
-        co_return false;
-    HttpRequest read;
-    try {
-        read = request(connection.serverURL, u"/api/v3/history/movie"_s, key, requestTimeout);
-    } catch (const IntegrationError &) {
-        co_return false;
-    }
-    QUrlQuery query;
-    query.addQueryItem(u"movieId"_s, QString::number(movieId));
-    query.addQueryItem(u"includeMovie"_s, u"false"_s);
-    read.url.setQuery(query);
-    HttpResponse history;
-    try {
-        history = co_await platform::Http::send(std::move(read));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        fallbackError(failure);
-        co_return false;
-    }
-    if (!history.isSuccess())
-        co_return false;
-    const QJsonDocument document = QJsonDocument::fromJson(history.body);
-    const QJsonArray items = document.array();
-    if (!document.isArray() || !std::all_of(items.begin(), items.end(), [](const QJsonValue &item) {
-            return item.isObject();
-        }))
-        co_return false;
-    QList<QJsonObject> records;
-    for (const QJsonValue &item : items)
-        records.append(item.toObject());
-    std::stable_sort(records.begin(), records.end(),
-                     [](const QJsonObject &a, const QJsonObject &b) {
-                         return a.value(u"date"_s).toString() > b.value(u"date"_s).toString();
-                     });
-    const auto chosen =
-        std::find_if(records.cbegin(), records.cend(), [](const QJsonObject &record) {
-            const QJsonValue event = record.value(u"eventType"_s);
-            return event == QJsonValue(u"grabbed"_s)
-                || event == QJsonValue(u"downloadFolderImported"_s);
-        });
-    const std::optional<qint64> recordId =
-        chosen == records.cend() ? std::nullopt : integerAt(*chosen, u"id"_s);
-    if (!recordId) {
+    switch (mark.outcome) {
+    case HistoryMark::Outcome::marked:
+        AppLogger::shared().info(
+            u"Radarr: marked history as failed for '%1' (history %2) — release blocklisted"_s.arg(
+                title, QString::number(mark.recordId)));
+        co_return true;
+    case HistoryMark::Outcome::nothingToMark:
         AppLogger::shared().debug(
             u"Radarr blocklist: no history to mark as failed for '%1'"_s.arg(title));
         co_return false;
+    case HistoryMark::Outcome::refused:
+        break;
     }
-    if (!self)
-        co_return false;
-    HttpRequest mark;
-    try {
-        mark =
-            request(connection.serverURL, u"/api/v3/history/failed/"_s + QString::number(*recordId),
-                    key, requestTimeout);
-    } catch (const IntegrationError &) {
-        co_return false;
-    }
-    mark.method = "POST";
-    HttpResponse marked;
-    try {
-        marked = co_await platform::Http::send(std::move(mark));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        fallbackError(failure);
-        co_return false;
-    }
-    if (!marked.isSuccess())
-        co_return false;
-    AppLogger::shared().info(
-        u"Radarr: marked history as failed for '%1' (history %2) — release blocklisted"_s.arg(
-            title, QString::number(*recordId)));
-    co_return true;
+    co_return false;
 }
 
 QCoro::Task<std::optional<qint64>> RadarrService::addMovie(qint64 tmdbId, bool monitored,

@@ -123,10 +123,6 @@ public:
     QCoro::Task<> grabRelease(QString guid, qint64 indexerId, qint64 movieId,
                               RadarrConnection connection);
 
-    // An answer body fit for one log line: whole up to 300 characters (as a user counts them),
-    // else its first line cut to 300 characters with the full length noted.
-    static std::optional<QString> truncatedForLog(const std::optional<QString> &text);
-
 private:
     platform::Clock &m_clock;
     MoviesFolderSource m_moviesFolder;

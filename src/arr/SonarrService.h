@@ -30,7 +30,8 @@ class SonarrService : public ArrServiceBase
     Q_OBJECT
 
 public:
-    // `clock` times the not-found memory of the unmonitoring; it outlives the service.
+    // `clock` times the not-found memory of the unmonitoring and tells which episodes have
+    // aired; it outlives the service.
     SonarrService(platform::SecretStore &secrets, ApiKeyCache &keys,
                   platform::Clock &clock = platform::Clock::system(), QObject *parent = nullptr);
 
@@ -118,9 +119,82 @@ public:
     static std::optional<SonarrFullEpisode> findEpisode(qint64 season, qint64 episode,
                                                         const QList<SonarrFullEpisode> &episodes,
                                                         bool absoluteNumbering);
-    // As findEpisode, but the absolute match must have a file and still be monitored.
+    // As findEpisode, but the absolute number is tried in any series, and its match must have
+    // a file and still be monitored.
     static std::optional<SonarrFullEpisode>
     episodeForUnmonitor(const QList<SonarrFullEpisode> &episodes, qint64 season, qint64 episode);
+
+    // --- Search commands ---
+
+    // Sonarr only queues these commands; nothing is learnt of what they find.
+    QCoro::Task<> searchSeries(qint64 id, SonarrConnection connection);
+    QCoro::Task<> searchSeason(qint64 seriesId, qint64 season, SonarrConnection connection);
+    // Searches the episode given in TMDB numbering, monitoring it again first when Sonarr had
+    // stopped. False when Sonarr has no such episode; nothing is sent then.
+    QCoro::Task<bool> searchEpisode(qint64 seriesId, qint64 season, qint64 episode,
+                                    SonarrConnection connection);
+    // One command for all ids; none for an empty list.
+    QCoro::Task<> searchEpisodes(QList<qint64> ids, SonarrConnection connection);
+    // The season's episodes that have aired and still have no file, in Sonarr's order.
+    QCoro::Task<QList<SonarrFullEpisode>> seasonEpisodes(qint64 seriesId, qint64 season,
+                                                         SonarrConnection connection);
+
+    // --- Series monitoring and deletion ---
+
+    // Monitors the series, written back whole, and searches it; a series already monitored is
+    // left as it is and not searched.
+    QCoro::Task<> monitorSeries(qint64 id, SonarrConnection connection);
+    // Monitors the unmonitored episodes of the regular seasons (not the specials) again, with
+    // one request; answers how many.
+    QCoro::Task<qint64> remonitorEpisodes(qint64 seriesId, SonarrConnection connection);
+    // Makes Sonarr forget the episode's file, then monitors the episode again so it is searched;
+    // a failed re-monitoring is only logged. An episode Sonarr lacks is no error.
+    QCoro::Task<> deleteEpisodeFile(qint64 seriesId, qint64 season, qint64 episode,
+                                    SonarrConnection connection);
+    // A series Sonarr no longer has counts as deleted.
+    QCoro::Task<> deleteSeries(qint64 id, bool deleteFiles, SonarrConnection connection);
+
+    // --- Queue ---
+
+    // Every row of the download queue that could be read, and whether that was all of them.
+    struct Queue
+    {
+        QList<SonarrQueueItem> rows;
+        bool complete = false;
+    };
+    // The queue in pages of 200, at most 25 of them; a longer queue is read partly, and a
+    // warning says so.
+    QCoro::Task<Queue> fetchQueue(SonarrConnection connection);
+    // Removes the row unless that would interrupt its import or, as `sharedDownloadGuard`
+    // says, abort a download other episodes share: false when refused (nothing is sent), true
+    // when removed or already gone.
+    QCoro::Task<bool> removeQueueItem(SonarrQueueItem row, bool blocklist,
+                                      SharedDownloadGuard sharedDownloadGuard, bool skipRedownload,
+                                      SonarrConnection connection);
+
+    // Marks the newest grab or folder import of the episode failed in Sonarr's history, which
+    // blocklists its release. True only when Sonarr took the mark; never throws.
+    QCoro::Task<bool> markHistoryFailed(qint64 seriesId, qint64 season, qint64 episode,
+                                        SonarrConnection connection);
+    // Rejects the release that delivered the episode: blocklists it through its queue row
+    // (when its download carries no other episode), else through the history, then clears the
+    // episode's file record and searches again. False when neither way blocklisted; then the
+    // file is kept and no search is made, since a new search could grab the same release
+    // again. Every failure is logged and absorbed.
+    QCoro::Task<bool> blocklistAndReplace(qint64 seriesId, qint64 season, qint64 episode,
+                                          SonarrConnection connection);
+
+    // --- Interactive search and grab ---
+
+    // Sonarr's interactive search for one season: every release it found, in its order. Sonarr
+    // asks the indexers while the request waits, so it is given fifteen minutes.
+    QCoro::Task<QList<SonarrRelease>> releases(qint64 seriesId, qint64 season,
+                                               SonarrConnection connection);
+    // The same for one episode, by Sonarr's episode id.
+    QCoro::Task<QList<SonarrRelease>> releases(qint64 episodeId, SonarrConnection connection);
+    // Asks Sonarr to download the release; a refusal throws grabFailed with Sonarr's whole
+    // answer.
+    QCoro::Task<> grabRelease(QString guid, qint64 indexerId, SonarrConnection connection);
 
     // --- History and parsing ---
 
@@ -189,6 +263,15 @@ private:
 
     // A service deleted while one of its calls was suspended ends that call as cancelled.
     static void ensureAlive(const QPointer<SonarrService> &self);
+    // "S01E05"; wider numbers keep all their digits.
+    static QString episodeLabel(qint64 season, qint64 episode);
+    // One interactive search at `path`, its start and end logged as "Sonarr interactive search
+    // for <subject> ...". `logFailure` adds a line for a failure after the start.
+    QCoro::Task<QList<SonarrRelease>> searchReleases(QString path, QString subject,
+                                                     QString unreadableLine, bool logFailure,
+                                                     SonarrConnection connection);
+    // POSTs the command to "/api/v3/command"; connectionFailed when refused.
+    QCoro::Task<> sendCommand(QString apiKey, QJsonObject command, SonarrConnection connection);
 
     QCoro::Task<SonarrSeriesLookup> verifiedTvdbLookup(QString key, qint64 tvdbId, qint64 tmdbId,
                                                        std::optional<QString> expectedTitle,

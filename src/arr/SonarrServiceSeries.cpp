@@ -207,8 +207,7 @@ SonarrService::findEpisode(qint64 season, qint64 episode, const QList<SonarrFull
     if (!absoluteNumbering && seasonKnown)
         return std::nullopt;
     for (const SonarrFullEpisode &candidate : episodes) {
-        if (candidate.absoluteEpisodeNumber == episode && candidate.hasFile == true
-            && candidate.monitored != false)
+        if (candidate.absoluteEpisodeNumber == episode)
             return candidate;
     }
     return std::nullopt;
@@ -218,9 +217,18 @@ std::optional<SonarrFullEpisode>
 SonarrService::episodeForUnmonitor(const QList<SonarrFullEpisode> &episodes, qint64 season,
                                    qint64 episode)
 {
+    for (const SonarrFullEpisode &candidate : episodes) {
+        if (candidate.seasonNumber == season && candidate.episodeNumber == episode)
+            return candidate;
+    }
     // Unmonitoring only ever takes an absolute match that is in hand, so a wrong guess costs
     // nothing Sonarr still had to find.
-    return findEpisode(season, episode, episodes, true);
+    for (const SonarrFullEpisode &candidate : episodes) {
+        if (candidate.absoluteEpisodeNumber == episode && candidate.hasFile == true
+            && candidate.monitored != false)
+            return candidate;
+    }
+    return std::nullopt;
 }
 
 void SonarrService::pruneUnmonitorNotFoundCache()

@@ -578,29 +578,37 @@ private slots:
     {
         QTest::addColumn<QJsonArray>("episodes");
         QTest::addColumn<bool>("absoluteNumbering");
+        QTest::addColumn<bool>("forUnmonitor");
         QTest::addColumn<std::optional<qint64>>("found");
 
         const QJsonArray seasonTwoHeld {episodeJson(1, 1, 5, 5), episodeJson(2, 2, 1, 11)};
         QTest::newRow("direct match wins over the absolute number")
-            << QJsonArray {episodeJson(1, 1, 5, 5), episodeJson(2, 2, 5, 15)} << false
+            << QJsonArray {episodeJson(1, 1, 5, 5), episodeJson(2, 2, 5, 15)} << false << false
             << std::optional<qint64>(2);
         QTest::newRow("another season's episode is not taken")
-            << seasonTwoHeld << false << std::optional<qint64>();
+            << seasonTwoHeld << false << false << std::optional<qint64>();
         QTest::newRow("absolute numbering takes it")
-            << seasonTwoHeld << true << std::optional<qint64>(1);
+            << seasonTwoHeld << true << false << std::optional<qint64>(1);
         QTest::newRow("a season Sonarr lacks falls back")
-            << QJsonArray {episodeJson(1, 1, 5, 5)} << false << std::optional<qint64>(1);
-        QTest::newRow("fallback needs a monitored file")
-            << QJsonArray {episodeJson(1, 1, 5, 5, false)} << true << std::optional<qint64>();
+            << QJsonArray {episodeJson(1, 1, 5, 5)} << false << false << std::optional<qint64>(1);
+        QTest::newRow("a search takes an absolute match without a file")
+            << QJsonArray {episodeJson(1, 1, 5, 5, false, false)} << true << false
+            << std::optional<qint64>(1);
+        QTest::newRow("unmonitoring's fallback needs a monitored file")
+            << QJsonArray {episodeJson(1, 1, 5, 5, false)} << true << true
+            << std::optional<qint64>();
     }
 
     void findEpisode()
     {
         QFETCH(QJsonArray, episodes);
         QFETCH(bool, absoluteNumbering);
+        QFETCH(bool, forUnmonitor);
         QFETCH(std::optional<qint64>, found);
         const auto list = json::decode<QList<SonarrFullEpisode>>(QJsonDocument(episodes).toJson());
-        const auto match = SonarrService::findEpisode(2, 5, list, absoluteNumbering);
+        const auto match = forUnmonitor
+            ? SonarrService::episodeForUnmonitor(list, 2, 5)
+            : SonarrService::findEpisode(2, 5, list, absoluteNumbering);
         QCOMPARE(match ? std::optional<qint64>(match->id) : std::nullopt, found);
     }
 

@@ -266,6 +266,28 @@ FakeArr::FakeArr(Kind kind, QString key)
         }
         return FakeAnswer(202);
     });
+    route("DELETE", u"/api/v3/series/*"_s, [this](const RecordedRequest &request) {
+        const qsizetype at = indexOfId(series, lastId(request));
+        if (at < 0)
+            return FakeAnswer(404);
+        series.removeAt(at);
+        return FakeAnswer(200);
+    });
+    route("DELETE", u"/api/v3/episodefile/*"_s, [this](const RecordedRequest &request) {
+        for (qsizetype at = 0; at < episodes.size(); ++at) {
+            QJsonObject episode = episodes.at(at).toObject();
+            if (episode.value(u"episodeFileId"_s).toInteger() != lastId(request))
+                continue;
+            episode.insert(u"episodeFileId"_s, 0);
+            episode.insert(u"hasFile"_s, false);
+            episodes.replace(at, episode);
+            return FakeAnswer(200);
+        }
+        return FakeAnswer(404);
+    });
+    route("POST", u"/api/v3/history/failed/*"_s, [this](const RecordedRequest &request) {
+        return FakeAnswer(indexOfId(history, lastId(request)) < 0 ? 404 : 200);
+    });
     route("GET", u"/api/v3/history/series"_s, [this](const RecordedRequest &request) {
         return FakeAnswer::json(200, matching(history, request, u"seriesId"_s));
     });

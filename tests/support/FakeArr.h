@@ -50,6 +50,9 @@ namespace kivora::test {
 //                                      there gets 400 with Sonarr's SeriesExistsValidator answer
 //   GET  /api/v3/episode?seriesId=     episodes of that series; GET, PUT /api/v3/episode/<id>
 //   PUT  /api/v3/episode/monitor       sets "monitored" of the episodes of "episodeIds" (202)
+//   DELETE /api/v3/series/<id>         drops that series (404 when there is none)
+//   DELETE /api/v3/episodefile/<id>    clears the episode holding that file (404 when none)
+//   POST /api/v3/history/failed/<id>   200 when history holds that record, else 404
 //   GET  /api/v3/history/series?seriesId=  the history records of that series
 //   GET  /api/v3/languageprofile       languageProfiles
 //   PUT  /api/v3/series/<id>           replaces that series (404 when there is none)
