@@ -22,6 +22,29 @@ using namespace kivora;
 
 namespace {
 
+QPoint centreOf(QQuickItem *item)
+{
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+}
+
+// Notes whether an item was visible each time note() ran.
+class VisibilityProbe : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit VisibilityProbe(QObject *item)
+        : m_item(item)
+    { }
+    QList<bool> seen;
+
+public slots:
+    void note() { seen.append(m_item->property("visible").toBool()); }
+
+private:
+    QObject *m_item;
+};
+
 } // namespace
 
 class TestControls : public QObject
@@ -103,6 +126,152 @@ private slots:
         QCOMPARE(accessible->text(QAccessible::Name), u"Status: On Its Way"_s);
     }
 
+    void confirmationKeys_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("confirms");
+        QTest::addColumn<bool>("closes");
+
+        QTest::newRow("primary, Return confirms")
+            << u"primary"_s << int(Qt::Key_Return) << true << true;
+        QTest::newRow("primary, Enter confirms")
+            << u"primary"_s << int(Qt::Key_Enter) << true << true;
+        QTest::newRow("primary, Escape cancels")
+            << u"primary"_s << int(Qt::Key_Escape) << false << true;
+        QTest::newRow("destructive, Return does nothing")
+            << u"destructive"_s << int(Qt::Key_Return) << false << false;
+        QTest::newRow("destructive, Escape cancels")
+            << u"destructive"_s << int(Qt::Key_Escape) << false << true;
+    }
+
+    void confirmationKeys()
+    {
+        QFETCH(QString, role);
+        QFETCH(int, key);
+        QFETCH(bool, confirms);
+        QFETCH(bool, closes);
+
+        auto view = load(u"Item { KivoConfirmationSheet { objectName: 'sheet'; title: 'Remove?';"
+                         " message: 'It goes.'; confirmTitle: 'Remove'; role: '"_s
+                         + role + u"' } }"_s);
+        QVERIFY(view);
+        QObject *sheet = view->rootObject()->findChild<QObject *>(u"sheet"_s);
+        QVERIFY(sheet);
+        QSignalSpy confirmed(sheet, SIGNAL(confirmed()));
+        QSignalSpy closed(sheet, SIGNAL(closed()));
+        QMetaObject::invokeMethod(sheet, "open");
+        QTRY_VERIFY(sheet->property("opened").toBool());
+
+        QTest::keyClick(view.get(), Qt::Key(key));
+        QCOMPARE(confirmed.size(), confirms ? 1 : 0);
+        if (closes)
+            QTRY_COMPARE(closed.size(), 1);
+        else
+            QVERIFY(sheet->property("visible").toBool());
+    }
+
+    // The owner's action runs before the sheet goes; Cancel only closes it.
+    void confirmationButtons()
+    {
+        auto view = load(u"Item { KivoConfirmationSheet { objectName: 'sheet'; title: 'Leave?';"
+                         " message: 'You can come back.'; confirmTitle: 'Leave';"
+                         " role: 'destructive'; confirmIdentifier: 'leave-household' } }"_s);
+        QVERIFY(view);
+        QObject *sheet = view->rootObject()->findChild<QObject *>(u"sheet"_s);
+        QVERIFY(sheet);
+        VisibilityProbe probe(sheet);
+        connect(sheet, SIGNAL(confirmed()), &probe, SLOT(note()));
+        QSignalSpy confirmed(sheet, SIGNAL(confirmed()));
+        QMetaObject::invokeMethod(sheet, "open");
+        QTRY_VERIFY(sheet->property("opened").toBool());
+
+        QVERIFY(!findIn(*view, u"confirmation-confirm"_s));
+        QQuickItem *cancel = findIn(*view, u"confirmation-cancel"_s);
+        QQuickItem *confirm = findIn(*view, u"leave-household"_s);
+        QVERIFY(cancel && confirm);
+
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, centreOf(cancel));
+        QTRY_VERIFY(!sheet->property("visible").toBool());
+        QCOMPARE(confirmed.size(), 0);
+
+        QMetaObject::invokeMethod(sheet, "open");
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, centreOf(confirm));
+        QCOMPARE(confirmed.size(), 1);
+        QCOMPARE(probe.seen, QList<bool> {true});
+        QTRY_VERIFY(!sheet->property("visible").toBool());
+    }
+
+    // Escape cancels the strip; Return never confirms it, whatever its role.
+    void inlineConfirmationKeys()
+    {
+        auto view = load(u"KivoInlineConfirmation { objectName: 'strip'; width: 600;"
+                         " message: 'Remove?'; confirmTitle: 'Remove' }"_s);
+        QVERIFY(view);
+        QQuickItem *strip = find(*view, u"strip"_s);
+        QSignalSpy cancelled(strip, SIGNAL(cancelled()));
+        QSignalSpy confirmed(strip, SIGNAL(confirmed()));
+        QTest::keyClick(view.get(), Qt::Key_Return);
+        QTest::keyClick(view.get(), Qt::Key_Enter);
+        QCOMPARE(confirmed.size(), 0);
+        QTest::keyClick(view.get(), Qt::Key_Escape);
+        QCOMPARE(cancelled.size(), 1);
+
+        QTest::mouseClick(view.get(), Qt::LeftButton, {},
+                          centreOf(find(*view, u"inline-confirmation-confirm"_s)));
+        QCOMPARE(confirmed.size(), 1);
+    }
+
+    // The buttons sit beside the message while it keeps 280, and move under it otherwise;
+    // `singleLine` keeps them beside it.
+    void inlineConfirmationArrangement_data()
+    {
+        QTest::addColumn<qreal>("width");
+        QTest::addColumn<bool>("singleLine");
+        QTest::addColumn<bool>("stacked");
+
+        QTest::newRow("wide: one row") << 700.0 << false << false;
+        QTest::newRow("narrow: stacked") << 360.0 << false << true;
+        QTest::newRow("narrow, single line: one row") << 360.0 << true << false;
+    }
+
+    void inlineConfirmationArrangement()
+    {
+        QFETCH(qreal, width);
+        QFETCH(bool, singleLine);
+        QFETCH(bool, stacked);
+
+        auto view = load(u"KivoInlineConfirmation { objectName: 'strip';"
+                         " message: 'Reset the naming templates to their defaults?';"
+                         " confirmTitle: 'Reset' }"_s);
+        QVERIFY(view);
+        QQuickItem *strip = find(*view, u"strip"_s);
+        strip->setWidth(width);
+        strip->setProperty("singleLine", singleLine);
+        QQuickItem *message = find(*view, u"inline-confirmation-message"_s);
+        QQuickItem *confirm = find(*view, u"inline-confirmation-confirm"_s);
+        const QRectF messageRect = message->mapRectToScene(message->boundingRect());
+        const QRectF confirmRect = confirm->mapRectToScene(confirm->boundingRect());
+        QCOMPARE(confirmRect.top() >= messageRect.bottom(), stacked);
+        QCOMPARE(qRound(confirmRect.right()), qRound(width - 16));
+    }
+
+    void errorRowDismiss()
+    {
+        auto view = load(u"KivoInlineErrorRow { width: 400; title: 'Sonarr is not reachable';"
+                         " message: 'No answer.' }"_s);
+        QVERIFY(view);
+        QQuickItem *row = find(*view, u"inline-error-row"_s);
+        QVERIFY(row);
+        QQuickItem *dismiss = find(*view, u"inline-error-dismiss"_s);
+        QVERIFY(!dismiss->isVisible());
+        row->setProperty("dismissible", true);
+        QSignalSpy dismissed(row, SIGNAL(dismissed()));
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, centreOf(dismiss));
+        QCOMPARE(dismissed.size(), 1);
+    }
+
 private:
     // A window showing `body` (QML under the Kivora.Ui import), shown and active.
     std::unique_ptr<QQuickView> load(const QString &body)
@@ -139,6 +308,12 @@ private:
         if (root && root->objectName() == name)
             return root;
         return root ? root->findChild<QQuickItem *>(name) : nullptr;
+    }
+
+    // Popups put their content in the window's overlay, outside the root item.
+    static QQuickItem *findIn(QQuickView &view, const QString &name)
+    {
+        return view.contentItem()->findChild<QQuickItem *>(name);
     }
 
     test::SettingsStoreFixture m_settings;
