@@ -203,6 +203,43 @@ private slots:
         QTRY_VERIFY(!sheet->property("visible").toBool());
     }
 
+    // The owner decides which way the value may move: a disabled side never reports a press.
+    void stepperReportsOnlyEnabledPresses()
+    {
+        auto view = load(u"KivoStepper { objectName: 'stepper'; value: '1';"
+                         " sizingValues: ['1', '10', '999']; canDecrement: false }"_s);
+        QVERIFY(view);
+        QQuickItem *stepper = find(*view, u"stepper"_s);
+        QSignalSpy decrements(stepper, SIGNAL(decrement()));
+        QSignalSpy increments(stepper, SIGNAL(increment()));
+        QTest::mouseClick(view.get(), Qt::LeftButton, {},
+                          centreOf(find(*view, u"stepper-decrement"_s)));
+        QTest::mouseClick(view.get(), Qt::LeftButton, {},
+                          centreOf(find(*view, u"stepper-increment"_s)));
+        QCOMPARE(decrements.size(), 0);
+        QCOMPARE(increments.size(), 1);
+    }
+
+    // The label is as wide as the widest sample, so a new value never moves the buttons; with no
+    // samples it keeps the size's minimum width.
+    void stepperKeepsItsWidth()
+    {
+        auto view = load(u"Column { KivoStepper { objectName: 'sized'; value: '1';"
+                         " sizingValues: ['1', '10', '1000000000'] }\n"
+                         " KivoStepper { objectName: 'bare'; value: '1' }\n"
+                         " KivoStepper { objectName: 'compact'; value: '1'; size: 'compact' } }"_s);
+        QVERIFY(view);
+        QQuickItem *sized = find(*view, u"sized"_s);
+        const qreal width = sized->width();
+        QVERIFY(width > 28 + 48 + 28);
+        sized->setProperty("value", u"10"_s);
+        QCOMPARE(sized->width(), width);
+
+        QCOMPARE(find(*view, u"bare"_s)->width(), 28 + 48 + 28.0);
+        QQuickItem *compact = find(*view, u"compact"_s);
+        QCOMPARE(QSizeF(compact->width(), compact->height()), QSizeF(20 + 24 + 20, 24));
+    }
+
     // Escape cancels the strip; Return never confirms it, whatever its role.
     void inlineConfirmationKeys()
     {
@@ -270,6 +307,29 @@ private slots:
         QSignalSpy dismissed(row, SIGNAL(dismissed()));
         QTest::mouseClick(view.get(), Qt::LeftButton, {}, centreOf(dismiss));
         QCOMPARE(dismissed.size(), 1);
+    }
+
+    // Highlighting thickens the border inside the card, in the highlight colour when one is
+    // given; the card itself keeps its size.
+    void cardHighlight()
+    {
+        auto view = load(u"Column { CardContainer { objectName: 'plain'; width: 100; height: 60;"
+                         " borderColor: 'gray' }\n"
+                         " CardContainer { objectName: 'tinted'; width: 100; height: 60;"
+                         " borderColor: 'gray'; highlightBorderColor: 'red' } }"_s);
+        QVERIFY(view);
+        for (const QString &name : {u"plain"_s, u"tinted"_s}) {
+            QQuickItem *card = find(*view, name);
+            QQuickItem *border = card->findChild<QQuickItem *>(u"card-border"_s);
+            QObject *pen = border->property("border").value<QObject *>();
+            QCOMPARE(pen->property("width").toReal(), 0.5);
+            card->setProperty("isHighlighted", true);
+            QCOMPARE(pen->property("width").toReal(), 1.5);
+            QCOMPARE(pen->property("color").value<QColor>(),
+                     QColor(name == u"plain"_s ? u"gray"_s : u"red"_s));
+            QCOMPARE(QSizeF(card->width(), card->height()), QSizeF(100, 60));
+            QCOMPARE(border->size(), QSizeF(100, 60));
+        }
     }
 
 private:
