@@ -240,6 +240,38 @@ private slots:
         QCOMPARE(QSizeF(compact->width(), compact->height()), QSizeF(20 + 24 + 20, 24));
     }
 
+    // Only the switch flips a toggle row; the whole chip flips a check box.
+    void togglesFlipWhereTheyShould()
+    {
+        auto view =
+            load(u"Column { width: 300\n"
+                 " KivoToggle { objectName: 'toggle'; width: 300; text: 'Launch at login' }\n"
+                 " KivoCheckbox { objectName: 'chip'; text: 'Include logs' } }"_s);
+        QVERIFY(view);
+        QQuickItem *toggle = find(*view, u"toggle"_s);
+        QSignalSpy toggled(toggle, SIGNAL(toggled()));
+        QTest::mouseClick(view.get(), Qt::LeftButton, {},
+                          toggle->mapToScene(QPointF(10, toggle->height() / 2)).toPoint());
+        QVERIFY(!toggle->property("checked").toBool());
+        QQuickItem *track = find(*view, u"toggle-switch"_s);
+        QCOMPARE(QSizeF(track->width(), track->height()), QSizeF(40, 22));
+        QCOMPARE(track->x() + track->width(), 300.0);
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, centreOf(track));
+        QVERIFY(toggle->property("checked").toBool());
+        QCOMPARE(toggled.size(), 1);
+        QTRY_COMPARE(find(*view, u"switch-knob"_s)->x(), 40 - 18 - 2.0);
+
+        QQuickItem *chip = find(*view, u"chip"_s);
+        QTest::mouseClick(view.get(), Qt::LeftButton, {},
+                          chip->mapToScene(QPointF(2, 2)).toPoint());
+        QVERIFY(chip->property("checked").toBool());
+        QCOMPARE(find(*view, u"checkbox-symbol"_s)->property("symbol").toString(),
+                 u"checkmark.square.fill"_s);
+
+        toggle->setEnabled(false);
+        QCOMPARE(toggle->opacity(), 0.6);
+    }
+
     // Escape cancels the strip; Return never confirms it, whatever its role.
     void inlineConfirmationKeys()
     {
