@@ -203,6 +203,68 @@ private slots:
         QTRY_VERIFY(!sheet->property("visible").toBool());
     }
 
+    void searchFieldKeys_data()
+    {
+        QTest::addColumn<bool>("hasOptionSubmit");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("submits");
+        QTest::addColumn<int>("optionSubmits");
+
+        QTest::newRow("Return submits") << true << int(Qt::NoModifier) << 1 << 0;
+        QTest::newRow("Alt-Return submits the alternative")
+            << true << int(Qt::AltModifier) << 0 << 1;
+        QTest::newRow("Shift-Alt-Return counts as Alt-Return")
+            << true << int(Qt::AltModifier | Qt::ShiftModifier) << 0 << 1;
+        QTest::newRow("Alt-Return without an alternative submits")
+            << false << int(Qt::AltModifier) << 1 << 0;
+    }
+
+    void searchFieldKeys()
+    {
+        QFETCH(bool, hasOptionSubmit);
+        QFETCH(int, modifiers);
+        QFETCH(int, submits);
+        QFETCH(int, optionSubmits);
+
+        auto view = load(u"KivoSearchField { objectName: 'field'; placeholder: 'Search' }"_s);
+        QVERIFY(view);
+        QQuickItem *field = find(*view, u"field"_s);
+        field->setProperty("hasOptionSubmit", hasOptionSubmit);
+        QSignalSpy submitted(field, SIGNAL(submitted()));
+        QSignalSpy optionSubmitted(field, SIGNAL(optionSubmitted()));
+        find(*view, u"search-input"_s)->forceActiveFocus();
+        for (const char key : {'d', 'u', 'n', 'e'})
+            QTest::keyClick(view.get(), key);
+        QCOMPARE(field->property("text").toString(), u"dune"_s);
+        QTest::keyClick(view.get(), Qt::Key_Return, Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(submitted.size(), submits);
+        QCOMPARE(optionSubmitted.size(), optionSubmits);
+    }
+
+    // A query with line breaks is flattened once; clearing empties it and brings the placeholder
+    // back.
+    void searchFieldKeepsOneLine()
+    {
+        auto view = load(u"KivoSearchField { objectName: 'field'; placeholder: 'Search' }"_s);
+        QVERIFY(view);
+        QQuickItem *field = find(*view, u"field"_s);
+        QSignalSpy changes(field, SIGNAL(textChanged()));
+        field->setProperty("text", u"Blade\r\nRunner\n2049"_s);
+        QCOMPARE(field->property("text").toString(), u"Blade Runner 2049"_s);
+        QCOMPARE(find(*view, u"search-input"_s)->property("text").toString(),
+                 u"Blade Runner 2049"_s);
+        QCOMPARE(changes.size(), 2);
+
+        QQuickItem *clear = find(*view, u"search-clear"_s);
+        QQuickItem *placeholder = find(*view, u"search-placeholder"_s);
+        QVERIFY(clear->isVisible());
+        QVERIFY(!placeholder->isVisible());
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, centreOf(clear));
+        QCOMPARE(field->property("text").toString(), QString());
+        QVERIFY(!clear->isVisible());
+        QVERIFY(placeholder->isVisible());
+    }
+
     // The owner decides which way the value may move: a disabled side never reports a press.
     void stepperReportsOnlyEnabledPresses()
     {

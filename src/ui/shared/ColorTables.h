@@ -223,6 +223,7 @@
     X(chipFillOff, whiteAt(0.1), whiteAt(0.1), blackAt(0.08))                                      \
     X(chipBorder, whiteAt(0.2), whiteAt(0.2), blackAt(0.15))                                       \
     X(stepperBorder, whiteAt(0.1), whiteAt(0.12), blackAt(0.15))                                   \
+    X(searchIconInk, whiteAt(0.6), whiteAt(0.6), srgb(60, 60, 67, 0.6))                            \
     X(toolbarButtonFill, whiteAt(0.15), whiteAt(0.15), blackAt(0.1))                               \
     X(infoPaneFill, whiteAt(0.12), whiteAt(0.08), srgb(255, 149, 0, 0.1))                          \
     X(infoPaneBulb, srgb(255, 204, 0), srgb(255, 204, 0), srgb(255, 149, 0))                       \

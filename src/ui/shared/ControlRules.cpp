@@ -1,6 +1,7 @@
 #include "ui/shared/ControlRules.h"
 
 #include "core/Json.h"
+#include "ui/shared/SearchText.h"
 #include "ui/shared/StatusAppearance.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -45,6 +46,11 @@ QVariantMap ControlRules::ratingScore(double rating) const
         return {};
     return {{u"percent"_s, score->percent},
             {u"dotColor"_s, StatusAppearance::ratingDotColor(score->level)}};
+}
+
+QString ControlRules::flattenedLineBreaks(const QString &text) const
+{
+    return ui::flattenedLineBreaks(text).value_or(text);
 }
 
 } // namespace kivora::ui

@@ -7,9 +7,9 @@
 
 namespace kivora::ui {
 
-// The decisions of the shared controls, for QML: which pill a status shows and what a rating
-// badge reads. Stateless; helpers that depend on the theme take its name (Theme.theme in a
-// binding) so the binding follows a theme switch.
+// The decisions of the shared controls, for QML: which pill a status shows, what a rating badge
+// reads, how a search query is kept on one line. Stateless; helpers that depend on the theme take
+// its name (Theme.theme in a binding) so the binding follows a theme switch.
 class ControlRules : public QObject
 {
     Q_OBJECT
@@ -28,6 +28,9 @@ public:
 
     // Gives percent and dotColor, or nothing at all for a rating no badge can show.
     Q_INVOKABLE QVariantMap ratingScore(double rating) const;
+
+    // `text` with its line breaks flattened to blanks, or `text` itself when it has none.
+    Q_INVOKABLE QString flattenedLineBreaks(const QString &text) const;
 };
 
 } // namespace kivora::ui
