@@ -1,7 +1,8 @@
 import QtQuick
 import Kivora.Ui
 
-// Gallery page: tags wrapping in a narrow column.
+// Gallery page: tags wrapping in a narrow column, and a note wider than the column that wraps its
+// own text on a row of its own.
 Item {
     width: 360
     height: 240
@@ -22,6 +23,12 @@ Item {
                 required property string modelData
                 text: modelData
             }
+        }
+        Text {
+            text: "Chips that do not fit move to the next row; this note is wider than the column."
+            wrapMode: Text.Wrap
+            font.pixelSize: 11
+            color: Theme.secondaryText
         }
     }
 }
