@@ -302,6 +302,21 @@ private slots:
         QCOMPARE(QSizeF(compact->width(), compact->height()), QSizeF(20 + 24 + 20, 24));
     }
 
+    // A new value rolls in and settles where the old one stood.
+    void stepperRollsInANewValue()
+    {
+        auto view = load(
+            u"KivoStepper { objectName: 'stepper'; value: '1'; sizingValues: ['10'] }"_s, false);
+        QVERIFY(view);
+        QQuickItem *stepper = find(*view, u"stepper"_s);
+        QQuickItem *valueText = find(*view, u"stepper-value-text"_s);
+        const qreal width = stepper->width();
+        stepper->setProperty("value", u"2"_s);
+        QVERIFY(valueText->opacity() < 1);
+        QTRY_COMPARE(valueText->opacity(), 1.0);
+        QCOMPARE(stepper->width(), width);
+    }
+
     // Only the switch flips a toggle row; the whole chip flips a check box.
     void togglesFlipWhereTheyShould()
     {
@@ -427,12 +442,13 @@ private slots:
     }
 
 private:
-    // A window showing `body` (QML under the Kivora.Ui import), shown and active.
-    std::unique_ptr<QQuickView> load(const QString &body)
+    // A window showing `body` (QML under the Kivora.Ui import), shown and active. Durations are
+    // read as the components are made, so motion is reduced, or not, from the start.
+    std::unique_ptr<QQuickView> load(const QString &body, bool reducedMotion = true)
     {
         auto view = std::make_unique<QQuickView>();
         ui::installDesignSystem(*view->engine(), *m_theme);
-        motion(*view)->setReduced(true);
+        motion(*view)->setReduced(reducedMotion);
         auto *component = new QQmlComponent(view->engine(), view.get());
         component->setData(u"import QtQuick\nimport Kivora.Ui\n"_s.toUtf8() + body.toUtf8(),
                            QUrl(u"qrc:/controls-test.qml"_s));

@@ -41,6 +41,32 @@ Rectangle {
     border.width: 0.5
     border.color: Theme.stepperBorder
 
+    // A new value rolls in from below, like a counter going up.
+    onValueChanged: rollIn.restart()
+
+    ParallelAnimation {
+        id: rollIn
+
+        readonly property int duration: Motion.springDuration(0.2, 0.85)
+
+        NumberAnimation {
+            target: roll
+            property: "y"
+            from: valueText.height / 2
+            to: 0
+            duration: rollIn.duration
+            easing.type: Motion.springEasing(0.85)
+            easing.overshoot: Motion.springOvershoot(0.85)
+        }
+        NumberAnimation {
+            target: valueText
+            property: "opacity"
+            from: 0
+            to: 1
+            duration: rollIn.duration
+        }
+    }
+
     FontMetrics {
         id: sampleMetrics
 
@@ -88,10 +114,14 @@ Rectangle {
             Text {
                 id: valueText
 
+                objectName: "stepper-value-text"
                 anchors.centerIn: parent
                 text: stepper.value
                 font.pixelSize: stepper.metrics.valueFontSize
                 color: Theme.primaryText
+                transform: Translate {
+                    id: roll
+                }
             }
         }
         Glyph {
