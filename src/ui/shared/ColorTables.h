@@ -218,6 +218,15 @@
     X(warningText, srgb(255, 238, 153), P(warning), P(warning))                                    \
     X(dangerText, srgb(255, 236, 236), P(danger), P(danger))                                       \
     X(attention, srgb(255, 238, 153), DesignTokens::Colors::apricot(), srgb(143, 66, 0))           \
+    X(switchTrackOff, whiteAt(0.16), whiteAt(0.16), blackAt(0.08))                                 \
+    X(switchBorder, whiteAt(0.1), whiteAt(0.1), blackAt(0.1))                                      \
+    X(chipFillOff, whiteAt(0.1), whiteAt(0.1), blackAt(0.08))                                      \
+    X(chipBorder, whiteAt(0.2), whiteAt(0.2), blackAt(0.15))                                       \
+    X(stepperBorder, whiteAt(0.1), whiteAt(0.12), blackAt(0.15))                                   \
+    X(searchIconInk, whiteAt(0.6), whiteAt(0.6), srgb(60, 60, 67, 0.6))                            \
+    X(toolbarButtonFill, whiteAt(0.15), whiteAt(0.15), blackAt(0.1))                               \
+    X(infoPaneFill, whiteAt(0.12), whiteAt(0.08), srgb(255, 149, 0, 0.1))                          \
+    X(infoPaneBulb, srgb(255, 204, 0), srgb(255, 204, 0), srgb(255, 149, 0))                       \
     X(themeAdaptedPrimaryText, whiteAt(1), whiteAt(1), blackAt(1))
 
 // ---- Semantic styles: X(style, purple, dark, light)

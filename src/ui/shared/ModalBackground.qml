@@ -8,6 +8,9 @@ import Kivora.Ui
 Item {
     id: backdrop
 
+    // Without the veil: the theme's gradient alone, as confirmation sheets draw it.
+    property bool frosted: true
+
     Shape {
         anchors.fill: parent
 
@@ -30,6 +33,7 @@ Item {
     // The thinnest material, at 0.7: a light frost on the light theme, a dark one otherwise.
     Rectangle {
         anchors.fill: parent
+        visible: backdrop.frosted
         color: Theme.isLight ? Qt.rgba(1, 1, 1, 0.35) : Qt.rgba(0, 0, 0, 0.15)
         opacity: 0.7
     }
