@@ -2,6 +2,7 @@
 
 #include "core/AppLogger.h"
 #include "core/text/StrictParsing.h"
+#include "core/text/VisibleText.h"
 #include "renamer/parsing/MatchingPredicates.h"
 #include "renamer/parsing/RegexTools.h"
 #include "renamer/parsing/ReleaseText.h"
@@ -39,16 +40,9 @@ QString closeTitleForm(const QString &title)
     static const QRegularExpression dropped = safeRegex(u"[^a-z0-9\\s]"_s);
     QString form = title.toLower();
     form.remove(dropped);
-    qsizetype begin = 0;
-    qsizetype end = form.size();
-    const auto isSpaceOrTab = [](QChar c) {
+    return text::trimmedWhere(form, [](QChar c) {
         return c == u' ' || c == u'\t';
-    };
-    while (begin < end && isSpaceOrTab(form.at(begin)))
-        ++begin;
-    while (end > begin && isSpaceOrTab(form.at(end - 1)))
-        --end;
-    return form.mid(begin, end - begin);
+    });
 }
 
 bool hasCloseTitle(const QList<TMDBSearchResult> &results, const QString &title)
