@@ -101,8 +101,8 @@ private slots:
     {
         SettingsStoreFixture fixture;
         KivoSettingsStore &store = fixture.start();
-        store.recordUserRematch({u"The Office"_s, std::nullopt, {2316, u"The Office"_s, {}}});
-        store.recordUserRematch({u"  the office\n"_s, std::nullopt, {2996, u"The Office"_s, {}}});
+        store.recordUserRematch({u"The Office"_s, std::nullopt, {2316, u"The Office"_s, {}, {}}});
+        store.recordUserRematch({u"  the office\n"_s, std::nullopt, {2996, u"The Office"_s, {}, {}}});
         QCOMPARE(store.userRematches().keys(), QStringList {u"the office"_s});
         QCOMPARE(store.userRematchOverride(u"THE OFFICE "_s), 2996);
         QVERIFY(!store.userRematchOverride(u"Office"_s));

@@ -128,8 +128,17 @@ private slots:
         QVERIFY(!record.originalMatch);
         QVERIFY(!record.overrideMatch.year);
         QCOMPARE(record.overrideMatch.tmdbId, 438631);
+        QVERIFY(!record.overrideMatch.kind);
         QVERIFY_THROWS_EXCEPTION(json::DecodingError,
                                  json::decode<UserRematchRecord>(R"({"triggerTitle":"dune"})"));
+    }
+
+    void rematchRecordKeepsTheKindOfItsMatch()
+    {
+        UserRematchRecord record {u"dune"_s, std::nullopt, {1399, u"Dune"_s, {}, TMDBMediaKind::series}};
+        const QByteArray stored = json::encode(record);
+        QVERIFY(stored.contains(R"("kind":"series")"));
+        QCOMPARE(json::decode<UserRematchRecord>(stored), record);
     }
 
     void conflictPreferencesReadFieldByField()

@@ -323,6 +323,8 @@ public:
     void recordUserRematch(const UserRematchRecord &record);
     // The TMDB id the user chose for files with this title.
     std::optional<qint64> userRematchOverride(const QString &title) const;
+    // The match the user chose for files with this title, with its kind when it was stored.
+    std::optional<MatchInfo> userRematchOverrideMatch(const QString &title) const;
 
     // --- folders (the folder operations assign these)
 

@@ -119,10 +119,16 @@ void KivoSettingsStore::recordUserRematch(const UserRematchRecord &record)
 
 std::optional<qint64> KivoSettingsStore::userRematchOverride(const QString &title) const
 {
+    const std::optional<MatchInfo> match = userRematchOverrideMatch(title);
+    return match ? std::optional(match->tmdbId) : std::nullopt;
+}
+
+std::optional<MatchInfo> KivoSettingsStore::userRematchOverrideMatch(const QString &title) const
+{
     const auto found = m_userRematches.constFind(normalizedTriggerTitle(title));
     if (found == m_userRematches.constEnd())
         return std::nullopt;
-    return found->overrideMatch.tmdbId;
+    return found->overrideMatch;
 }
 
 } // namespace kivora

@@ -101,6 +101,7 @@ constexpr auto kMatchInfoFields = std::tuple {
     json::field(u"tmdbId", &MatchInfo::tmdbId),
     json::field(u"title", &MatchInfo::title),
     json::field(u"year", &MatchInfo::year),
+    json::field(u"kind", &MatchInfo::kind),
 };
 KIVORA_DEFINE_JSON_CODING(MatchInfo, kMatchInfoFields)
 

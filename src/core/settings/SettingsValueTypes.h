@@ -12,6 +12,7 @@
 
 #include "core/Json.h"
 #include "core/JsonFields.h"
+#include "core/models/TMDBSearchResult.h"
 
 #include <QByteArray>
 #include <QList>
@@ -148,6 +149,9 @@ struct MatchInfo
     qint64 tmdbId = 0;
     QString title;
     std::optional<QString> year;
+    // Film and series ids are separate number spaces, so an id means nothing without its kind.
+    // Absent in records stored before the kind was kept.
+    std::optional<TMDBMediaKind> kind;
 
     bool operator==(const MatchInfo &) const = default;
 };
