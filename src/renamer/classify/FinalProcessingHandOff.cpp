@@ -2,9 +2,9 @@
 
 #include "core/AppLogger.h"
 #include "renamer/classify/FinalResolution.h"
-#include "renamer/classify/TitleSearch.h"
 #include "renamer/parsing/LocalParse.h"
 #include "renamer/parsing/TvdbIdHint.h"
+#include "renamer/search/TitleSearchSteps.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -18,15 +18,16 @@ QCoro::Task<RenamerResult> FinalProcessingHandOff::process(AINormalizationResult
     // Read before the first suspension: the map belongs to the engine, and the hint depends on
     // nothing the parse works out.
     const std::optional<int> hint = tvdbIdHint(fileName, m_requestItems);
-    TitleSearch &search = m_search;
+    TitleMatching &search = m_search;
     FinalResolution &resolution = m_resolution;
 
     const ParsedInfo parsed = co_await parseLocally(std::move(answer), fileName, &m_ai);
-    const TitleSearch::Outcome found =
-        co_await search.searchAndMatchTMDB(parsed, fileName, file.fileURL, hint);
+    const TitleMatchOutcome found = co_await search.searchAndMatchTMDB(
+        parsed, fileName, file.fileURL, hint ? std::optional<qint64>(*hint) : std::nullopt);
     // The search may have corrected the parse; its reading is the one that counts from here.
     const RenamerResult result = co_await resolution.finalizeResult(
-        found.match, found.alternatives, file.fileURL, found.parsed, file.scopeURL, found.tracks);
+        found.match, found.alternatives, file.fileURL, found.parsedInfo, file.scopeURL,
+        found.audioTrackMetadata);
     co_return result;
 }
 

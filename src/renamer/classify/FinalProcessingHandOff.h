@@ -10,7 +10,7 @@ namespace kivora {
 
 class FinalResolution;
 class OpenAIClientProtocol;
-class TitleSearch;
+class TitleMatching;
 
 // From a checked AI answer to the file's result, one step after the other: the local parse of
 // the name, the TVDB hint from the request list, the TMDB search and choice, then season,
@@ -22,7 +22,7 @@ public:
     // items. Everything given must outlive this object.
     FinalProcessingHandOff(OpenAIClientProtocol &ai,
                            const QHash<QString, WatchlistItem> &requestItemsByReleaseTitle,
-                           TitleSearch &search, FinalResolution &resolution)
+                           TitleMatching &search, FinalResolution &resolution)
         : m_ai(ai)
         , m_requestItems(requestItemsByReleaseTitle)
         , m_search(search)
@@ -34,7 +34,7 @@ public:
 private:
     OpenAIClientProtocol &m_ai;
     const QHash<QString, WatchlistItem> &m_requestItems;
-    TitleSearch &m_search;
+    TitleMatching &m_search;
     FinalResolution &m_resolution;
 };
 

@@ -23,7 +23,7 @@ class TMDBClient;
 // franchise search, the later series steps and the conclusion are handed in.
 //
 // Main thread only. Every collaborator must outlive the search and any call still running.
-class TitleSearch
+class TitleSearch final : public TitleMatching
 {
 public:
     TitleSearch(TMDB::TMDBClient &tmdb, const KivoSettingsStore &settings,
@@ -33,7 +33,7 @@ public:
     // Throws the error of a failed search unchanged, or what the conclusion throws.
     QCoro::Task<TitleMatchOutcome> searchAndMatchTMDB(ParsedInfo parsedInfo, QString fileName,
                                                       std::optional<QUrl> fileURL,
-                                                      std::optional<qint64> watchlistTvdbId);
+                                                      std::optional<qint64> watchlistTvdbId) override;
 
     YearFilteredSearch &searches() { return m_searches; }
 

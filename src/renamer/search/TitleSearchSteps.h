@@ -27,6 +27,20 @@ struct TitleMatchOutcome
     bool operator==(const TitleMatchOutcome &) const = default;
 };
 
+// The title search as final processing calls it: finds the TMDB title a parsed file name stands
+// for and chooses among the candidates.
+class TitleMatching
+{
+public:
+    virtual ~TitleMatching() = default;
+
+    // `watchlistTvdbId` is the TVDB id of the requested title the name belongs to, if any. Throws
+    // when nothing fitting is found or TMDB fails.
+    virtual QCoro::Task<TitleMatchOutcome>
+    searchAndMatchTMDB(ParsedInfo parsedInfo, QString fileName, std::optional<QUrl> fileURL,
+                       std::optional<qint64> watchlistTvdbId) = 0;
+};
+
 // The state of one title search as it passes from step to step.
 struct TitleSearchState
 {

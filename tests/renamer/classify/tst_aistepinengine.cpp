@@ -9,8 +9,8 @@
 #include "renamer/classify/AIClassifier.h"
 #include "renamer/classify/FinalProcessingHandOff.h"
 #include "renamer/classify/FinalResolution.h"
-#include "renamer/classify/TitleSearch.h"
 #include "renamer/engine/AppRenamerEngine.h"
+#include "renamer/search/TitleSearchSteps.h"
 #include "support/FakeHttpServer.h"
 #include "support/LogWatch.h"
 #include "support/RunTask.h"
@@ -49,16 +49,17 @@ public:
     }
 };
 
-class ShowSearch final : public TitleSearch
+class ShowSearch final : public TitleMatching
 {
 public:
-    QCoro::Task<Outcome> searchAndMatchTMDB(ParsedInfo parsed, QString, std::optional<QUrl>,
-                                            std::optional<int>) override
+    QCoro::Task<TitleMatchOutcome> searchAndMatchTMDB(ParsedInfo parsed, QString,
+                                                      std::optional<QUrl>,
+                                                      std::optional<qint64>) override
     {
-        Outcome outcome;
+        TitleMatchOutcome outcome;
         outcome.match.id = 1;
         outcome.match.title = u"Show"_s;
-        outcome.parsed = parsed;
+        outcome.parsedInfo = parsed;
         co_return outcome;
     }
 };

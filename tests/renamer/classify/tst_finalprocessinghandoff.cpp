@@ -2,8 +2,8 @@
 #include "renamer/RenamerError.h"
 #include "renamer/classify/FinalProcessingHandOff.h"
 #include "renamer/classify/FinalResolution.h"
-#include "renamer/classify/TitleSearch.h"
 #include "renamer/engine/RenamerBatchStream.h"
+#include "renamer/search/TitleSearchSteps.h"
 #include "support/RunTask.h"
 #include "support/StubOpenAIClient.h"
 
@@ -20,7 +20,7 @@ struct SearchCall
     ParsedInfo parsed;
     QString fileName;
     std::optional<QUrl> fileURL;
-    std::optional<int> tvdbIdHint;
+    std::optional<qint64> tvdbIdHint;
 };
 
 struct FinalizeCall
@@ -33,21 +33,21 @@ struct FinalizeCall
     std::optional<AudioTrackLanguages> tracks;
 };
 
-class FakeSearch final : public TitleSearch
+class FakeSearch final : public TitleMatching
 {
 public:
-    Outcome outcome;
+    TitleMatchOutcome outcome;
     bool failing = false;
     QList<SearchCall> calls;
 
-    QCoro::Task<Outcome> searchAndMatchTMDB(ParsedInfo parsed, QString fileName,
-                                            std::optional<QUrl> fileURL,
-                                            std::optional<int> tvdbIdHint) override
+    QCoro::Task<TitleMatchOutcome> searchAndMatchTMDB(ParsedInfo parsed, QString fileName,
+                                                      std::optional<QUrl> fileURL,
+                                                      std::optional<qint64> tvdbIdHint) override
     {
         calls.append({parsed, fileName, fileURL, tvdbIdHint});
         if (failing)
             throw TMDB::TMDBError::requestFailed(503);
-        co_return Outcome(outcome);
+        co_return TitleMatchOutcome(outcome);
     }
 };
 
@@ -106,8 +106,8 @@ private slots:
         search.outcome.match.id = 70523;
         search.outcome.match.title = u"Dark"_s;
         search.outcome.alternatives = {search.outcome.match};
-        search.outcome.parsed.title = u"Dark (corrected by the search)"_s;
-        search.outcome.tracks = AudioTrackLanguages {{u"deu"_s}, {u"eng"_s}, 1};
+        search.outcome.parsedInfo.title = u"Dark (corrected by the search)"_s;
+        search.outcome.audioTrackMetadata = AudioTrackLanguages {{u"deu"_s}, {u"eng"_s}, 1};
         resolution = FakeResolution();
         resolution.result.newURL = QUrl::fromLocalFile(u"/library/Dark/S01E02.mkv"_s);
     }
@@ -127,16 +127,16 @@ private slots:
         QCOMPARE(searched.parsed.episode, std::optional<int>(2));
         QCOMPARE(searched.fileName, u"Dark.S01E02.1080p.mkv"_s);
         QCOMPARE(searched.fileURL, std::optional<QUrl>(file.fileURL));
-        QCOMPARE(searched.tvdbIdHint, std::optional<int>(334824));
+        QCOMPARE(searched.tvdbIdHint, std::optional<qint64>(334824));
 
         QCOMPARE(resolution.calls.size(), 1);
         const FinalizeCall &finalized = resolution.calls.first();
         QCOMPARE(finalized.match, search.outcome.match);
         QCOMPARE(finalized.alternatives, search.outcome.alternatives);
         QCOMPARE(finalized.fileURL, file.fileURL);
-        QCOMPARE(finalized.parsed, search.outcome.parsed);
+        QCOMPARE(finalized.parsed, search.outcome.parsedInfo);
         QCOMPARE(finalized.scopeURL, file.scopeURL);
-        QCOMPARE(finalized.tracks, search.outcome.tracks);
+        QCOMPARE(finalized.tracks, search.outcome.audioTrackMetadata);
     }
 
     // The failing step's own error ends the file, and no later step runs.
