@@ -61,8 +61,8 @@ private slots:
         QTest::newRow("acronym of a season name")
             << u"Sky.Pirates.AHC.03.mkv"_s << QString()
             << Seasons {{1, u"East Blue"_s}, {4, u"Attack of the Humanoid Cyborgs"_s}}
-            << std::optional<qint64>(4) << QStringList {found(u"acronym"_s,
-                                                              u"Attack of the Humanoid Cyborgs"_s, 4)};
+            << std::optional<qint64>(4)
+            << QStringList {found(u"acronym"_s, u"Attack of the Humanoid Cyborgs"_s, 4)};
         QTest::newRow("acronym joined by underscores is no token")
             << u"Sky_Pirates_AHC_03.mkv"_s << QString()
             << Seasons {{4, u"Attack of the Humanoid Cyborgs"_s}} << std::optional<qint64>()

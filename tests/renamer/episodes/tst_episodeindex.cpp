@@ -1,9 +1,8 @@
+#include "EngineOnFakeTMDB.h"
 #include "renamer/episodes/EpisodeIndex.h"
 #include "support/LogWatch.h"
 #include "support/RunTask.h"
 #include "support/TaskProbe.h"
-
-#include "EngineOnFakeTMDB.h"
 
 #include <QTest>
 
@@ -54,8 +53,9 @@ class TestEpisodeIndex : public QObject
         fake->tmdbServer.on("GET", prefix + u"1399/season/0"_s)
             .reply(200, seasonJson(0, {test::episodeJson(1, u"Special"_s)}));
         fake->tmdbServer.on("GET", prefix + u"1399/season/1"_s)
-            .reply(200, seasonJson(1, {test::episodeJson(2, u"Second"_s),
-                                       test::episodeJson(1, u"First"_s)}));
+            .reply(200,
+                   seasonJson(
+                       1, {test::episodeJson(2, u"Second"_s), test::episodeJson(1, u"First"_s)}));
         fake->tmdbServer.on("GET", prefix + u"1399/season/2"_s)
             .reply(200, seasonJson(2, {test::episodeJson(1, u"Third"_s)}));
     }
@@ -69,30 +69,37 @@ private slots:
     void flatGroupGivesTheOrder()
     {
         fake->tmdbServer.on("GET", prefix + u"1399/episode_groups"_s)
-            .reply(200, QJsonObject {{u"results"_s,
-                                      QJsonArray {QJsonObject {{u"id"_s, u"dvd"_s}, {u"type"_s, 3}},
-                                                  QJsonObject {{u"id"_s, u"flat"_s}, {u"type"_s, 1}},
-                                                  QJsonObject {{u"id"_s, u"other"_s},
-                                                               {u"type"_s, 1}}}}});
+            .reply(
+                200,
+                QJsonObject {{u"results"_s,
+                              QJsonArray {QJsonObject {{u"id"_s, u"dvd"_s}, {u"type"_s, 3}},
+                                          QJsonObject {{u"id"_s, u"flat"_s}, {u"type"_s, 1}},
+                                          QJsonObject {{u"id"_s, u"other"_s}, {u"type"_s, 1}}}}});
         const QJsonArray late {ordered(1, 2, 2, u" Episode IX "_s), ordered(0, 2, 1, u"Rise"_s)};
         const QJsonArray early {ordered(-1, 0, 1, u"Pilot"_s), ordered(0, 1, 1, u"  "_s),
                                 ordered(1, 1, 2, u"Fall"_s)};
         fake->tmdbServer.on("GET", prefix + u"episode_group/flat"_s)
-            .reply(200, QJsonObject {{u"groups"_s,
-                                      QJsonArray {QJsonObject {{u"order"_s, 2}, {u"episodes"_s, late}},
-                                                  QJsonObject {{u"order"_s, 5}},
-                                                  QJsonObject {{u"episodes"_s, early}}}}});
+            .reply(200,
+                   QJsonObject {{u"groups"_s,
+                                 QJsonArray {QJsonObject {{u"order"_s, 2}, {u"episodes"_s, late}},
+                                             QJsonObject {{u"order"_s, 5}},
+                                             QJsonObject {{u"episodes"_s, early}}}}});
 
         const test::LogWatch log;
         const std::optional<Index> index = test::runTask(buildEpisodeIndex(&fake->engine, 1399));
         // Unordered entries sort as order 0 and keep the answer's order; a blank name stays an
         // empty title, a placeholder none.
-        const Index expected {{1, 0, 1, u"Pilot"_s},     {2, 1, 1, u""_s}, {3, 1, 2, u"Fall"_s},
-                              {4, 2, 1, u"Rise"_s}, {5, 2, 2, std::nullopt}};
+        const Index expected {{1, 0, 1, u"Pilot"_s},
+                              {2, 1, 1, u""_s},
+                              {3, 1, 2, u"Fall"_s},
+                              {4, 2, 1, u"Rise"_s},
+                              {5, 2, 2, std::nullopt}};
         QCOMPARE(index, std::optional(expected));
-        QCOMPARE(fake->askedPaths(), (QStringList {u"1399/episode_groups"_s, u"episode_group/flat"_s}));
-        QCOMPARE(log.lines(), QStringList {u"[INFO] Episode Index: Built index with 5 episodes for "
-                                           u"series 1399"_s});
+        QCOMPARE(fake->askedPaths(),
+                 (QStringList {u"1399/episode_groups"_s, u"episode_group/flat"_s}));
+        QCOMPARE(log.lines(),
+                 QStringList {u"[INFO] Episode Index: Built index with 5 episodes for "
+                              u"series 1399"_s});
         QCOMPARE(fake->engine.episodeIndexCache().value(1399), index);
     }
 
@@ -113,8 +120,9 @@ private slots:
         QFETCH(test::FakeAnswer, groupDetails);
         QFETCH(bool, groupWarning);
         fake->tmdbServer.on("GET", prefix + u"1399/episode_groups"_s)
-            .reply(200, QJsonObject {{u"results"_s, QJsonArray {QJsonObject {{u"id"_s, u"flat"_s},
-                                                                            {u"type"_s, 1}}}}});
+            .reply(200,
+                   QJsonObject {{u"results"_s,
+                                 QJsonArray {QJsonObject {{u"id"_s, u"flat"_s}, {u"type"_s, 1}}}}});
         fake->tmdbServer.on("GET", prefix + u"episode_group/flat"_s).reply(groupDetails);
         serveSeasons();
         fake->tmdbServer.on("GET", prefix + u"1399"_s).reply(200, seriesJson({3, 2, 0, 1}));
@@ -124,15 +132,16 @@ private slots:
 
         const test::LogWatch log;
         const std::optional<Index> index = test::runTask(buildEpisodeIndex(&fake->engine, 1399));
-        QCOMPARE(index, std::optional(Index {{1, 1, 1, u"First"_s},
-                                             {2, 1, 2, u"Second"_s},
-                                             {3, 3, 1, u"Later"_s}}));
+        QCOMPARE(index,
+                 std::optional(
+                     Index {{1, 1, 1, u"First"_s}, {2, 1, 2, u"Second"_s}, {3, 3, 1, u"Later"_s}}));
         const QStringList lines = log.lines();
         QCOMPARE(lines.filter(u"Episode Groups fetch failed for series 1399: "_s).size(),
                  groupWarning ? 1 : 0);
-        QCOMPARE(lines.filter(u"[WARNING] Episode Index: Failed fetching season 2 for series 1399: "_s)
-                     .size(),
-                 1);
+        QCOMPARE(
+            lines.filter(u"[WARNING] Episode Index: Failed fetching season 2 for series 1399: "_s)
+                .size(),
+            1);
         QVERIFY(!fake->askedPaths().contains(u"1399/season/0"_s));
     }
 
@@ -192,8 +201,9 @@ private slots:
         }
         QTRY_VERIFY(waiter->done);
         QCOMPARE(*waiter->value, std::optional<Index>());
-        QCOMPARE(log.lines(), QStringList {u"[WARNING] Episode Index: Timed out waiting for another "
-                                           u"task to build index for series 1399."_s});
+        QCOMPARE(log.lines(),
+                 QStringList {u"[WARNING] Episode Index: Timed out waiting for another "
+                              u"task to build index for series 1399."_s});
         QVERIFY(fake->tmdbServer.requests().isEmpty());
     }
 };

@@ -1,8 +1,7 @@
+#include "EngineOnFakeTMDB.h"
 #include "renamer/episodes/EpisodeTitles.h"
 #include "support/LogWatch.h"
 #include "support/RunTask.h"
-
-#include "EngineOnFakeTMDB.h"
 
 #include <QTest>
 
@@ -63,7 +62,8 @@ private slots:
         QTest::addColumn<bool>("stands");
         QTest::newRow("colon") << std::optional(u"Bad Wolf: Part 1"_s) << true;
         QTest::newRow("straight apostrophe") << std::optional(u"The Doctor's Wife"_s) << true;
-        QTest::newRow("typographic apostrophe") << std::optional(u"The Doctor\u2019s Wife"_s) << true;
+        QTest::newRow("typographic apostrophe")
+            << std::optional(u"The Doctor\u2019s Wife"_s) << true;
         QTest::newRow("placeholder word then colon") << std::optional(u"Episode 3:"_s) << true;
         QTest::newRow("plain word") << std::optional(u"Blink"_s) << false;
         QTest::newRow("empty") << std::optional(QString()) << false;
@@ -102,9 +102,8 @@ private slots:
         QTest::newRow("placeholder")
             << test::episodeJson(3, u" episode 3 "_s, 2) << std::optional<qint64>(27)
             << std::optional<EpisodeMatchResult>() << QStringList();
-        QTest::newRow("empty name") << test::episodeJson(3, QString(), 2)
-                                    << std::optional<qint64>() << std::optional<EpisodeMatchResult>()
-                                    << QStringList();
+        QTest::newRow("empty name") << test::episodeJson(3, QString(), 2) << std::optional<qint64>()
+                                    << std::optional<EpisodeMatchResult>() << QStringList();
         QTest::newRow("no name") << QJsonObject {{u"episode_number"_s, 3}}
                                  << std::optional<qint64>() << std::optional<EpisodeMatchResult>()
                                  << QStringList();

@@ -73,7 +73,8 @@ private slots:
         QFETCH(TMDBMediaKind, kind);
         QFETCH(std::optional<qint64>, season);
         QFETCH(std::optional<QString>, expected);
-        QCOMPARE(kivora::episodelessSeriesMessage(u"Show.mkv"_s, kind, u"Show"_s, season), expected);
+        QCOMPARE(kivora::episodelessSeriesMessage(u"Show.mkv"_s, kind, u"Show"_s, season),
+                 expected);
     }
 
     void usCertification_data()
@@ -85,10 +86,9 @@ private slots:
             << Results({country(u"GB"_s, QStringList {u"15"_s}),
                         country(u"us"_s, QStringList {u""_s, u"PG-13"_s})})
             << std::optional(u"PG-13"_s);
-        QTest::newRow("first US entry without ratings decides")
-            << Results({country(u"US"_s, QStringList {u""_s}),
-                        country(u"US"_s, QStringList {u"R"_s})})
-            << std::optional<QString>();
+        QTest::newRow("first US entry without ratings decides") << Results(
+            {country(u"US"_s, QStringList {u""_s}), country(u"US"_s, QStringList {u"R"_s})})
+                                                                << std::optional<QString>();
         QTest::newRow("first US entry without release dates decides")
             << Results({country(u"US"_s, std::nullopt), country(u"US"_s, QStringList {u"R"_s})})
             << std::optional<QString>();

@@ -1,9 +1,8 @@
+#include "EngineOnFakeTMDB.h"
 #include "core/models/TMDBError.h"
 #include "renamer/episodes/SeasonResolution.h"
 #include "support/LogWatch.h"
 #include "support/RunTask.h"
-
-#include "EngineOnFakeTMDB.h"
 
 #include <QTest>
 
@@ -147,7 +146,8 @@ private slots:
         fake->tmdbServer.on("GET", seasonTwoPath).reply(seasonTwoAnswer);
 
         const test::LogWatch log;
-        QCOMPARE(test::runTask(needsSeasonResolution(&fake->engine, 1399, details, episode)), needed);
+        QCOMPARE(test::runTask(needsSeasonResolution(&fake->engine, 1399, details, episode)),
+                 needed);
         // The client's own lines about a missing answer are not this check's.
         QCOMPARE(log.lines().filter(u"]   - "_s), lines);
         QCOMPARE(fake->askedPaths(), asked);
