@@ -182,9 +182,13 @@ QCoro::Task<QList<TMDB::TMDBSeasonDetails>>
 AppRenamerEngine::fetchAllSeasonDetails(qint64 seriesID, QList<TMDB::TMDBTVDetails::Season> seasons)
 {
     const QPointer<TMDB::TMDBClient> tmdb(&m_tmdb);
-    co_return co_await fetchSeasonDetailsGroup(std::move(seasons), [tmdb, seriesID](qint64 season) {
+    // Named, not a temporary inside the co_await: g++ 12 destroys such a temporary twice.
+    const SeasonDetailsFetch fetch = [tmdb, seriesID](qint64 season) {
         return seasonDetailsFrom(tmdb, seriesID, season);
-    });
+    };
+    QList<TMDB::TMDBSeasonDetails> details =
+        co_await fetchSeasonDetailsGroup(std::move(seasons), fetch);
+    co_return details;
 }
 
 RenamerBatchStream AppRenamerEngine::processFiles(const QList<FilePair> &files)

@@ -220,8 +220,9 @@ private slots:
     {
         fake->tmdbServer.on("GET", u"/v1/renamer/tmdb/tv/1399/season/*"_s)
             .reply(200, QJsonObject {{u"season_number"_s, 1}});
-        // The failure comes last, so no request is left running when the engine goes away.
-        fake->tmdbServer.on("GET", u"/v1/renamer/tmdb/tv/1399/season/2"_s).reply(404).delay(200ms);
+        // The other seasons may still be on their way when the engine goes away: their late
+        // answers must find nothing freed.
+        fake->tmdbServer.on("GET", u"/v1/renamer/tmdb/tv/1399/season/2"_s).reply(404);
 
         const std::optional<TMDB::TMDBError> error = test::failureOf<TMDB::TMDBError>(
             allSeasonDetails(&fake->engine, 1399, series({{1, 1}, {2, 1}, {3, 1}})));
