@@ -131,8 +131,17 @@ QCoro::Task<std::optional<RadarrParseResult>> RadarrService::parse(QString title
     const QJsonValue parsed = answer.toObject().value(u"parsedMovieInfo"_s);
     if (!answer.isObject() || !parsed.isObject())
         co_return std::nullopt;
-    const std::optional<QString> parsedTitle = textAt(parsed.toObject(), u"movieTitle"_s);
-    const std::optional<qint64> year = integerAt(parsed.toObject(), u"year"_s);
+    // Some Radarr versions send only the list of titles, and older ones a year of 0 for a name
+    // without one.
+    std::optional<QString> parsedTitle = textAt(parsed.toObject(), u"movieTitle"_s);
+    if (!parsedTitle) {
+        const QJsonValue first = parsed.toObject().value(u"movieTitles"_s).toArray().first();
+        if (first.isString())
+            parsedTitle = first.toString();
+    }
+    std::optional<qint64> year = integerAt(parsed.toObject(), u"year"_s);
+    if (year && *year <= 0)
+        year.reset();
     const QJsonValue movieValue = answer.toObject().value(u"movie"_s);
     const QJsonObject movie = movieValue.isObject() ? movieValue.toObject() : QJsonObject();
     const std::optional<qint64> movieId = integerAt(movie, u"id"_s);

@@ -268,6 +268,10 @@ private slots:
         QTest::newRow("only a movie id")
             << 200 << QByteArray(R"({"parsedMovieInfo":{"year":"1979"},"movie":{"id":4}})")
             << std::optional(RadarrParseResult {4, std::nullopt, std::nullopt, std::nullopt});
+        QTest::newRow("only the list of titles, year 0")
+            << 200 << QByteArray(R"({"parsedMovieInfo":{"movieTitles":["Dune","Dune Part One"],)"
+                                 R"("year":0}})")
+            << std::optional(RadarrParseResult {std::nullopt, std::nullopt, u"Dune"_s, std::nullopt});
     }
 
     void parseAnswers()
