@@ -1,7 +1,7 @@
 #include "renamer/classify/FinalProcessingHandOff.h"
 
 #include "core/AppLogger.h"
-#include "renamer/classify/FinalResolution.h"
+#include "renamer/engine/FinalResolution.h"
 #include "renamer/parsing/LocalParse.h"
 #include "renamer/parsing/TvdbIdHint.h"
 #include "renamer/search/TitleSearchSteps.h"

@@ -9,11 +9,11 @@
 #include "platform/Clock.h"
 #include "renamer/RenamerError.h"
 #include "renamer/engine/AppRenamerEngine.h"
+#include "renamer/engine/FinalResolution.h"
 #include "renamer/parsing/MatchingPredicates.h"
 #include "renamer/parsing/ReleaseText.h"
 #include "renamer/shortcut/RequestItemMatching.h"
 #include "renamer/shortcut/RequestItemSource.h"
-#include "renamer/shortcut/ShortcutFinalization.h"
 #include "tmdb/TMDBClient.h"
 
 #include <QPointer>
@@ -119,7 +119,7 @@ QCoro::Task<> prewarmTmdbDetails(std::shared_ptr<FetchGroup> group,
 } // namespace
 
 ArrRequestShortcut::ArrRequestShortcut(AppRenamerEngine &engine, RequestItemSource &items,
-                                       ShortcutFinalization &finalization,
+                                       FinalResolution &finalization,
                                        DownloadCompletionLedger &ledger, QObject *parent)
     : QObject(parent)
     , m_engine(engine)
@@ -440,7 +440,8 @@ QCoro::Task<RequestListShortcut::Outcome> ArrRequestShortcut::identify(FilePair 
             co_await bypassMatch(item, film.releaseYear);
         if (!self)
             co_return Outcome {};
-        result = co_await m_finalization.finalize(match.first, match.second, file, parsed);
+        result = co_await m_finalization.finalizeResult(match.first, match.second, file.fileURL,
+                                                        parsed, file.scopeURL, std::nullopt);
     } catch (...) {
         error = std::current_exception();
     }

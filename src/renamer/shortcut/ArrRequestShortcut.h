@@ -16,7 +16,7 @@ namespace kivora {
 class AppRenamerEngine;
 class DownloadCompletionLedger;
 class RequestItemSource;
-class ShortcutFinalization;
+class FinalResolution;
 
 // The request-list shortcut over Sonarr and Radarr: a file whose name is a release Sonarr or
 // Radarr grabbed for a request item (or that names the item itself) is filed straight under that
@@ -56,7 +56,7 @@ public:
     };
 
     ArrRequestShortcut(AppRenamerEngine &engine, RequestItemSource &items,
-                       ShortcutFinalization &finalization, DownloadCompletionLedger &ledger,
+                       FinalResolution &finalization, DownloadCompletionLedger &ledger,
                        QObject *parent = nullptr);
 
     QCoro::Task<> refreshReleaseMap() override;
@@ -100,7 +100,7 @@ private:
 
     AppRenamerEngine &m_engine;
     RequestItemSource &m_items;
-    ShortcutFinalization &m_finalization;
+    FinalResolution &m_finalization;
     DownloadCompletionLedger &m_ledger;
 };
 

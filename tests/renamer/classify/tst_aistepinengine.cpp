@@ -8,7 +8,7 @@
 #include "platform/NetworkPathSource.h"
 #include "renamer/classify/AIClassifier.h"
 #include "renamer/classify/FinalProcessingHandOff.h"
-#include "renamer/classify/FinalResolution.h"
+#include "renamer/engine/FinalResolution.h"
 #include "renamer/engine/AppRenamerEngine.h"
 #include "renamer/search/TitleSearchSteps.h"
 #include "support/FakeHttpServer.h"

@@ -1,7 +1,7 @@
 #include "core/models/TMDBError.h"
 #include "renamer/RenamerError.h"
 #include "renamer/classify/FinalProcessingHandOff.h"
-#include "renamer/classify/FinalResolution.h"
+#include "renamer/engine/FinalResolution.h"
 #include "renamer/engine/RenamerBatchStream.h"
 #include "renamer/search/TitleSearchSteps.h"
 #include "support/RunTask.h"

@@ -9,9 +9,9 @@
 #include "platform/MemorySecretStore.h"
 #include "platform/NetworkPathSource.h"
 #include "renamer/engine/AppRenamerEngine.h"
+#include "renamer/engine/FinalResolution.h"
 #include "renamer/shortcut/ArrRequestShortcut.h"
 #include "renamer/shortcut/RequestItemSource.h"
-#include "renamer/shortcut/ShortcutFinalization.h"
 #include "support/FakeArr.h"
 #include "support/FakeHttpServer.h"
 #include "support/LogWatch.h"
@@ -41,7 +41,7 @@ public:
 };
 
 // Files every file under /library with the match's title and records what it was given.
-class FakeFinalization final : public ShortcutFinalization
+class FakeFinalization final : public FinalResolution
 {
 public:
     struct Call
@@ -52,13 +52,14 @@ public:
     };
     QList<Call> calls;
 
-    QCoro::Task<RenamerResult> finalize(TMDBSearchResult match,
-                                        QList<TMDBSearchResult> alternatives, FilePair file,
-                                        ParsedInfo parsed) override
+    QCoro::Task<RenamerResult> finalizeResult(TMDBSearchResult match,
+                                              QList<TMDBSearchResult> alternatives, QUrl fileURL,
+                                              ParsedInfo parsed, QUrl,
+                                              std::optional<AudioTrackLanguages>) override
     {
         calls.append({match, alternatives, parsed});
         RenamerResult result;
-        result.originalURL = file.fileURL;
+        result.originalURL = fileURL;
         result.newURL = QUrl::fromLocalFile(
             u"/library/%1 (%2).mkv"_s.arg(match.title, match.year.value_or(u"?"_s)));
         result.chosenMatch = match;

@@ -13,7 +13,8 @@
 
 namespace kivora {
 
-// Settles season and episode for a matched file and works out its new name and place.
+// Settles season and episode for a matched file and works out its new name and place: the last
+// step of both final processing and the request-list shortcut. Throws when no result can be made.
 class FinalResolution
 {
 public:
