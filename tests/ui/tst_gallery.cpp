@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickView>
 #include <QRegularExpression>
 #include <QTest>
@@ -115,6 +116,11 @@ private slots:
         QCOMPARE(view.status(), QQuickView::Ready);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
+        // A page that shows a popup says when it is open: the window settling in its place
+        // closes popups, so the page opens it again until it stays.
+        const QVariant ready = view.rootObject()->property("galleryReady");
+        if (ready.isValid())
+            QTRY_VERIFY(view.rootObject()->property("galleryReady").toBool());
         const QImage image = view.grabWindow();
         QVERIFY(!image.isNull());
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
