@@ -47,6 +47,8 @@ public:
     {
         using namespace Qt::Literals::StringLiterals;
         m_view = std::make_unique<QQuickView>();
+        // A framed window is moved past its frame after it is shown, and a move closes popups.
+        m_view->setFlags(Qt::FramelessWindowHint);
         ui::installDesignSystem(*m_view->engine(), *m_theme, m_images);
         const int motionType = qmlTypeId("Kivora.Ui", 1, 0, "Motion");
         m_view->engine()->singletonInstance<ui::Motion *>(motionType)->setReduced(true);
