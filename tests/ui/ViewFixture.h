@@ -11,6 +11,7 @@
 #include <QQuickView>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace kivora::test {
@@ -69,6 +70,27 @@ public:
     T *find(const QString &objectName) const
     {
         return m_view->rootObject()->findChild<T *>(objectName);
+    }
+
+    // The visible items of that name in the window, popups included, top to bottom. Items of
+    // popups and scroll views hang in the window's item tree, not under the control that owns
+    // them.
+    QList<QQuickItem *> visibleItems(const QString &objectName) const
+    {
+        QList<QQuickItem *> items;
+        QList<QQuickItem *> pending {m_view->contentItem()};
+        while (!pending.isEmpty()) {
+            QQuickItem *item = pending.takeLast();
+            if (!item->isVisible())
+                continue;
+            if (item->objectName() == objectName)
+                items.append(item);
+            pending.append(item->childItems());
+        }
+        std::sort(items.begin(), items.end(), [](QQuickItem *a, QQuickItem *b) {
+            return a->mapToScene({0, 0}).y() < b->mapToScene({0, 0}).y();
+        });
+        return items;
     }
 
     // The centre of `item` in window coordinates.

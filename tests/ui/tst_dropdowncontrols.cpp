@@ -14,24 +14,9 @@ class TestDropdownControls : public QObject
 
     test::ViewFixture fixture;
 
-    // The visible items of that name in the window, popups included, top to bottom. Popup
-    // contents hang in the window's item tree, not under the control that owns them.
     QList<QQuickItem *> visible(const QString &objectName) const
     {
-        QList<QQuickItem *> items;
-        QList<QQuickItem *> pending {fixture.view()->contentItem()};
-        while (!pending.isEmpty()) {
-            QQuickItem *item = pending.takeLast();
-            if (!item->isVisible())
-                continue;
-            if (item->objectName() == objectName)
-                items.append(item);
-            pending.append(item->childItems());
-        }
-        std::sort(items.begin(), items.end(), [](QQuickItem *a, QQuickItem *b) {
-            return a->mapToScene({0, 0}).y() < b->mapToScene({0, 0}).y();
-        });
-        return items;
+        return fixture.visibleItems(objectName);
     }
 
 private slots:
