@@ -57,7 +57,15 @@ private slots:
         m_theme = std::make_unique<ui::Theme>(*m_store);
     }
 
-    void cleanupTestCase() { qInstallMessageHandler(previousHandler); }
+    void cleanupTestCase()
+    {
+        qInstallMessageHandler(previousHandler);
+        // Qt's pixmap cache holds the images of the last page drawn until the program ends and
+        // frees them too late for the leak checker; drawing an empty window last releases them.
+        QQuickView empty;
+        empty.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&empty));
+    }
 
     // A component added to the module without a page would go unseen.
     void everyComponentHasAPage()
