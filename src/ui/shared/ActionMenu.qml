@@ -54,6 +54,9 @@ Item {
     DropdownPanel {
         id: panel
 
+        previewKey: menu.accessibilityLabel
+        onPreviewOpeningDue: menu.open()
+
         contentItem: Item {
             id: list
 

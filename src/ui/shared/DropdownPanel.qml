@@ -14,8 +14,12 @@ Popup {
     property color tint: Theme.dropdownTint
     // The tallest the panel may be; the area of the window less 12 limits it too.
     property real heightLimit: 340
+    // The control's key for preview opening; `previewOpeningDue` asks the control to open.
+    property string previewKey
     readonly property alias isOpen: controller.isOpen
     readonly property alias controller: controller
+
+    signal previewOpeningDue()
 
     function openUnder(anchor) {
         controller.open(anchor, Qt.size(implicitContentWidth, implicitContentHeight), heightLimit)
@@ -35,6 +39,7 @@ Popup {
     focus: false
     visible: controller.isOpen
 
+    Component.onCompleted: controller.schedulePreviewOpening(previewKey)
     onImplicitContentHeightChanged: {
         if (controller.isOpen)
             controller.requestHeight(implicitContentHeight)
@@ -65,5 +70,7 @@ Popup {
 
     DropdownPanelController {
         id: controller
+
+        onPreviewOpeningDue: panel.previewOpeningDue()
     }
 }

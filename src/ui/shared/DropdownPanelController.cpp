@@ -1,14 +1,27 @@
 #include "ui/shared/DropdownPanelController.h"
 
+#include "platform/AppEnvironment.h"
+#include "platform/Clock.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <qcoro/qcorotask.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
+using namespace std::chrono_literals;
+
 namespace kivora::ui {
+
+namespace {
+
+platform::Clock *previewClock = nullptr;
+
+} // namespace
 
 DropdownPanelController::DropdownPanelController(QObject *parent)
     : QObject(parent)
@@ -16,6 +29,7 @@ DropdownPanelController::DropdownPanelController(QObject *parent)
 
 DropdownPanelController::~DropdownPanelController()
 {
+    m_previewWait.cancel();
     if (m_window)
         m_window->removeEventFilter(this);
 }
@@ -100,6 +114,25 @@ void DropdownPanelController::applyPendingHeight()
         return;
     m_frame = placement(m_anchor, QSizeF(m_frame.width(), target), bounds, bounds);
     emit frameChanged();
+}
+
+void DropdownPanelController::schedulePreviewOpening(const QString &key)
+{
+    if (!platform::AppEnvironment::isPreviewMode() || key.isEmpty()
+        || qEnvironmentVariable("KIVO_PREVIEW_MENU") != key)
+        return;
+    [](QPointer<DropdownPanelController> self, platform::CancellationToken token) -> QCoro::Task<> {
+        platform::Clock &clock = previewClock ? *previewClock : platform::Clock::system();
+        // A cancelled wait still ends here; the controller is gone by then.
+        co_await clock.sleep(2s, token);
+        if (self && !self->m_isOpen)
+            emit self->previewOpeningDue();
+    }(this, m_previewWait.token());
+}
+
+void DropdownPanelController::setPreviewClock(platform::Clock *clock)
+{
+    previewClock = clock;
 }
 
 // The panel lives inside its window, so the window is all the room it has.

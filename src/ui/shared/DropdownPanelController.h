@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/CancellationToken.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
@@ -10,6 +12,10 @@
 #include <optional>
 
 class QQuickWindow;
+
+namespace kivora::platform {
+class Clock;
+}
 
 namespace kivora::ui {
 
@@ -56,10 +62,18 @@ public:
     // loop resize once, to the last one; a change under a point is let go.
     Q_INVOKABLE void requestHeight(qreal height);
 
+    // Called by a control as it appears, with its key. In preview mode, when KIVO_PREVIEW_MENU
+    // names that key, `previewOpeningDue` follows two seconds later unless the panel is open by
+    // then, so a preview shows the list without anyone clicking.
+    Q_INVOKABLE void schedulePreviewOpening(const QString &key);
+    // The clock those two seconds are counted on; none for the system clock. Tests only.
+    static void setPreviewClock(platform::Clock *clock);
+
 signals:
     void isOpenChanged();
     void frameChanged();
     void closed();
+    void previewOpeningDue();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -74,6 +88,7 @@ private:
     qreal m_heightLimit = defaultHeightLimit;
     bool m_isOpen = false;
     std::optional<qreal> m_pendingHeight;
+    platform::CancellationSource m_previewWait;
 };
 
 } // namespace kivora::ui

@@ -67,6 +67,9 @@ Item {
     DropdownPanel {
         id: panel
 
+        previewKey: picker.title.length > 0 ? picker.title : picker.fieldText
+        onPreviewOpeningDue: picker.open()
+
         contentItem: Flickable {
             id: list
 

@@ -52,6 +52,9 @@ Item {
     DropdownPanel {
         id: panel
 
+        previewKey: picker.title
+        onPreviewOpeningDue: picker.open()
+
         tint: picker.dense ? Theme.denseDropdownTint : Theme.dropdownTint
         heightLimit: 440
 
