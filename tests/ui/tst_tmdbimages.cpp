@@ -131,6 +131,22 @@ private slots:
         QVERIFY(!poster->property("loaded").toBool());
     }
 
+    // A new path while the old image is on its way: the old fetch is let go and only the new
+    // image shows.
+    void newPathReplacesALoadingOne()
+    {
+        server->on("GET", u"/t/p/w92/slow.png"_s)
+            .reply(200, pngOf({4, 4}))
+            .delay(std::chrono::milliseconds(400));
+        server->on("GET", posterRoute).reply(200, pngOf({8, 12}));
+        QQuickItem *poster = showImage("path: '/slow.png'");
+        QVERIFY(poster);
+        QTRY_COMPARE(server->requests().size(), 1);
+        poster->setProperty("path", u"/abc.png"_s);
+        QTRY_VERIFY(poster->property("loaded").toBool());
+        QCOMPARE(poster->findChild<QQuickItem *>(u"cachedImage"_s)->implicitWidth(), 8.0);
+    }
+
     // Without a path nothing is asked and a click changes nothing.
     void noPathKeepsThePlaceholder()
     {

@@ -102,8 +102,8 @@ public:
             bytes = co_await cache.image(m_request.path, m_request.size, m_cancellation);
         if (!self)
             co_return;
-        if (!m_cancellation.isCancelled())
-            emit done(bytes.value_or(QByteArray()), bytes.has_value());
+        // A cancelled response still has to finish before Qt lets it go; it answers nothing.
+        emit done(bytes.value_or(QByteArray()), bytes.has_value() && !m_cancellation.isCancelled());
         deleteLater();
     }
 
