@@ -157,6 +157,29 @@ private slots:
         QTRY_VERIFY(qAbs(colorOf(shape).alphaF() - restingAlpha) < 0.01);
     }
 
+    // Only a quiet destructive button paints its icon red; its text keeps the danger text
+    // colour.
+    void iconColour_data()
+    {
+        QTest::addColumn<QByteArray>("properties");
+        QTest::addColumn<bool>("red");
+
+        QTest::newRow("quiet destructive") << QByteArray("isDestructive: true") << true;
+        QTest::newRow("prominent destructive")
+            << QByteArray("isDestructive: true; isProminent: true") << false;
+        QTest::newRow("quiet") << QByteArray() << false;
+    }
+
+    void iconColour()
+    {
+        QFETCH(QByteArray, properties);
+        QFETCH(bool, red);
+        QVERIFY(fixture.show("SolidButton { text: 'Remove'; systemImage: 'trash'; " + properties
+                             + " }"));
+        const QColor danger = fixture.view()->rootObject()->property("danger").value<QColor>();
+        QCOMPARE(colorOf(part(u"solidButtonIcon"_s)) == danger, red);
+    }
+
     void width_data()
     {
         QTest::addColumn<QByteArray>("properties");

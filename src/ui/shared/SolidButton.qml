@@ -20,6 +20,8 @@ AbstractButton {
     property color fill: "transparent"
     // The button sits on a dark backdrop whatever the theme.
     property bool forceDarkTokens: false
+    // A symbol before the text; none when empty.
+    property string systemImage
 
     readonly property var metrics: ({
             standard: { font: 13, horizontal: 16, vertical: 12, minWidth: 100, height: 44, radius: 22 },
@@ -31,6 +33,8 @@ AbstractButton {
     readonly property string look: isProminent && isDestructive ? "prominentDestructive"
                                  : isProminent && enabled ? "prominent"
                                  : forceDarkTokens || !Theme.isLight ? "glass" : "light"
+    readonly property bool isFilled: look === "prominent" || look === "prominentDestructive"
+    readonly property bool hasIcon: systemImage.length > 0
     readonly property bool darkFlag: forceDarkTokens || !Theme.isLight
     readonly property color prominentFill: fill.a > 0 ? DesignTokens.darkened(fill, 4.6)
                                          : darkFlag ? DesignTokens.colors.brandBright
@@ -59,18 +63,42 @@ AbstractButton {
         }
     }
 
-    contentItem: Text {
+    contentItem: Item {
         objectName: "solidButtonLabel"
-        text: button.text
-        font: button.font
-        horizontalAlignment: Text.AlignHCenter
-        verticalAlignment: Text.AlignVCenter
-        elide: Text.ElideRight
-        color: button.look === "prominent" || button.look === "prominentDestructive" ? "white"
-             : button.isDestructive ? Theme.dangerText
-             : (button.forceDarkTokens ? Theme.forcedDarkAccessibleTextColors
-                                       : Theme.accessibleTextColors)["primary"]
+        implicitWidth: label.implicitWidth + (button.hasIcon ? icon.width + 6 : 0)
+        implicitHeight: label.implicitHeight
         opacity: button.look === "prominentDestructive" || button.enabled ? 1 : 0.7
+
+        Row {
+            anchors.centerIn: parent
+            spacing: 6
+
+            SymbolIcon {
+                id: icon
+
+                objectName: "solidButtonIcon"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: button.hasIcon
+                symbol: button.systemImage
+                size: button.metric.font
+                // A quiet destructive button marks its icon with the palette's red.
+                color: button.isDestructive && !button.isFilled ? button.danger : label.color
+            }
+            Text {
+                id: label
+
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.min(implicitWidth, button.availableWidth
+                                                - (button.hasIcon ? icon.width + 6 : 0))
+                text: button.text
+                font: button.font
+                elide: Text.ElideRight
+                color: button.isFilled ? "white"
+                     : button.isDestructive ? Theme.dangerText
+                     : (button.forceDarkTokens ? Theme.forcedDarkAccessibleTextColors
+                                               : Theme.accessibleTextColors)["primary"]
+            }
+        }
     }
 
     background: Item {

@@ -36,6 +36,7 @@ Item {
             text: "Remove"
             size: "small"
             isDestructive: true
+            systemImage: "trash"
         }
         SolidButton {
             text: "Disabled"
