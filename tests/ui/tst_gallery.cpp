@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickView>
 #include <QRegularExpression>
 #include <QTest>
@@ -56,7 +57,15 @@ private slots:
         m_theme = std::make_unique<ui::Theme>(*m_store);
     }
 
-    void cleanupTestCase() { qInstallMessageHandler(previousHandler); }
+    void cleanupTestCase()
+    {
+        qInstallMessageHandler(previousHandler);
+        // Qt's pixmap cache holds the images of the last page drawn until the program ends and
+        // frees them too late for the leak checker; drawing an empty window last releases them.
+        QQuickView empty;
+        empty.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&empty));
+    }
 
     // A component added to the module without a page would go unseen.
     void everyComponentHasAPage()
@@ -115,6 +124,11 @@ private slots:
         QCOMPARE(view.status(), QQuickView::Ready);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
+        // A page that shows a popup says when it is open: the window settling in its place
+        // closes popups, so the page opens it again until it stays.
+        const QVariant ready = view.rootObject()->property("galleryReady");
+        if (ready.isValid())
+            QTRY_VERIFY(view.rootObject()->property("galleryReady").toBool());
         const QImage image = view.grabWindow();
         QVERIFY(!image.isNull());
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));

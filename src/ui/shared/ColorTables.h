@@ -227,7 +227,17 @@
     X(toolbarButtonFill, whiteAt(0.15), whiteAt(0.15), blackAt(0.1))                               \
     X(infoPaneFill, whiteAt(0.12), whiteAt(0.08), srgb(255, 149, 0, 0.1))                          \
     X(infoPaneBulb, srgb(255, 204, 0), srgb(255, 204, 0), srgb(255, 149, 0))                       \
-    X(themeAdaptedPrimaryText, whiteAt(1), whiteAt(1), blackAt(1))
+    X(themeAdaptedPrimaryText, whiteAt(1), whiteAt(1), blackAt(1))                                \
+    /* Dropdown panels and their rows; the destructive red of the dark themes is the system red */ \
+    X(dropdownTint, withAlpha(P(backgroundEnd), 0.35), blackAt(0.25), whiteAt(0.3))               \
+    X(optionText, whiteAt(1), whiteAt(1), blackAt(1))                                              \
+    X(optionSelectedText, DesignTokens::Colors::backdrop(), DesignTokens::Colors::backdrop(),      \
+      whiteAt(1))                                                                                  \
+    X(optionSelectedFill, whiteAt(0.6), whiteAt(0.6), DesignTokens::Colors::brandDeep())           \
+    X(optionHoverFill, whiteAt(0.1), whiteAt(0.1), blackAt(0.1))                                   \
+    X(optionNote, whiteAt(0.95), whiteAt(0.85), srgb(60, 60, 67))                                  \
+    X(optionDestructiveSymbol, srgb(255, 59, 48), srgb(255, 59, 48), srgb(168, 32, 37))           \
+    X(menuDivider, whiteAt(0.15), whiteAt(0.12), srgb(209, 209, 214))
 
 // ---- Semantic styles: X(style, purple, dark, light)
 
