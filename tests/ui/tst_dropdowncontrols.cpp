@@ -138,6 +138,30 @@ private slots:
         QCOMPARE(root->property("openWhenRun"), QVariant(false));
     }
 
+    // The menu picker keeps no choice of its own: an item runs its own action, and the field
+    // changes only when the caller passes a new label. A longer label widens the picker.
+    void menuPickerLeavesTheChoiceToItsItems()
+    {
+        QQuickItem *root = fixture.show(
+            "Item { property string chosen: 'plex'\n"
+            "  KivoMenuPicker { objectName: 'picker'; x: 20; y: 20; selectedLabel: 'Plex'\n"
+            "    MenuItem { objectName: 'jellyfinItem'; text: 'Jellyfin'; "
+            "onTriggered: chosen = 'jellyfin' } } }");
+        QVERIFY(root);
+        auto *picker = fixture.find(u"picker"_s);
+        const qreal narrow = picker->width();
+        fixture.click(picker);
+        QTRY_VERIFY(picker->property("isMenuOpen").toBool());
+        QTRY_COMPARE(visible(u"jellyfinItem"_s).size(), 1);
+        fixture.click(visible(u"jellyfinItem"_s).at(0));
+        QCOMPARE(root->property("chosen").toString(), u"jellyfin"_s);
+        QTRY_VERIFY(!picker->property("isMenuOpen").toBool());
+        QCOMPARE(picker->property("selectedLabel").toString(), u"Plex"_s);
+
+        picker->setProperty("selectedLabel", u"Jellyfin in the living room"_s);
+        QTRY_VERIFY(picker->width() > narrow);
+    }
+
     // A row's own action runs while the list is still open; headings and dividers follow the
     // sections.
     void sectionedPickerSelectsBeforeClosing()
