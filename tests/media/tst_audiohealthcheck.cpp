@@ -107,12 +107,14 @@ private slots:
             {u"-o"_s, media(u"dts-then-aac.mkv"_s), media(u"dts.mka"_s), media(u"tone.m4a"_s)}));
         QVERIFY(mkvmerge({u"-o"_s, media(u"dts.mkv"_s), media(u"dts.mka"_s)}));
 
-        // A well-formed file whose AC-3 frames are noise: nothing decodes from them.
+        // A well-formed file whose AC-3 frames are noise: nothing decodes from them. The noise is
+        // the same on every run: now and then random bytes happen to hold a frame the decoder
+        // accepts.
         QByteArray blocks;
-        auto *random = QRandomGenerator::global();
+        QRandomGenerator random(20261218);
         for (int i = 0; i < 40; ++i) {
             QByteArray frame(1000, Qt::Uninitialized);
-            random->fillRange(reinterpret_cast<quint32 *>(frame.data()), frame.size() / 4);
+            random.fillRange(reinterpret_cast<quint32 *>(frame.data()), frame.size() / 4);
             blocks += element(0xA3, blockData(1, 0x80, frame));
         }
         m_folder.write(u"noise.mkv"_s,
