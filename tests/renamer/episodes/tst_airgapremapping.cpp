@@ -12,30 +12,6 @@ namespace {
 
 using Season = TMDB::TMDBTVDetails::Season;
 
-QString episodePath(const QString &season, const QString &episode)
-{
-    return u"/v1/renamer/tmdb/tv/1399/season/%1/episode/%2"_s.arg(season, episode);
-}
-
-// "season:episode:name" entries served as episodes; the name "!cut" cuts the connection short and
-// "!500" answers a server error.
-void serveEpisodes(test::FakeHttpServer &server, const QStringList &entries)
-{
-    for (const QString &entry : entries) {
-        const QStringList parts = entry.split(u':');
-        if (parts.at(2) == u"!cut"_s) {
-            test::FakeAnswer cut {200, "{\"na", {{"Content-Length", "100"}}};
-            cut.dropConnection = true;
-            server.on("GET", episodePath(parts.at(0), parts.at(1))).reply(cut);
-        } else if (parts.at(2) == u"!500"_s) {
-            server.on("GET", episodePath(parts.at(0), parts.at(1))).reply(500);
-        } else {
-            test::serveEpisode(server, parts.at(0).toLongLong(), parts.at(1).toLongLong(),
-                               parts.at(2));
-        }
-    }
-}
-
 // A production grouping of three one-episode groups; the third holds TMDB's S02E01 "Grouped".
 void serveGrouping(test::FakeHttpServer &server)
 {
@@ -175,7 +151,7 @@ private slots:
         QFETCH(bool, directCheck);
         QFETCH(QString, answer);
         QFETCH(QStringList, trace);
-        serveEpisodes(fake->tmdbServer, served);
+        test::serveEpisodes(fake->tmdbServer, served);
         if (grouping)
             serveGrouping(fake->tmdbServer);
 

@@ -14,15 +14,6 @@ namespace {
 
 using Season = TMDB::TMDBTVDetails::Season;
 
-// "season:episode:name" entries, each served as an episode of series 1399.
-void serveEpisodes(test::FakeHttpServer &server, const QStringList &entries)
-{
-    for (const QString &entry : entries) {
-        const QStringList parts = entry.split(u':');
-        test::serveEpisode(server, parts.at(0).toLongLong(), parts.at(1).toLongLong(), parts.at(2));
-    }
-}
-
 // A season answer whose episodes are "episode:airDate" entries; an episode number of -1 is left
 // out, and an empty date leaves the air date out.
 QJsonObject seasonWithDates(qint64 season, const QStringList &entries)
@@ -212,7 +203,7 @@ private slots:
         QFETCH(QString, answer);
         QFETCH(QStringList, asked);
         QFETCH(QStringList, warnings);
-        serveEpisodes(fake->tmdbServer, served);
+        test::serveEpisodes(fake->tmdbServer, served);
 
         const test::LogWatch log;
         QCOMPARE(test::describe(

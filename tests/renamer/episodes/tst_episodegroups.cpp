@@ -171,11 +171,7 @@ private slots:
         QFETCH(QStringList, warnings);
         fake->tmdbServer.on("GET", groupsPath).reply(200, groupList({productionEntry}));
         fake->tmdbServer.on("GET", productionPath).reply(200, productionGrouping());
-        for (const QString &entry : served) {
-            const QStringList parts = entry.split(u':');
-            test::serveEpisode(fake->tmdbServer, parts.at(0).toLongLong(), parts.at(1).toLongLong(),
-                               parts.at(2));
-        }
+        test::serveEpisodes(fake->tmdbServer, served);
         const TMDB::TMDBTVDetails details = test::seriesWithSeasons({{1, 12}, {2, 12}});
 
         const test::LogWatch log;
