@@ -3,12 +3,12 @@
 #include "core/models/ParsedInfo.h"
 #include "core/models/TMDBSearchResult.h"
 #include "core/settings/KivoSettingsStore.h"
+#include "core/text/VisibleText.h"
 #include "renamer/engine/AppRenamerEngine.h"
 #include "renamer/episodes/NamingUtilities.h"
 #include "renamer/parsing/RegexTools.h"
 
 #include <QRegularExpression>
-#include <QTextBoundaryFinder>
 
 #include <array>
 
@@ -24,21 +24,6 @@ constexpr qsizetype maximumNameBytes = 255;
 QString requiredTitleToken(MediaType kind)
 {
     return kind == MediaType::movie ? u"{Title}"_s : u"{Series Title}"_s;
-}
-
-// Only blanks and tabs count at the edges: a line break in a template is the user's.
-QString trimmedBlanks(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    const auto blank = [](QChar c) {
-        return c == u' ' || c == u'\t';
-    };
-    while (begin < end && blank(text.at(begin)))
-        ++begin;
-    while (end > begin && blank(text.at(end - 1)))
-        --end;
-    return text.mid(begin, end - begin);
 }
 
 void removeWithSeparators(QString &name, const QString &token)
@@ -112,7 +97,7 @@ QString visibleName(const QString &name)
     qsizetype start = 0;
     while (start < name.size() && name.at(start) == u'.')
         ++start;
-    const QString visible = trimmedBlanks(name.mid(start));
+    const QString visible = text::trimmedSpacesAndTabs(name.mid(start));
     return visible.isEmpty() ? u"Untitled"_s : visible;
 }
 
@@ -121,7 +106,7 @@ QString visibleName(const QString &name)
 QString ensuringTitleToken(const QString &templateText, MediaType kind)
 {
     const QString required = requiredTitleToken(kind);
-    const QString trimmed = trimmedBlanks(templateText);
+    const QString trimmed = text::trimmedSpacesAndTabs(templateText);
     if (trimmed.contains(required))
         return templateText;
     if (trimmed.isEmpty())
@@ -170,7 +155,7 @@ QString render(const QString &templateText, MediaType kind, const Values &values
     name.remove(emptyBrackets);
     name.replace(blanksAfterBracket, u"["_s);
     name.replace(blanksBeforeBracket, u"]"_s);
-    name = trimmedBlanks(name);
+    name = text::trimmedSpacesAndTabs(name);
     while (name.contains(u"  "_s))
         name.replace(u"  "_s, u" "_s);
     return visibleName(name);
@@ -194,29 +179,24 @@ template<typename Assign>
 bool shortenToFit(Values &values, const QString &full, Assign assign, const QString &templateText,
                   MediaType kind, const QString &extension)
 {
-    QList<qsizetype> cuts {0};
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, full);
-    for (qsizetype at = finder.toNextBoundary(); at > 0; at = finder.toNextBoundary())
-        cuts.append(at);
-
-    const auto fitsWith = [&](qsizetype cut) {
+    const auto fitsWith = [&](qsizetype kept) {
         Values candidate = values;
-        assign(candidate, full.left(cut).trimmed());
+        assign(candidate, text::graphemePrefix(full, kept).trimmed());
         return fits(withExtension(render(templateText, kind, candidate), extension));
     };
     if (!fitsWith(0))
         return false;
-    // The longest cut that fits: the name only grows with the part kept.
+    // The most characters kept that fit: the name only grows with the part kept.
     qsizetype low = 0;
-    qsizetype high = cuts.size() - 1;
+    qsizetype high = text::graphemeCount(full);
     while (low < high) {
         const qsizetype middle = (low + high + 1) / 2;
-        if (fitsWith(cuts.at(middle)))
+        if (fitsWith(middle))
             low = middle;
         else
             high = middle - 1;
     }
-    assign(values, full.left(cuts.at(low)).trimmed());
+    assign(values, text::graphemePrefix(full, low).trimmed());
     return true;
 }
 

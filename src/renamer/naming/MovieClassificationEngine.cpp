@@ -1,5 +1,6 @@
 #include "renamer/naming/MovieClassificationEngine.h"
 
+#include "core/text/VisibleText.h"
 #include "platform/FolderBookmark.h"
 #include "renamer/parsing/RegexTools.h"
 
@@ -25,28 +26,13 @@ std::optional<QUrl> resolveRuleFolder(const std::optional<QByteArray> &bookmark,
     return std::nullopt;
 }
 
-// Blanks and tabs go from the edges, line breaks stay: a keyword is typed on one line.
-QString trimmedKeyword(const QString &keyword)
-{
-    const auto blank = [](QChar c) {
-        return c == u'\t' || c.category() == QChar::Separator_Space;
-    };
-    qsizetype begin = 0;
-    qsizetype end = keyword.size();
-    while (begin < end && blank(keyword.at(begin)))
-        ++begin;
-    while (end > begin && blank(keyword.at(end - 1)))
-        --end;
-    return keyword.mid(begin, end - begin);
-}
-
 // The distinct rule keywords (trimmed, lower-cased) that stand in `text` as whole words: no
 // letter or digit of any script right before or after them.
 QSet<QString> keywordsFoundIn(const QString &text, const QStringList &ruleKeywords)
 {
     QSet<QString> found;
     for (const QString &entry : ruleKeywords) {
-        const QString keyword = trimmedKeyword(entry).toLower();
+        const QString keyword = text::trimmedSpacesAndTabs(entry).toLower();
         if (keyword.isEmpty() || found.contains(keyword))
             continue;
         const QRegularExpression pattern =
