@@ -87,12 +87,6 @@ std::optional<QString> firstLabel(const TagTable &table, const QString &searchTe
     return std::nullopt;
 }
 
-const QRegularExpression &tmdbTokenPattern()
-{
-    static const QRegularExpression pattern = safeRegex(uR"re(\s*\{tmdb-(\d+)\})re"_s);
-    return pattern;
-}
-
 } // namespace
 
 ReleaseNameTags::ReleaseNameTags(const QStringList &tokens)

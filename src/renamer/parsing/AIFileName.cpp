@@ -29,12 +29,11 @@ QString baseName(const QString &path)
 
 QString sanitizedFilenameForAI(const QString &fileName)
 {
-    static const QRegularExpression tmdbToken = safeRegex(uR"re(\s*\{tmdb-(\d+)\})re"_s);
     static const QStringList videoExtensions {u"mkv"_s, u"mp4"_s,  u"avi"_s, u"mov"_s, u"wmv"_s,
                                               u"flv"_s, u"webm"_s, u"mpg"_s, u"mpeg"_s};
 
     QString cleaned = fileName;
-    cleaned.remove(tmdbToken);
+    cleaned.remove(tmdbTokenPattern());
     const QString extension = pathExtension(cleaned);
 
     if (extension.isEmpty()) {

@@ -18,6 +18,12 @@ QRegularExpression safeRegex(const QString &pattern, QRegularExpression::Pattern
     return re;
 }
 
+const QRegularExpression &tmdbTokenPattern()
+{
+    static const QRegularExpression pattern = safeRegex(uR"re(\s*\{tmdb-(\d+)\})re"_s);
+    return pattern;
+}
+
 std::optional<int> parseDecimal(QStringView text)
 {
     if (text.isEmpty())

@@ -17,6 +17,10 @@ namespace kivora {
 QRegularExpression safeRegex(const QString &pattern,
                              QRegularExpression::PatternOptions options = {});
 
+// The "{tmdb-N}" token this program writes into file names, with the blanks in front of it;
+// group 1 is the id.
+const QRegularExpression &tmdbTokenPattern();
+
 // A whole run of ASCII digits as a non-negative number; anything else (a sign, blanks, other
 // scripts' digits, overflow, empty text) is no number.
 std::optional<int> parseDecimal(QStringView text);

@@ -13,12 +13,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace kivora {
 namespace {
 
-const QRegularExpression &tmdbTokenPattern()
-{
-    static const QRegularExpression pattern = safeRegex(uR"re(\s*\{tmdb-(\d+)\})re"_s);
-    return pattern;
-}
-
 // One comparison of the needle with every grabbed release title of the map: an equal title
 // decides at once; otherwise titles that fit loosely count, one vote per item.
 enum class PassVerdict { found, ambiguous, nothing };
