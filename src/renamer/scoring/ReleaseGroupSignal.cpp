@@ -1,8 +1,7 @@
 #include "renamer/scoring/ReleaseGroupSignal.h"
 
+#include "renamer/parsing/MatchingPredicates.h"
 #include "renamer/scoring/JapaneseOriginSignals.h"
-
-#include <QSet>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -21,53 +20,14 @@ struct ReleaseGroupWeights
 };
 constexpr ReleaseGroupWeights releaseGroupWeights;
 
-const QSet<QString> &animeReleaseGroups()
-{
-    static const QSet<QString> groups {
-        u"subsplease"_s, u"erairaws"_s,  u"horriblesubs"_s, u"judas"_s,        u"yameii"_s,
-        u"subsplus"_s,   u"ember"_s,     u"ggez"_s,         u"asw"_s,          u"dkb"_s,
-        u"animetime"_s,  u"commie"_s,    u"ohysraws"_s,     u"leopardraws"_s,  u"doki"_s,
-        u"coalgirls"_s,  u"thora"_s,     u"deadfish"_s,     u"kaidubs"_s,      u"golumpa"_s,
-        u"cerberus"_s,   u"sallysubs"_s, u"setsugen"_s,     u"tsundereraws"_s, u"bdub"_s,
-        u"vodes"_s,      u"asenshi"_s,   u"cleo"_s,         u"kawaikaraws"_s,  u"animekaizoku"_s,
-        u"tenrai"_s,     u"hs"_s,
-    };
-    return groups;
-}
-
-const QSet<QString> &westernReleaseGroups()
-{
-    static const QSet<QString> groups {
-        u"rarbg"_s,    u"yts"_s,   u"sparks"_s,  u"rovers"_s, u"dimension"_s, u"lol"_s,
-        u"ettv"_s,     u"eztv"_s,  u"fgt"_s,     u"fleet"_s,  u"ntb"_s,       u"ctrlhd"_s,
-        u"playback"_s, u"don"_s,   u"hulu"_s,    u"nf"_s,     u"amzn"_s,      u"dsnp"_s,
-        u"atvp"_s,     u"pcok"_s,  u"max"_s,     u"pmtp"_s,   u"cakes"_s,     u"flux"_s,
-        u"tepes"_s,    u"nogrp"_s, u"ntg"_s,     u"cmrg"_s,   u"evolve"_s,    u"kings"_s,
-        u"sigma"_s,    u"hone"_s,  u"megusta"_s, u"yify"_s,   u"ganool"_s,    u"fum"_s,
-        u"telly"_s,    u"glhf"_s,
-    };
-    return groups;
-}
-
 } // namespace
-
-ReleaseGroupKind releaseGroupKind(const QString &group)
-{
-    QString key = group.toLower();
-    key.remove(u'-').remove(u'_').remove(u' ');
-    if (animeReleaseGroups().contains(key))
-        return ReleaseGroupKind::anime;
-    if (westernReleaseGroups().contains(key))
-        return ReleaseGroupKind::western;
-    return ReleaseGroupKind::unlisted;
-}
 
 void applyReleaseGroupSignal(ScoreSheet &sheet, const std::optional<QString> &releaseGroup,
                              const TMDB::TMDBTVDetails &details)
 {
     if (!releaseGroup)
         return;
-    const ReleaseGroupKind kind = releaseGroupKind(*releaseGroup);
+    const ReleaseGroupKind kind = classifyReleaseGroup(*releaseGroup);
     const bool japaneseOrigin = isJapaneseOrigin(details);
     const bool japaneseAnimation = isJapaneseAnimation(details);
     // A Japanese live-action series is left alone by both lists.
@@ -83,7 +43,7 @@ void applyReleaseGroupSignal(ScoreSheet &sheet, const std::optional<QString> &re
                 u"    - PENALTY: Anime release group '%1' but non-Japanese candidate"_s.arg(
                     *releaseGroup));
         }
-    } else if (kind == ReleaseGroupKind::western) {
+    } else if (kind == ReleaseGroupKind::general) {
         if (!japaneseOrigin) {
             sheet.change(releaseGroupWeights.westernGroupOtherOrigin,
                          u"    - BONUS: Western release group '%1' + non-Japanese candidate"_s.arg(

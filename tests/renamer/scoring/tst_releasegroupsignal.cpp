@@ -1,4 +1,5 @@
 #include "SeriesDetails.h"
+#include "renamer/parsing/MatchingPredicates.h"
 #include "renamer/scoring/ReleaseGroupSignal.h"
 
 #include <QTest>
@@ -18,8 +19,8 @@ private slots:
         QTest::addColumn<QString>("group");
         QTest::addColumn<ReleaseGroupKind>("kind");
         const auto anime = ReleaseGroupKind::anime;
-        const auto western = ReleaseGroupKind::western;
-        const auto unlisted = ReleaseGroupKind::unlisted;
+        const auto western = ReleaseGroupKind::general;
+        const auto unlisted = ReleaseGroupKind::none;
         QTest::newRow("SubsPlease") << u"SubsPlease"_s << anime;
         QTest::newRow("capitals") << u"SUBSPLEASE"_s << anime;
         QTest::newRow("hyphen") << u"Erai-raws"_s << anime;
@@ -43,7 +44,7 @@ private slots:
     {
         QFETCH(QString, group);
         QFETCH(ReleaseGroupKind, kind);
-        QCOMPARE(releaseGroupKind(group), kind);
+        QCOMPARE(classifyReleaseGroup(group), kind);
     }
 
     void signal_data()
