@@ -1,6 +1,7 @@
 #include "core/models/TMDBSearchResult.h"
 
 #include "core/models/CalendarDay.h"
+#include "core/text/TitleText.h"
 
 #include <QHashFunctions>
 #include <QRegularExpression>
@@ -52,12 +53,7 @@ QString comparableTitle(const QString &title)
 {
     static const QRegularExpression trailingYear(u"\\s*\\(\\d{4}\\)\\s*$"_s,
                                                  QRegularExpression::UseUnicodePropertiesOption);
-    QString folded;
-    for (const char32_t u : title.normalized(QString::NormalizationForm_D).toUcs4()) {
-        if (QChar::category(u) != QChar::Mark_NonSpacing)
-            folded.append(QString::fromUcs4(&u, 1));
-    }
-    folded = folded.toCaseFolded().remove(trailingYear);
+    const QString folded = text::withoutNonSpacingMarks(title).toCaseFolded().remove(trailingYear);
 
     QString spaced;
     for (const char32_t u : folded.toUcs4()) {

@@ -373,4 +373,14 @@ std::optional<NationalitySearchMatch> NationalitySearchMatch::match(const QStrin
     return NationalitySearchMatch {entry->displayName, entry->languageCode, u"flag.fill"_s};
 }
 
+QString withoutNonSpacingMarks(const QString &title)
+{
+    QString stripped;
+    for (const char32_t u : title.normalized(QString::NormalizationForm_D).toUcs4()) {
+        if (QChar::category(u) != QChar::Mark_NonSpacing)
+            stripped.append(QString::fromUcs4(&u, 1));
+    }
+    return stripped;
+}
+
 } // namespace kivora::text

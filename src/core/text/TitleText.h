@@ -7,6 +7,10 @@
 // Cleaning and comparing of titles as they come from file names, TMDB and the user's searches.
 namespace kivora::text {
 
+// `title` decomposed (NFD) without its non-spacing marks: "Amélie" gives "Amelie". Left decomposed;
+// callers that compare composed text normalise it again.
+QString withoutNonSpacingMarks(const QString &title);
+
 // A title ready for a TMDB search: bracketed groups ("[1080p]") and runs of / : . _ - become
 // blanks, everything but letters, marks, digits, blanks and the plain apostrophe is dropped, blank
 // runs collapse and the ends are trimmed. Letter case is kept.

@@ -1,6 +1,7 @@
 #include "renamer/scoring/CoreWordPenalty.h"
 
 #include "core/text/StrictParsing.h"
+#include "core/text/TitleText.h"
 
 #include <QSet>
 
@@ -30,12 +31,7 @@ const QSet<QString> &coreWordStopWords()
 
 QString withoutDiacritics(const QString &word)
 {
-    QString stripped;
-    for (const char32_t u : word.normalized(QString::NormalizationForm_D).toUcs4()) {
-        if (QChar::category(u) != QChar::Mark_NonSpacing)
-            stripped.append(QString::fromUcs4(&u, 1));
-    }
-    return stripped.normalized(QString::NormalizationForm_C);
+    return text::withoutNonSpacingMarks(word).normalized(QString::NormalizationForm_C);
 }
 
 QSet<QString> titleWords(const QString &title)
