@@ -276,6 +276,42 @@ private slots:
         QVERIFY(!handed.remappingNote);
     }
 
+    // TMDB decides whether a series is anime: a parsed anime that TMDB does not call one is
+    // downgraded with a line, the other way round is silent.
+    void animeFollowsTMDB_data()
+    {
+        QTest::addColumn<MediaType>("parsedAs");
+        QTest::addColumn<bool>("tmdbAnime");
+        QTest::addColumn<MediaType>("placedAs");
+        QTest::addColumn<int>("downgradeLines");
+
+        QTest::newRow("anime without TMDB's word becomes series")
+            << MediaType::anime << false << MediaType::series << 1;
+        QTest::newRow("series TMDB calls anime becomes anime")
+            << MediaType::series << true << MediaType::anime << 0;
+    }
+
+    void animeFollowsTMDB()
+    {
+        QFETCH(MediaType, parsedAs);
+        QFETCH(bool, tmdbAnime);
+        QFETCH(MediaType, placedAs);
+        QFETCH(int, downgradeLines);
+        serveDetails(fake->tmdbServer,
+                     detailsJson(1399, {{1, 12}, {2, 12}, {3, 12}}, u"2004-01-01"_s, tmdbAnime));
+        test::serveEpisodes(fake->tmdbServer, {u"3:5:Title"_s});
+
+        const test::LogWatch log;
+        const EpisodeHandOver handed = run(show(), parsed(3, 5, true, true, parsedAs));
+        QCOMPARE(handed.working.mediaType, placedAs);
+        const QStringList downgrades = log.lines().filter(u"Downgrading"_s);
+        QCOMPARE(downgrades.size(), downgradeLines);
+        if (downgradeLines)
+            QCOMPARE(downgrades.first(),
+                     u"[INFO] Downgrading 'Show' from anime to series — TMDB indicates this is "
+                     u"not anime (originalLanguage: nil, genres: none)."_s);
+    }
+
     // The same title filed by TMDB as a first run (2004, four seasons) and a revival (2022, one
     // season): the file's season counts across both.
     void revivalRemapping_data()
