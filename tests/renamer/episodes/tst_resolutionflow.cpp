@@ -362,26 +362,32 @@ private slots:
 
     void flatResolution_data()
     {
+        QTest::addColumn<std::optional<int>>("fileSeason");
         QTest::addColumn<int>("episode");
         QTest::addColumn<bool>("seasonsServed");
         QTest::addColumn<QString>("result");
         QTest::addColumn<QString>("line");
 
         QTest::newRow("unresolved 7")
-            << 7 << false << u"S1E7"_s
+            << std::optional<int>() << 7 << false << u"S1E7"_s
             << u"[WARNING]   ✗ Could not resolve episode 7 to TMDB season. Defaulting to "
                u"S01E07."_s;
         QTest::newRow("unresolved 150 keeps three digits")
-            << 150 << false << u"S1E150"_s
+            << std::optional<int>() << 150 << false << u"S1E150"_s
             << u"[WARNING]   ✗ Could not resolve episode 150 to TMDB season. Defaulting to "
                u"S01E150."_s;
         QTest::newRow("walk takes TMDB's own continuing number")
-            << 15 << true << u"S2E15"_s
+            << std::optional<int>() << 15 << true << u"S2E15"_s
             << u"[INFO]   ✓ TMDB Season Resolution complete: episode 15 → S02E15"_s;
+        QTest::newRow("season 1 of a continuously numbered series is walked too")
+            << std::optional<int>(1) << 15 << true << u"S2E15"_s
+            << u"[INFO] Series uses continuous episode numbering on TMDB. Will resolve episode 15 "
+               u"to correct TMDB season."_s;
     }
 
     void flatResolution()
     {
+        QFETCH(std::optional<int>, fileSeason);
         QFETCH(int, episode);
         QFETCH(bool, seasonsServed);
         QFETCH(QString, result);
@@ -400,7 +406,7 @@ private slots:
         }
 
         const test::LogWatch log;
-        const EpisodeHandOver handed = run(show(), parsed(std::nullopt, episode));
+        const EpisodeHandOver handed = run(show(), parsed(fileSeason, episode));
         QVERIFY2(log.lines().contains(line), qPrintable(log.lines().join(u'\n')));
         QCOMPARE(numbers(handed.working), result);
     }
