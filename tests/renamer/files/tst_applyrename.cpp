@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QTest>
 
+#include <unistd.h>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace kivora {
@@ -263,6 +265,34 @@ private slots:
         QCOMPARE(placed, folder + u"/Show - S01E02 - Pilot.mkv"_s);
         QCOMPARE(contentsOf(placed), "new");
         QCOMPARE(namesIn(folder), left);
+    }
+
+    void hardLinkedDownloadIsAlreadyPlaced_data()
+    {
+        QTest::addColumn<bool>("reconciler");
+        QTest::newRow("watcher keeps the seeding name") << false;
+        QTest::newRow("reconciler trashes the extra name") << true;
+    }
+    void hardLinkedDownloadIsAlreadyPlaced()
+    {
+        QFETCH(bool, reconciler);
+        test::TempFolder temp;
+        const QString folder = temp.mkdir(u"lib"_s);
+        const QString source = temp.write(u"dl/show.s01e02.mkv"_s, "video");
+        const QString placedName = folder + u"/Show - S01E02.mkv"_s;
+        QCOMPARE(::link(QFile::encodeName(source).constData(),
+                        QFile::encodeName(placedName).constData()),
+                 0);
+        RecordingFiles files;
+        ApplyRename::Placement placement = placementFor(source, folder, u"Show - S01E02.mkv"_s,
+                                                        DuplicateFileHandlingPolicy::keepBoth);
+        placement.isAutomatic = true;
+        placement.isReconciler = reconciler;
+
+        QCOMPARE(ApplyRename::placeFile(placement, files), placedName);
+        QCOMPARE(namesIn(folder), QStringList {u"Show - S01E02.mkv"_s});
+        QCOMPARE(QFileInfo::exists(source), !reconciler);
+        QCOMPARE(files.trashed, reconciler ? QStringList {u"show.s01e02.mkv"_s} : QStringList());
     }
 
     void failedMoveOfVanishedDownload()
