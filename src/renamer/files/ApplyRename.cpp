@@ -66,11 +66,30 @@ std::optional<QString> existingBasePath(const QString &path, const QString &scop
     }
 }
 
+namespace {
+
+// `path` up to its first ".." component. A name made of outside text (a title) can be "..";
+// taken as an existing folder it would lead out of the library, so it is never part of the base
+// and is cleaned like any folder still to be made.
+QString beforeParentComponents(const QString &path)
+{
+    qsizetype length = 0;
+    for (const QString &component : path.split(u'/')) {
+        if (component == u".."_s)
+            return path.left(std::max<qsizetype>(0, length - 1));
+        length += component.size() + 1;
+    }
+    return path;
+}
+
+} // namespace
+
 QString sanitizedDirectoryPath(const QString &path, const QString &scopeRoot)
 {
     if (path.isEmpty() || path == u"/"_s)
         return path;
-    const std::optional<QString> base = existingBasePath(path, scopeRoot);
+    const std::optional<QString> base =
+        existingBasePath(beforeParentComponents(path), scopeRoot);
     if (!base)
         return sanitizedPathComponents(path);
     QString rest = path.mid(base->size());

@@ -94,6 +94,19 @@ private slots:
         QCOMPARE(ApplyRename::sanitizedPathComponents(u"/New/.."_s), u"/New/Untitled"_s);
     }
 
+    // A ".." made of a title never leads out of the library, even where the folder it would
+    // name exists.
+    void parentComponentStaysInside()
+    {
+        test::TempFolder temp;
+        const QString root = temp.mkdir(u"Library"_s);
+        temp.mkdir(u"Elsewhere"_s);
+        QCOMPARE(ApplyRename::sanitizedDirectoryPath(root + u"/../Elsewhere"_s, QString()),
+                 root + u"/Untitled/Elsewhere"_s);
+        QCOMPARE(ApplyRename::sanitizedDirectoryPath(root + u"/Show/../../Elsewhere"_s, root),
+                 root + u"/Show/Untitled/Untitled/Elsewhere"_s);
+    }
+
     void applyMovesIntoCleanedFolderAndSkipsNoOp()
     {
         test::TempFolder temp;
