@@ -36,14 +36,9 @@ namespace {
 
 const QString english = u"en-US"_s;
 
-QString twoDigits(qint64 number)
-{
-    return u"%1"_s.arg(number, 2, 10, QLatin1Char('0'));
-}
-
 QString pairText(qint64 season, qint64 episode)
 {
-    return u"S"_s + twoDigits(season) + u"E"_s + twoDigits(episode);
+    return u"S"_s + formatEpisodeNumber(season) + u"E"_s + formatEpisodeNumber(episode);
 }
 
 // Unnumbered seasons count: TMDB leaves the number out of seasons it has not filed yet.
@@ -206,8 +201,8 @@ QCoro::Task<RenamerResult> ResolutionFlow::seriesEpisode(EpisodeHandOver file)
     } else if (parsedEpisode == 0) {
         if (!working.season)
             working.season = 1;
-        log.debug(u"Episode 0 detected (prologue). Forcing S"_s + twoDigits(*working.season)
-                  + u"E00 format."_s);
+        log.debug(u"Episode 0 detected (prologue). Forcing S"_s
+                  + formatEpisodeNumber(*working.season) + u"E00 format."_s);
     } else if (state.arcResolved) {
         log.debug(u"Arc name resolved season. No further TMDB season resolution needed."_s);
     } else if (state.revivalResolved) {
@@ -321,9 +316,9 @@ QCoro::Task<ResolutionFlow::State> ResolutionFlow::remapRevival(State state)
             mapped = season - before;
             log.info(u"Revival/reboot detected: '%1' has %2 entries. Parsed S%3 falls into '%4' "
                      u"(%5, ID: %6) as S%7."_s.arg(
-                         match.title, QString::number(entries.size()), twoDigits(season),
+                         match.title, QString::number(entries.size()), formatEpisodeNumber(season),
                          entry.result.title, QString::number(entry.firstAirYear),
-                         QString::number(entry.result.id), twoDigits(mapped)));
+                         QString::number(entry.result.id), formatEpisodeNumber(mapped)));
             break;
         }
         before = end;
@@ -333,8 +328,8 @@ QCoro::Task<ResolutionFlow::State> ResolutionFlow::remapRevival(State state)
         mapped = season - (before - chosen->seasonCount);
         log.info(u"Revival/reboot detected: S%1 exceeds all known entries (total %2 seasons). "
                  u"Mapping to latest entry '%3' (%4) as S%5."_s.arg(
-                     twoDigits(season), QString::number(before), chosen->result.title,
-                     QString::number(chosen->firstAirYear), twoDigits(mapped)));
+                     formatEpisodeNumber(season), QString::number(before), chosen->result.title,
+                     QString::number(chosen->firstAirYear), formatEpisodeNumber(mapped)));
     }
     if (!chosen)
         co_return state;
@@ -392,8 +387,9 @@ QCoro::Task<ResolutionFlow::State> ResolutionFlow::resolveFlat(State state)
             if (!usableTitle(title))
                 title.reset();
             log.info(u"  ✓ Resolved: episode %1 → S%2E%3 - '%4'"_s.arg(
-                QString::number(flat), twoDigits(*season.seasonNumber),
-                twoDigits(record.episodeNumber.value_or(0)), title.value_or(u"(no title)"_s)));
+                QString::number(flat), formatEpisodeNumber(*season.seasonNumber),
+                formatEpisodeNumber(record.episodeNumber.value_or(0)),
+                title.value_or(u"(no title)"_s)));
             tryIndex = false;
             if (record.episodeNumber)
                 found = Found {*season.seasonNumber, *record.episodeNumber, title};
@@ -463,7 +459,8 @@ QCoro::Task<ResolutionFlow::State> ResolutionFlow::resolveFlat(State state)
         }
     }
     log.info(u"  ✓ TMDB Season Resolution complete: episode %1 → S%2E%3"_s.arg(
-        QString::number(flat), twoDigits(found->season), formatEpisodeNumber(found->episode)));
+        QString::number(flat), formatEpisodeNumber(found->season),
+        formatEpisodeNumber(found->episode)));
     co_return state;
 }
 

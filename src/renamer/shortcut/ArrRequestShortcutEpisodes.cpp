@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "renamer/RenamerError.h"
 #include "renamer/engine/AppRenamerEngine.h"
+#include "renamer/episodes/NamingUtilities.h"
 #include "renamer/shortcut/ArrRequestShortcut.h"
 
 #include <QPointer>
@@ -17,14 +18,9 @@ using namespace Qt::Literals::StringLiterals;
 namespace kivora {
 namespace {
 
-QString twoDigits(qint64 number)
-{
-    return u"%1"_s.arg(number, 2, 10, QLatin1Char('0'));
-}
-
 QString twoDigitsOrUnknown(std::optional<int> number)
 {
-    return number ? twoDigits(*number) : u"?"_s;
+    return number ? formatEpisodeNumber(*number) : u"?"_s;
 }
 
 const SonarrFullEpisode *episodeWith(const QList<SonarrFullEpisode> &episodes,
@@ -54,8 +50,9 @@ std::optional<int> endInSeason(const SonarrFullEpisode &end, std::optional<int> 
         return int(end.episodeNumber);
     AppLogger::shared().info(u"⚡ Sonarr range end S%1E%2 lies outside the range starting at "
                              u"S%3E%4. Leaving the end episode out."_s.arg(
-                                 twoDigits(end.seasonNumber), twoDigits(end.episodeNumber),
-                                 twoDigitsOrUnknown(season), twoDigitsOrUnknown(episode)));
+                                 formatEpisodeNumber(end.seasonNumber),
+                                 formatEpisodeNumber(end.episodeNumber), twoDigitsOrUnknown(season),
+                                 twoDigitsOrUnknown(episode)));
     return std::nullopt;
 }
 
@@ -75,7 +72,7 @@ void logParseResolved(const QString &fileName, const ArrRequestShortcut::Episode
     QString line = u"⚡ Sonarr parse resolved '%1' → S%2E%3"_s.arg(
         fileName, twoDigitsOrUnknown(info.season), twoDigitsOrUnknown(info.episode));
     if (info.endEpisode)
-        line += u"-E"_s + twoDigits(*info.endEpisode);
+        line += u"-E"_s + formatEpisodeNumber(*info.endEpisode);
     AppLogger::shared().info(line);
 }
 
@@ -105,7 +102,8 @@ ArrRequestShortcut::resolveBypassEpisode(WatchlistItem item, QString fileName)
         if (grab) {
             m_ledger.recordCompleted(u"Sonarr"_s, grab->downloadId, m_engine.clock().now());
             QString line = u"⚡ Sonarr history matched '%1' → S%2E%3"_s.arg(
-                fileName, twoDigits(grab->seasonNumber), twoDigits(grab->episodeNumber));
+                fileName, formatEpisodeNumber(grab->seasonNumber),
+                formatEpisodeNumber(grab->episodeNumber));
             if (grab->episodeTitle)
                 line += u" - "_s + *grab->episodeTitle;
             log.info(line);
@@ -214,8 +212,10 @@ ArrRequestShortcut::parsedBySonarr(QString fileName, WatchlistItem item,
         if (info.season && found->seasonNumber != *info.season) {
             log.info(u"⚡ Sonarr absolute mapping would change S%1E%2 → S%3E%4. Keeping filename "
                      u"season for air-gap/Episode Groups resolution."_s.arg(
-                         twoDigits(*info.season), twoDigits(parsed->episodeNumbers.value(0, 0)),
-                         twoDigits(found->seasonNumber), twoDigits(found->episodeNumber)));
+                         formatEpisodeNumber(*info.season),
+                         formatEpisodeNumber(parsed->episodeNumbers.value(0, 0)),
+                         formatEpisodeNumber(found->seasonNumber),
+                         formatEpisodeNumber(found->episodeNumber)));
             info.seasonExplicit = true;
         } else {
             info.season = int(found->seasonNumber);
@@ -225,7 +225,8 @@ ArrRequestShortcut::parsedBySonarr(QString fileName, WatchlistItem item,
         if (found->title && !found->title->isEmpty())
             info.episodeTitle = found->title;
         QString line = u"⚡ Sonarr parse + absolute mapping: '%1' → S%2E%3"_s.arg(
-            fileName, twoDigits(found->seasonNumber), twoDigits(found->episodeNumber));
+            fileName, formatEpisodeNumber(found->seasonNumber),
+            formatEpisodeNumber(found->episodeNumber));
         if (info.episodeTitle)
             line += u" - "_s + *info.episodeTitle;
         log.info(line);
@@ -289,7 +290,8 @@ ArrRequestShortcut::mappedThroughEpisodeList(std::optional<LocalEpisodeParse> lo
                 info.season = int(matched->seasonNumber);
                 info.episode = int(matched->episodeNumber);
                 log.info(u"⚡ Sonarr absolute mapping: %1 → S%2E%3"_s.arg(
-                    QString::number(absolute), twoDigits(*info.season), twoDigits(*info.episode)));
+                    QString::number(absolute), formatEpisodeNumber(*info.season),
+                    formatEpisodeNumber(*info.episode)));
             }
         } else if (info.airDate) {
             const QString date = *info.airDate;
@@ -301,7 +303,7 @@ ArrRequestShortcut::mappedThroughEpisodeList(std::optional<LocalEpisodeParse> lo
                 info.episode = int(matched->episodeNumber);
                 info.airDate.reset();
                 log.info(u"⚡ Sonarr date-based mapping: %1 → S%2E%3"_s.arg(
-                    date, twoDigits(*info.season), twoDigits(*info.episode)));
+                    date, formatEpisodeNumber(*info.season), formatEpisodeNumber(*info.episode)));
             } else {
                 log.info(u"⚡ Sonarr has no episode matching air date %1. Will resolve via TMDB "
                          u"in finalizeResult."_s.arg(date));
@@ -324,7 +326,8 @@ ArrRequestShortcut::mappedThroughEpisodeList(std::optional<LocalEpisodeParse> lo
     if (matched && matched->title && !matched->title->isEmpty()) {
         info.episodeTitle = matched->title;
         log.info(u"⚡ Sonarr episode metadata: S%1E%2 - %3"_s.arg(
-            twoDigits(matched->seasonNumber), twoDigits(matched->episodeNumber), *matched->title));
+            formatEpisodeNumber(matched->seasonNumber), formatEpisodeNumber(matched->episodeNumber),
+            *matched->title));
     }
     co_return info;
 }
