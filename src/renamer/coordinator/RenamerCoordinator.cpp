@@ -1,0 +1,953 @@
+#include "renamer/coordinator/RenamerCoordinator.h"
+
+#include "backend/AnalyticsManager.h"
+#include "core/AppLogger.h"
+#include "core/ProcessingNotices.h"
+#include "core/settings/KivoSettingsStore.h"
+#include "platform/Clock.h"
+#include "renamer/RenamerError.h"
+#include "renamer/coordinator/AudioLanguageCheck.h"
+#include "renamer/coordinator/FolderAccessPrompt.h"
+#include "renamer/coordinator/RenameHistoryBatches.h"
+#include "renamer/coordinator/RenamerBatchSource.h"
+#include "renamer/coordinator/RenamerNotices.h"
+#include "renamer/files/MediaFileKinds.h"
+#include "renamer/files/SafeFileMoves.h"
+#include "renamer/history/RenameRecord.h"
+#include "renamer/processing/RenameProcessor.h"
+#include "renamer/processing/RenameStatistics.h"
+#include "renamer/shortcut/RequestItemSource.h"
+
+#include <QCoreApplication>
+#include <QCoro/QCoroFuture>
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace kivora {
+
+namespace {
+
+constexpr int kWalkProgressStep = 25;
+constexpr std::chrono::seconds kFilenameReportDelay {2};
+
+// Files are compared as their path reads without "." and ".." segments; links stay unresolved.
+QString standardizedPath(const QUrl &url)
+{
+    return url.adjusted(QUrl::NormalizePathSegments).toString();
+}
+
+QUrl folderOf(const QUrl &url)
+{
+    return url.adjusted(QUrl::RemoveFilename | QUrl::StripTrailingSlash);
+}
+
+const RenamerError *renamerErrorOf(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const RenamerError &renamer) {
+        // The exception object lives as long as `error` holds it.
+        return &renamer;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+FileOperations &defaultFileOperations()
+{
+    static FileOperations files;
+    return files;
+}
+
+} // namespace
+
+// One batch's context and counters, shared by the steps that read its stream.
+struct RenamerCoordinator::Batch
+{
+    QHash<QUrl, QUrl> scopeByFile;
+    int newCount = 0;
+    std::chrono::nanoseconds startTime {};
+    QList<QUuid> rowIds; // the rows this batch added, in order
+    int processedCount = 0;
+    int successCount = 0;
+    int failureCount = 0;
+    int movieCount = 0;
+    int seriesCount = 0;
+    int animeCount = 0;
+};
+
+RenamerCoordinator::RenamerCoordinator(const Services &services, QObject *parent)
+    : QAbstractListModel(parent)
+    , m_services(services)
+{
+    if (!m_services.analytics)
+        m_services.analytics = &AnalyticsManager::shared();
+    if (!m_services.files)
+        m_services.files = &defaultFileOperations();
+}
+
+RenamerCoordinator::~RenamerCoordinator() = default;
+
+// --- the model
+
+int RenamerCoordinator::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant RenamerCoordinator::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const BeforeAfterItem &item = m_rows.at(index.row()).item;
+    switch (role) {
+    case Qt::DisplayRole:
+        return item.beforeURL.fileName();
+    case idRole:
+        return item.id;
+    case beforeURLRole:
+        return item.beforeURL;
+    case scopeURLRole:
+        return item.scopeURL;
+    case afterURLRole:
+        return item.afterURL ? QVariant(*item.afterURL) : QVariant();
+    case outcomeRole:
+        return json::rawValue(item.outcome);
+    case messageRole:
+        return item.message;
+    case stateRole:
+        return json::rawValue(item.state);
+    case mediaTypeRole:
+        return item.mediaType ? QVariant(json::rawValue(*item.mediaType)) : QVariant();
+    case audioLanguagesRole:
+        return item.audioLanguages;
+    case languageMismatchRole:
+        return item.languageMismatch;
+    case remappingNoteRole:
+        return item.remappingNote ? QVariant(*item.remappingNote) : QVariant();
+    case retriesOnNextScanRole:
+        return item.retriesOnNextScan ? QVariant(*item.retriesOnNextScan) : QVariant();
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> RenamerCoordinator::roleNames() const
+{
+    return {{Qt::DisplayRole, "display"},
+            {idRole, "id"},
+            {beforeURLRole, "beforeURL"},
+            {scopeURLRole, "scopeURL"},
+            {afterURLRole, "afterURL"},
+            {outcomeRole, "outcome"},
+            {messageRole, "message"},
+            {stateRole, "state"},
+            {mediaTypeRole, "mediaType"},
+            {audioLanguagesRole, "audioLanguages"},
+            {languageMismatchRole, "languageMismatch"},
+            {remappingNoteRole, "remappingNote"},
+            {retriesOnNextScanRole, "retriesOnNextScan"}};
+}
+
+bool RenamerCoordinator::removeRows(int row, int count, const QModelIndex &parent)
+{
+    if (parent.isValid() || row < 0 || count <= 0 || row + count > m_rows.size())
+        return false;
+    beginRemoveRows({}, row, row + count - 1);
+    m_rows.remove(row, count);
+    endRemoveRows();
+    QSet<int> kept;
+    for (const int index : std::as_const(m_selectedIndices)) {
+        if (index < row)
+            kept.insert(index);
+        else if (index >= row + count)
+            kept.insert(index - count);
+    }
+    if (kept != m_selectedIndices) {
+        m_selectedIndices = kept;
+        emit selectedIndicesChanged();
+    }
+    return true;
+}
+
+QList<BeforeAfterItem> RenamerCoordinator::beforeAfter() const
+{
+    QList<BeforeAfterItem> items;
+    items.reserve(m_rows.size());
+    for (const Row &row : m_rows)
+        items.append(row.item);
+    return items;
+}
+
+QList<RenamerCoordinator::RowResult> RenamerCoordinator::results() const
+{
+    QList<RowResult> results;
+    results.reserve(m_rows.size());
+    for (const Row &row : m_rows)
+        results.append(row.result);
+    return results;
+}
+
+int RenamerCoordinator::indexOf(const QUuid &rowId) const
+{
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        if (m_rows.at(i).item.id == rowId)
+            return int(i);
+    }
+    return -1;
+}
+
+void RenamerCoordinator::appendRow(Row row)
+{
+    const int index = int(m_rows.size());
+    beginInsertRows({}, index, index);
+    m_rows.append(std::move(row));
+    endInsertRows();
+}
+
+void RenamerCoordinator::rowChanged(int index)
+{
+    const QModelIndex changed = this->index(index);
+    emit dataChanged(changed, changed);
+}
+
+// --- bringing files in
+
+QCoro::Task<> RenamerCoordinator::importItems(QList<QUrl> urls)
+{
+    const QPointer<RenamerCoordinator> self(this);
+    setIsExpandingFolders(true);
+    setExpandedFileCount(0);
+    const QList<FilePair> pairs = co_await expandToMediaFiles(urls);
+    if (!self)
+        co_return;
+    setIsExpandingFolders(false);
+    co_await processFiles(pairs);
+}
+
+QCoro::Task<QList<FilePair>> RenamerCoordinator::expandToMediaFiles(QList<QUrl> urls)
+{
+    QList<FilePair> pairs;
+    if (urls.isEmpty())
+        co_return pairs;
+    const QPointer<RenamerCoordinator> self(this);
+    for (const QUrl &url : std::as_const(urls)) {
+        const int before = int(pairs.size());
+        const auto progress = [self, before](int found) {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self, before, found] {
+                    if (self)
+                        self->setExpandedFileCount(
+                            std::max(self->m_expandedFileCount, before + found));
+                },
+                Qt::QueuedConnection);
+        };
+        auto walking = QtConcurrent::run([url, progress] {
+            return walkMedia(url, MediaFileKinds::videoExtensions(), progress);
+        });
+        const MediaWalk walk = co_await walking;
+        if (!self)
+            co_return QList<FilePair>();
+        if (walk.folderToBookmark)
+            m_services.settings->grantFolderAccess(*walk.folderToBookmark);
+        for (const QString &warning : walk.warnings)
+            AppLogger::shared().warning(warning);
+        for (const QUrl &file : walk.files)
+            pairs.append(FilePair {file, url});
+        setExpandedFileCount(int(pairs.size()));
+    }
+    co_return pairs;
+}
+
+MediaWalk RenamerCoordinator::walkMedia(const QUrl &url, const QSet<QString> &extensions,
+                                        const std::function<void(int)> &progress)
+{
+    MediaWalk walk;
+    const QString path = url.toLocalFile();
+    const QFileInfo item(path);
+    if (path.isEmpty() || !item.exists()) {
+        walk.warnings.append(u"Could not access item at path: %1. Please verify permissions."_s.arg(
+            path.isEmpty() ? url.toString() : path));
+        return walk;
+    }
+    const bool isFolder = item.isDir();
+    walk.folderToBookmark = isFolder ? url : folderOf(url);
+    if (!isFolder) {
+        if (extensions.contains(MediaFileKinds::extensionOf(path)))
+            walk.files.append(url);
+        return walk;
+    }
+    if (!item.isReadable() || !item.isExecutable()) {
+        walk.warnings.append(u"Could not create file enumerator for folder: %1"_s.arg(path));
+        return walk;
+    }
+    // Hidden files and folders are left out, and links to folders are not followed, so a walk
+    // never leaves the dropped folder or goes round in circles.
+    QList<QString> folders {path};
+    while (!folders.isEmpty()) {
+        const QDir folder(folders.takeFirst());
+        const QFileInfoList entries =
+            folder.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        for (const QFileInfo &entry : entries) {
+            if (entry.isDir()) {
+                if (!entry.isSymLink())
+                    folders.append(entry.filePath());
+                continue;
+            }
+            if (!entry.isFile() || !extensions.contains(entry.suffix().toLower()))
+                continue;
+            walk.files.append(QUrl::fromLocalFile(entry.filePath()));
+            if (walk.files.size() % kWalkProgressStep == 0 && progress)
+                progress(int(walk.files.size()));
+        }
+    }
+    return walk;
+}
+
+QCoro::Task<> RenamerCoordinator::processFiles(QList<FilePair> pairs)
+{
+    const QPointer<RenamerCoordinator> self(this);
+    setLastUserActionDate({});
+    setSessionCompletedCount(0);
+    setSessionTrashedCount(0);
+    if (pairs.isEmpty()) {
+        AppLogger::shared().info(u"No media files found to process."_s);
+        co_return;
+    }
+
+    QSet<QString> listed;
+    for (const Row &row : std::as_const(m_rows))
+        listed.insert(standardizedPath(row.item.beforeURL));
+    QList<FilePair> kept;
+    QSet<QString> taken;
+    int alreadyListed = 0;
+    for (const FilePair &pair : std::as_const(pairs)) {
+        const QString path = standardizedPath(pair.fileURL);
+        if (listed.contains(path)) {
+            ++alreadyListed;
+            continue;
+        }
+        // A file reached through two dropped items (a folder and a file inside it) is
+        // identified once, under the item that reached it first.
+        if (taken.contains(path))
+            continue;
+        taken.insert(path);
+        kept.append(pair);
+    }
+    if (alreadyListed > 0) {
+        const QString body = alreadyListed == 1
+            ? u"1 file was already in the list and has been ignored."_s
+            : u"%1 files were already in the list and have been ignored."_s.arg(alreadyListed);
+        co_await notify(body, RenamerNotices::Kind::success);
+        if (!self)
+            co_return;
+    }
+    if (kept.isEmpty())
+        co_return;
+
+    AppLogger::shared().info(u"Starting processing of %1 media files."_s.arg(kept.size()));
+    setProcessing(true);
+    auto batch = std::make_shared<Batch>();
+    batch->startTime = m_services.clock->monotonicNow();
+    batch->newCount = int(kept.size());
+    for (const FilePair &pair : std::as_const(kept))
+        batch->scopeByFile.insert(pair.fileURL, pair.scopeURL);
+    RenamerBatchStream stream = m_services.engine->processFiles(kept);
+
+    while (true) {
+        std::optional<RenamerBatchElement> element = co_await stream.next();
+        if (!self)
+            co_return;
+        if (!element)
+            break;
+        co_await takeBatchElement(batch, std::move(*element));
+        if (!self)
+            co_return;
+    }
+    co_await finishBatch(batch);
+}
+
+// --- one answer of a batch
+
+QCoro::Task<> RenamerCoordinator::takeBatchElement(std::shared_ptr<Batch> batch,
+                                                   RenamerBatchElement element)
+{
+    const QPointer<RenamerCoordinator> self(this);
+    const auto scope = batch->scopeByFile.constFind(element.fileURL);
+    if (scope == batch->scopeByFile.cend())
+        co_return;
+    ++batch->processedCount;
+
+    Row row;
+    row.result = RowResult {element.result, element.error};
+    if (!element.succeeded()) {
+        ++batch->failureCount;
+        m_services.statistics->recordRename(MediaType::movie, std::nullopt, 1, false);
+        AppLogger::shared().warning(u"Could not rename '%1': %2"_s.arg(
+            element.fileURL.fileName(), describeRenamerFailure(element.error)));
+        const bool trashed = trashShortFile(element);
+        row.item = failedRow(element, scope.value(), trashed);
+    } else {
+        ++batch->successCount;
+        const MediaType kind = kindOf(*element.result);
+        switch (kind) {
+        case MediaType::movie:
+            ++batch->movieCount;
+            break;
+        case MediaType::series:
+            ++batch->seriesCount;
+            break;
+        case MediaType::anime:
+            ++batch->animeCount;
+            break;
+        }
+        row.item = identifiedRow(*element.result, kind);
+    }
+    const BeforeAfterItem item = row.item;
+    const RowResult result = row.result;
+    appendRow(std::move(row));
+    batch->rowIds.append(item.id);
+
+    co_await m_services.notices->processingProgress(batch->processedCount, batch->newCount);
+    if (!self)
+        co_return;
+    // Read for every row, so a change of either setting applies from the next file on.
+    if (!m_services.settings->autoApplyRenames()
+        || m_services.settings->conflictPreferences().warnBeforeRenaming)
+        co_return;
+    const int index = indexOf(item.id);
+    if (index < 0)
+        co_return;
+    if (item.languageMismatch)
+        co_await resolveLanguageMismatch(item, result, index);
+    else
+        co_await applyRowAlone(item.id);
+}
+
+bool RenamerCoordinator::trashShortFile(const RenamerBatchElement &element)
+{
+    const RenamerError *renamer = renamerErrorOf(element.error);
+    if (!renamer || renamer->errorCase() != RenamerError::Case::belowMinimumDuration
+        || !m_services.settings->trashShortDurationFiles())
+        return false;
+    try {
+        m_services.files->moveToTrash(element.fileURL.toLocalFile());
+    } catch (const FileOperationError &failure) {
+        AppLogger::shared().warning(
+            u"Could not trash '%1': %2"_s.arg(element.fileURL.fileName(), failure.description()));
+        return false;
+    }
+    AppLogger::shared().info(u"File trashed — below duration threshold"_s, u"RC.1"_s);
+    return true;
+}
+
+BeforeAfterItem RenamerCoordinator::failedRow(const RenamerBatchElement &element, const QUrl &scope,
+                                              bool trashed) const
+{
+    BeforeAfterItem item;
+    item.beforeURL = element.fileURL;
+    item.scopeURL = scope;
+    item.outcome = BeforeAfterOutcome::failed;
+    item.message = describeRenamerFailure(element.error) + (trashed ? u" (trashed)"_s : QString());
+    item.retriesOnNextScan = false;
+    return item;
+}
+
+BeforeAfterItem RenamerCoordinator::identifiedRow(const RenamerResult &result, MediaType kind) const
+{
+    const std::optional<AudioLanguageCheck::Mismatch> mismatch =
+        m_services.languages->languageMismatch(result);
+    BeforeAfterItem item;
+    item.beforeURL = result.originalURL;
+    item.scopeURL = result.securityScopedURL;
+    item.afterURL = result.newURL;
+    item.outcome = BeforeAfterOutcome::renamed;
+    item.languageMismatch = mismatch && !mismatch->allUndetermined;
+    item.message = item.languageMismatch ? u"Audio language mismatch detected."_s : u"Success."_s;
+    item.mediaType = kind;
+    item.audioLanguages = result.audioLanguages;
+    item.remappingNote = result.remappingNote;
+    item.retriesOnNextScan = false;
+    return item;
+}
+
+MediaType RenamerCoordinator::kindOf(const RenamerResult &result) const
+{
+    if (result.isAnime)
+        return MediaType::anime;
+    // A title the household requested as anime is filed as anime whatever the name suggested.
+    const QList<WatchlistItem> requested = m_services.requestItems->requestItems();
+    const auto item = std::find_if(requested.cbegin(), requested.cend(),
+                                   [&result](const WatchlistItem &candidate) {
+                                       return candidate.tmdbId == result.chosenMatch.id;
+                                   });
+    if (item != requested.cend() && item->mediaType == MediaType::anime)
+        return MediaType::anime;
+    return result.parsedInfo.mediaType;
+}
+
+// --- the end of a batch
+
+QCoro::Task<> RenamerCoordinator::finishBatch(std::shared_ptr<Batch> batch)
+{
+    const QPointer<RenamerCoordinator> self(this);
+    refreshConflicts();
+
+    if (m_services.settings->autoApplyRenames()
+        && m_services.settings->conflictPreferences().warnBeforeRenaming) {
+        if (m_conflictDetector.hasConflicts())
+            AppLogger::shared().warning(
+                u"Detected %1 naming conflicts affecting %2 files — skipping auto-apply for "
+                u"conflicting items."_s.arg(
+                    QString::number(m_conflictDetector.conflicts().size()),
+                    QString::number(m_conflictDetector.totalConflictingFiles())));
+        QSet<QUrl> conflictingFiles;
+        for (const ConflictGroup &group : m_conflictDetector.conflicts())
+            for (const ConflictingFile &file : group.files)
+                conflictingFiles.insert(file.url);
+
+        // The rows as they stood before the first apply; each is found again by its id.
+        QList<BeforeAfterItem> snapshot;
+        for (const QUuid &id : std::as_const(batch->rowIds)) {
+            const int index = indexOf(id);
+            if (index >= 0)
+                snapshot.append(m_rows.at(index).item);
+        }
+        for (const BeforeAfterItem &item : std::as_const(snapshot)) {
+            const int index = indexOf(item.id);
+            if (index < 0)
+                continue;
+            if (item.languageMismatch) {
+                const RowResult live = m_rows.at(index).result;
+                co_await resolveLanguageMismatch(item, live, index);
+            } else if (item.outcome == BeforeAfterOutcome::renamed && item.afterURL
+                       && !conflictingFiles.contains(item.beforeURL)) {
+                co_await applyRowAlone(item.id);
+            }
+            if (!self)
+                co_return;
+        }
+    }
+
+    QList<QPair<QString, QString>> renamed;
+    for (const QUuid &id : std::as_const(batch->rowIds)) {
+        const int index = indexOf(id);
+        if (index < 0 || !m_rows.at(index).result.succeeded())
+            continue;
+        const RenamerResult &result = *m_rows.at(index).result.result;
+        renamed.append({result.originalURL.fileName(), result.newURL.fileName()});
+    }
+    if (!renamed.isEmpty())
+        reportFilenamesAfterDelay(renamed); // not awaited: its failure is its own
+
+    setProcessing(false);
+    const double duration =
+        std::chrono::duration<double>(m_services.clock->monotonicNow() - batch->startTime).count();
+    co_await m_services.analytics->trackRenameSession(
+        batch->newCount, batch->successCount, batch->failureCount, batch->movieCount,
+        batch->seriesCount, batch->animeCount, duration, m_services.settings->autoApplyRenames());
+    if (!self)
+        co_return;
+    const ProcessingResultMessage message =
+        processingResultMessage(batch->successCount, batch->failureCount);
+    const std::optional<QString> category = u"PROCESSING_COMPLETE"_s;
+    co_await m_services.notices->sendNotification(
+        message.body,
+        batch->successCount == 0 ? RenamerNotices::Kind::failure : RenamerNotices::Kind::success,
+        category, true);
+}
+
+QCoro::Task<> RenamerCoordinator::reportFilenamesAfterDelay(QList<QPair<QString, QString>> renamed)
+{
+    const QPointer<AnalyticsManager> analytics(m_services.analytics);
+    const bool waited = co_await m_services.clock->sleep(kFilenameReportDelay);
+    if (!waited || !analytics)
+        co_return;
+    co_await analytics->reportFilenames(renamed);
+}
+
+void RenamerCoordinator::refreshConflicts()
+{
+    QList<RenamerResult> identified;
+    for (const Row &row : std::as_const(m_rows)) {
+        if (row.result.succeeded())
+            identified.append(*row.result.result);
+    }
+    m_conflictDetector.detectConflicts(identified);
+}
+
+// --- applying renames
+
+QCoro::Task<> RenamerCoordinator::applyRowAlone(QUuid rowId)
+{
+    const int index = indexOf(rowId);
+    if (index < 0)
+        co_return;
+    setSelectedIndices({index});
+    co_await applySelected();
+}
+
+QCoro::Task<> RenamerCoordinator::applySelected()
+{
+    const QPointer<RenamerCoordinator> self(this);
+    if (m_selectedIndices.isEmpty())
+        co_return;
+    auto run = std::make_shared<ApplyRun>();
+
+    // The selected ready rows, pinned by id in ascending row order.
+    QList<int> candidates = selectedIndices();
+    QList<QUuid> rowIds;
+    for (const int index : std::as_const(candidates)) {
+        if (index >= 0 && index < m_rows.size()
+            && m_rows.at(index).item.state == ProcessingState::ready)
+            rowIds.append(m_rows.at(index).item.id);
+    }
+    for (const QUuid &rowId : std::as_const(rowIds)) {
+        co_await applyRow(run, rowId);
+        if (!self)
+            co_return;
+    }
+
+    if (!run->records.isEmpty())
+        m_services.history->addRecords(run->records);
+    if (run->successCount > 0) {
+        setSessionCompletedCount(m_sessionCompletedCount + run->successCount);
+        setLastUserActionDate(m_services.clock->now());
+    }
+    for (const QUuid &rowId : std::as_const(run->completedRows)) {
+        const int index = indexOf(rowId);
+        if (index < 0)
+            continue;
+        m_rows[index].item.state = ProcessingState::completed;
+        rowChanged(index);
+    }
+    setSelectedIndices({});
+
+    if (run->successCount > 0) {
+        co_await m_services.analytics->trackRenamesApplied(run->successCount);
+        if (!self)
+            co_return;
+        const std::optional<QString> detail = u"%1 files"_s.arg(run->successCount);
+        co_await m_services.analytics->trackFeatureUsed(u"apply_rename"_s, detail);
+        if (!self)
+            co_return;
+        const QString body = run->failureCount > 0
+            ? u"Renamed %1 file(s), but %2 failed."_s.arg(QString::number(run->successCount),
+                                                          QString::number(run->failureCount))
+            : u"Successfully renamed %1 file(s)."_s.arg(run->successCount);
+        co_await notify(body,
+                        run->failureCount > 0 ? RenamerNotices::Kind::failure
+                                              : RenamerNotices::Kind::success);
+    } else if (run->failureCount > 0) {
+        co_await notify(
+            u"Failed to rename %1 file(s). Check logs for details."_s.arg(run->failureCount),
+            RenamerNotices::Kind::failure);
+    }
+}
+
+QCoro::Task<> RenamerCoordinator::notify(QString body, RenamerNotices::Kind kind)
+{
+    // Notices about the list itself stay silent and offer no actions.
+    const std::optional<QString> noCategory;
+    co_await m_services.notices->sendNotification(body, kind, noCategory, false);
+}
+
+QCoro::Task<> RenamerCoordinator::applyRow(std::shared_ptr<ApplyRun> run, QUuid rowId)
+{
+    const QPointer<RenamerCoordinator> self(this);
+    const int index = indexOf(rowId);
+    if (index < 0 || !m_rows.at(index).result.succeeded())
+        co_return;
+    const RenamerResult result = *m_rows.at(index).result.result;
+    if (result.originalURL == result.newURL)
+        co_return;
+
+    std::exception_ptr failure;
+    try {
+        const RenameRecord record =
+            co_await m_services.processor->process(result, RenameSource::manual);
+        if (!self)
+            co_return;
+        markApplied(record, rowId);
+        run->records.append(record);
+        run->completedRows.insert(rowId);
+        ++run->successCount;
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+
+    const RenamerError *renamer = renamerErrorOf(failure);
+    if (renamer && renamer->errorCase() == RenamerError::Case::securityScopeError) {
+        const QUrl folder = folderOf(renamer->permission().contains(u"read"_s) ? result.originalURL
+                                                                               : result.newURL);
+        AppLogger::shared().warning(
+            u"Security scope error (%1) for %2. Requesting access to %3."_s.arg(
+                renamer->permission(), renamer->url().fileName(), folder.toLocalFile()));
+        co_await requestFolderAccessAndRetry(run, result, folder, rowId);
+        co_return;
+    }
+    AppLogger::shared().error(u"Failed to apply rename for %1: %2."_s.arg(
+        result.originalURL.fileName(), describeRenamerFailure(failure)));
+    markFailed(failure, rowId);
+    ++run->failureCount;
+}
+
+QCoro::Task<> RenamerCoordinator::requestFolderAccessAndRetry(std::shared_ptr<ApplyRun> run,
+                                                              RenamerResult result, QUrl folder,
+                                                              QUuid rowId)
+{
+    const QPointer<RenamerCoordinator> self(this);
+    const bool granted = co_await m_services.folderAccess->requestAccess(folder);
+    if (!self)
+        co_return;
+    if (!granted) {
+        AppLogger::shared().error(
+            u"User did not grant access for %1. Skipping rename."_s.arg(folder.toLocalFile()));
+        markFailed(std::make_exception_ptr(RenamerError::permissionRequired(folder)), rowId);
+        ++run->failureCount;
+        co_return;
+    }
+    AppLogger::shared().info(
+        u"Access granted. Retrying rename for %1."_s.arg(result.originalURL.fileName()));
+    std::exception_ptr failure;
+    try {
+        const RenameRecord record =
+            co_await m_services.processor->process(result, RenameSource::manual);
+        if (!self)
+            co_return;
+        markApplied(record, rowId);
+        run->records.append(record);
+        run->completedRows.insert(rowId);
+        ++run->successCount;
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    AppLogger::shared().error(u"Rename failed on retry for %1: %2"_s.arg(
+        result.originalURL.fileName(), describeRenamerFailure(failure)));
+    markFailed(failure, rowId);
+    ++run->failureCount;
+}
+
+void RenamerCoordinator::markApplied(const RenameRecord &record, const QUuid &rowId)
+{
+    const int index = indexOf(rowId);
+    if (index < 0 || !m_rows.at(index).result.succeeded())
+        return;
+    Row &row = m_rows[index];
+    row.item.afterURL = record.newURL;
+    row.result.result->newURL = record.newURL;
+    rowChanged(index);
+}
+
+void RenamerCoordinator::markFailed(std::exception_ptr error, const QUuid &rowId)
+{
+    const int index = indexOf(rowId);
+    if (index < 0)
+        return;
+    Row &row = m_rows[index];
+    row.item.outcome = BeforeAfterOutcome::failed;
+    row.item.afterURL.reset();
+    row.item.message = describeRenamerFailure(error);
+    row.result = RowResult {std::nullopt, error};
+    rowChanged(index);
+}
+
+QCoro::Task<> RenamerCoordinator::resolveLanguageMismatch(BeforeAfterItem item, RowResult result,
+                                                          int index)
+{
+    Q_UNUSED(index); // the row is found again by its id once the check is done
+    if (!result.succeeded())
+        co_return;
+    const std::optional<AudioLanguageCheck::Mismatch> mismatch =
+        m_services.languages->languageMismatch(*result.result);
+    if (!mismatch)
+        co_return;
+    const QPointer<RenamerCoordinator> self(this);
+    const AudioLanguageCheck::Outcome outcome =
+        co_await m_services.languages->handleLanguageMismatch(*mismatch, *result.result,
+                                                              item.beforeURL);
+    if (!self)
+        co_return;
+    const int live = indexOf(item.id);
+    if (live < 0)
+        co_return;
+    const bool removed = outcome.kind == AudioLanguageCheck::Outcome::Kind::removed;
+    BeforeAfterItem replacement = item;
+    replacement.id = QUuid::createUuid();
+    replacement.message = outcome.message;
+    replacement.state = removed ? ProcessingState::completed : item.state;
+    replacement.languageMismatch = true;
+    replacement.remappingNote.reset();
+    replacement.retriesOnNextScan = false;
+    m_rows[live].item = replacement;
+    rowChanged(live);
+    if (removed)
+        setSessionTrashedCount(m_sessionTrashedCount + 1);
+}
+
+// --- selection-derived values
+
+std::optional<int> RenamerCoordinator::selectedRematchIndex() const
+{
+    if (m_selectedIndices.size() != 1)
+        return std::nullopt;
+    const int index = *m_selectedIndices.cbegin();
+    if (index < 0 || index >= m_rows.size())
+        return std::nullopt;
+    const Row &row = m_rows.at(index);
+    if (!row.result.succeeded() || row.item.state != ProcessingState::ready
+        || row.result.result->alternativeResults.size() < 2)
+        return std::nullopt;
+    return index;
+}
+
+std::optional<ManualMatchInfo> RenamerCoordinator::selectedManualMatchInfo() const
+{
+    if (m_selectedIndices.size() != 1)
+        return std::nullopt;
+    const int index = *m_selectedIndices.cbegin();
+    if (index < 0 || index >= m_rows.size())
+        return std::nullopt;
+    const Row &row = m_rows.at(index);
+    if (row.result.succeeded() || row.item.state != ProcessingState::ready)
+        return std::nullopt;
+    if (const RenamerError *renamer = renamerErrorOf(row.result.error)) {
+        switch (renamer->errorCase()) {
+        case RenamerError::Case::tmdbLookupFailed:
+        case RenamerError::Case::matchVerificationFailed:
+            return ManualMatchInfo {index, renamer->parsed()};
+        case RenamerError::Case::securityScopeError:
+        case RenamerError::Case::permissionRequired:
+            return std::nullopt;
+        default:
+            break;
+        }
+    }
+    // Nothing better is known than the file name itself.
+    ParsedInfo guess;
+    guess.title = QFileInfo(row.item.beforeURL.fileName()).completeBaseName();
+    guess.title.replace(u'.', u' ').replace(u'_', u' ');
+    guess.mediaType = MediaType::movie;
+    return ManualMatchInfo {index, guess};
+}
+
+// --- state setters
+
+void RenamerCoordinator::setProcessing(bool processing)
+{
+    if (m_processing == processing)
+        return;
+    m_processing = processing;
+    emit processingChanged();
+}
+
+void RenamerCoordinator::setIsShowingFileImporter(bool showing)
+{
+    if (m_isShowingFileImporter == showing)
+        return;
+    m_isShowingFileImporter = showing;
+    emit isShowingFileImporterChanged();
+}
+
+void RenamerCoordinator::setIsExpandingFolders(bool expanding)
+{
+    if (m_isExpandingFolders == expanding)
+        return;
+    m_isExpandingFolders = expanding;
+    emit isExpandingFoldersChanged();
+}
+
+void RenamerCoordinator::setExpandedFileCount(int count)
+{
+    if (m_expandedFileCount == count)
+        return;
+    m_expandedFileCount = count;
+    emit expandedFileCountChanged();
+}
+
+QList<int> RenamerCoordinator::selectedIndices() const
+{
+    QList<int> indices(m_selectedIndices.cbegin(), m_selectedIndices.cend());
+    std::sort(indices.begin(), indices.end());
+    return indices;
+}
+
+void RenamerCoordinator::setSelectedIndices(const QList<int> &indices)
+{
+    const QSet<int> selected(indices.cbegin(), indices.cend());
+    if (m_selectedIndices == selected)
+        return;
+    m_selectedIndices = selected;
+    emit selectedIndicesChanged();
+}
+
+void RenamerCoordinator::setIsDragTargeted(bool targeted)
+{
+    if (m_isDragTargeted == targeted)
+        return;
+    m_isDragTargeted = targeted;
+    emit isDragTargetedChanged();
+}
+
+void RenamerCoordinator::setLastUserActionDate(const QDateTime &date)
+{
+    if (m_lastUserActionDate == date && m_lastUserActionDate.isValid() == date.isValid())
+        return;
+    m_lastUserActionDate = date;
+    emit lastUserActionDateChanged();
+}
+
+void RenamerCoordinator::setSessionCompletedCount(int count)
+{
+    if (m_sessionCompletedCount == count)
+        return;
+    m_sessionCompletedCount = count;
+    emit sessionCompletedCountChanged();
+}
+
+void RenamerCoordinator::setSessionTrashedCount(int count)
+{
+    if (m_sessionTrashedCount == count)
+        return;
+    m_sessionTrashedCount = count;
+    emit sessionTrashedCountChanged();
+}
+
+void RenamerCoordinator::setItemIndexToRematch(const std::optional<RematchIndex> &index)
+{
+    if (m_itemIndexToRematch == index)
+        return;
+    m_itemIndexToRematch = index;
+    emit itemIndexToRematchChanged();
+}
+
+void RenamerCoordinator::setItemIndexToManuallyMatch(const std::optional<ManualMatchInfo> &info)
+{
+    if (m_itemIndexToManuallyMatch == info)
+        return;
+    m_itemIndexToManuallyMatch = info;
+    emit itemIndexToManuallyMatchChanged();
+}
+
+void RenamerCoordinator::setActiveMediaTypeFilter(const std::optional<MediaType> &filter)
+{
+    if (m_activeMediaTypeFilter == filter)
+        return;
+    m_activeMediaTypeFilter = filter;
+    emit activeMediaTypeFilterChanged();
+}
+
+} // namespace kivora
