@@ -56,6 +56,9 @@ WatcherService::WatcherService(const Collaborators &collaborators, QObject *pare
     m_logger.info(u"WatcherService initialized."_s);
     const SettingsTriple settings = currentSettings();
     applySettings(settings.enabled, settings.urls, settings.autoApply);
+    // A Qt signal carries no current value on connecting, so every notification below is a real
+    // change; one that only returns to the values applied here changes nothing.
+    m_lastDeliveredSettings = settings;
 
     for (const auto signal :
          {&KivoSettingsStore::isWatcherEnabledChanged, &KivoSettingsStore::watcherFolderURLsChanged,
@@ -82,10 +85,6 @@ WatcherService::SettingsTriple WatcherService::currentSettings() const
 
 void WatcherService::onSettingsNotification()
 {
-    if (!m_settingsNotificationSeen) {
-        m_settingsNotificationSeen = true;
-        return;
-    }
     if (m_settingsQuiet)
         m_settingsQuiet->cancel();
     m_settingsQuiet = std::make_shared<platform::CancellationSource>();

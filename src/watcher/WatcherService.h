@@ -202,9 +202,8 @@ private:
     // Ends the first scans still waiting when the service goes.
     platform::CancellationSource m_lifetime;
 
-    // The settings subscription: the first notification is passed over, the rest are debounced
-    // and delivered only when the values differ from the last delivered ones.
-    bool m_settingsNotificationSeen = false;
+    // The settings subscription: notifications are debounced and delivered only when the values
+    // differ from the last delivered ones (the start-up values to begin with).
     std::shared_ptr<platform::CancellationSource> m_settingsQuiet;
     std::optional<SettingsTriple> m_lastDeliveredSettings;
     // The arguments of the last settings application; none before the first.

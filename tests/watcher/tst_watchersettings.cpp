@@ -122,7 +122,7 @@ private slots:
         QCOMPARE(fixture.scanTimes.size(), scansBefore);
     }
 
-    void settingChangesAreDebouncedAndTheFirstIsPassedOver()
+    void settingChangesAreDebouncedAndDeduplicated()
     {
         WatcherFixture fixture;
         const QString a = fixture.downloads.mkdir(u"a"_s);
@@ -132,13 +132,9 @@ private slots:
         const QString changed = u"Watcher settings changed"_s;
         QCOMPARE(fixture.logLines(changed).size(), 1);
 
+        // The first switch after launch counts: it is applied once things are quiet for 200 ms.
         store.setIsWatcherEnabled(true);
-        fixture.settings.clock.advance(1s);
-        QVERIFY(watcher.watchedFolders().isEmpty());
-
-        store.setAutoApplyRenames(true);
         fixture.settings.clock.advance(100ms);
-        store.setAutoApplyRenames(false);
         store.setAutoApplyRenames(true);
         fixture.settings.clock.advance(199ms);
         QVERIFY(watcher.watchedFolders().isEmpty());
