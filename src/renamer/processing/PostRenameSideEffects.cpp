@@ -280,6 +280,12 @@ void PostRenameSideEffects::videoRemoved(const QString &path)
     const QString subtitle = m_savedSubtitles.take(path);
     if (!subtitle.isEmpty())
         removeSubtitleOfRemovedVideo(subtitle, path);
+    // A miss queued before the check would have the retry pass fetch a subtitle for nothing.
+    QList<PendingSubtitle> pending = m_c.subtitles.pendingSubtitles();
+    const qsizetype dropped =
+        pending.removeIf([&](const PendingSubtitle &entry) { return entry.path == path; });
+    if (dropped > 0)
+        m_c.subtitles.setPendingSubtitles(pending);
 }
 
 void PostRenameSideEffects::removeSubtitleOfRemovedVideo(const QString &subtitle,

@@ -272,25 +272,39 @@ private slots:
         QCOMPARE(QDir(f.library.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
-    // A subtitle written before the check removed its video leaves with the video.
+    // A subtitle written before the check removed its video leaves with the video, and a miss
+    // queued for it leaves the retry queue.
+    void subtitleOfRemovedVideoIsRemoved_data()
+    {
+        QTest::addColumn<SubtitleFetchOutcome::Kind>("answer");
+        QTest::newRow("saved") << SubtitleFetchOutcome::Kind::saved;
+        QTest::newRow("missed") << SubtitleFetchOutcome::Kind::unanswered;
+    }
+
     void subtitleOfRemovedVideoIsRemoved()
     {
+        QFETCH(SubtitleFetchOutcome::Kind, answer);
         Fixture f;
         f.connectRadarr();
         f.radarrHolds(949);
-        f.subtitles.answer = SubtitleFetchOutcome::Kind::saved;
+        f.subtitles.answer = answer;
         f.verdictIs(Verdict::silent(0));
         const QUrl file = f.placedFile(u"Heat.mkv"_s);
         const RenamerResult result = test::placedResult(file, 949, MediaType::movie);
         test::runTask(f.effects.runSubtitleAutoDownload(jobFor(result, MediaType::movie)));
         const QString srt = f.library.filePath(u"Heat.en.srt"_s);
-        QVERIFY(QFileInfo::exists(srt));
+        const bool saved = answer == SubtitleFetchOutcome::Kind::saved;
+        QCOMPARE(QFileInfo::exists(srt), saved);
+        QCOMPARE(f.subtitles.pending.size(), saved ? 0 : 1);
 
         test::runTask(
             f.effects.runPostRenameSideEffects(result, MediaType::movie, RenameSource::watcher));
 
-        QCOMPARE(f.files.trashed, (QStringList {file.toLocalFile(), srt}));
+        const QStringList trashed =
+            saved ? QStringList {file.toLocalFile(), srt} : QStringList {file.toLocalFile()};
+        QCOMPARE(f.files.trashed, trashed);
         QVERIFY(!QFileInfo::exists(srt));
+        QVERIFY(f.subtitles.pending.isEmpty());
     }
 
     void subtitleMisses_data()
