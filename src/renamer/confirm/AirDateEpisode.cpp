@@ -1,9 +1,10 @@
 #include "renamer/confirm/AirDateEpisode.h"
 
 #include "core/AppLogger.h"
-#include "core/models/TMDBError.h"
+#include "renamer/confirm/UserFacingErrorMessage.h"
 #include "renamer/engine/AppRenamerEngine.h"
 #include "renamer/episodes/EpisodeTitles.h"
+#include "renamer/episodes/NamingUtilities.h"
 #include "renamer/episodes/SeasonResolution.h"
 #include "tmdb/TMDBClient.h"
 
@@ -14,18 +15,6 @@ namespace kivora {
 namespace {
 
 const QString english = u"en-US"_s;
-
-QString twoDigits(qint64 number)
-{
-    return u"%1"_s.arg(number, 2, 10, QLatin1Char('0'));
-}
-
-QString describe(const std::exception &error)
-{
-    if (const auto *tmdb = dynamic_cast<const TMDB::TMDBError *>(&error))
-        return tmdb->errorDescription();
-    return QString::fromUtf8(error.what());
-}
 
 struct Aired
 {
@@ -61,7 +50,7 @@ QCoro::Task<ParsedInfo> resolveAirDateEpisode(AppRenamerEngine *engine, qint64 s
         seasons = co_await allSeasonDetails(engine, seriesID, details);
     } catch (const std::exception &error) {
         log.warning(u"📅 TMDB lookup failed for date-based episode: %1. Will use date directly in "
-                    u"filename."_s.arg(describe(error)));
+                    u"filename."_s.arg(describedError(error)));
         co_return parsed;
     }
 
@@ -83,8 +72,8 @@ QCoro::Task<ParsedInfo> resolveAirDateEpisode(AppRenamerEngine *engine, qint64 s
     parsed.episodeTitle = title;
     parsed.airDate.reset();
     log.info(u"📅 Date resolved via TMDB: %1 → S%2E%3%4"_s.arg(
-        date, twoDigits(aired->season), twoDigits(*aired->episode.episodeNumber),
-        title ? u" - "_s + *title : QString()));
+        date, formatEpisodeNumber(aired->season),
+        formatEpisodeNumber(*aired->episode.episodeNumber), title ? u" - "_s + *title : QString()));
     co_return parsed;
 }
 

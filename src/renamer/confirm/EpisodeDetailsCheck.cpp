@@ -6,6 +6,7 @@
 #include "renamer/engine/AppRenamerEngine.h"
 #include "renamer/engine/DurationPreScan.h"
 #include "renamer/episodes/EpisodeIndex.h"
+#include "renamer/episodes/NamingUtilities.h"
 #include "tmdb/TMDBClient.h"
 
 #include <algorithm>
@@ -26,11 +27,6 @@ constexpr double nearMatchMinutes = 15;
 constexpr qint64 shortExtraMinutes = 10;
 constexpr double severeGapMinutes = 60;
 constexpr qsizetype overviewLength = 200;
-
-QString twoDigits(qint64 number)
-{
-    return u"%1"_s.arg(number, 2, 10, QLatin1Char('0'));
-}
 
 } // namespace
 
@@ -61,9 +57,10 @@ QCoro::Task<std::optional<qint64>> seasonNumberingCheck(AppRenamerEngine *engine
         co_return std::nullopt;
     AppLogger::shared().info(
         u"TMDB seasonDetails numbering divergence: file has E%1 but seasonDetails reports E%2 at "
-        u"position %3. Renaming to S%4E%5."_s.arg(twoDigits(episode), twoDigits(*renumbered),
-                                                  QString::number(episode), twoDigits(season),
-                                                  twoDigits(*renumbered)));
+        u"position %3. Renaming to S%4E%5."_s.arg(
+            formatEpisodeNumber(episode), formatEpisodeNumber(*renumbered),
+            QString::number(episode), formatEpisodeNumber(season),
+            formatEpisodeNumber(*renumbered)));
     co_return renumbered;
 }
 
@@ -144,7 +141,8 @@ QCoro::Task<NumberingFallback> numberingFallback(AppRenamerEngine *engine, QStri
             co_return NumberingFallback();
     }
     const qint64 flat = earlier + episode;
-    const QString from = u"S"_s + twoDigits(season) + u"E"_s + twoDigits(episode);
+    const QString from =
+        u"S"_s + formatEpisodeNumber(season) + u"E"_s + formatEpisodeNumber(episode);
 
     NumberingFallback found;
     if (earlier >= 1) {
@@ -153,9 +151,9 @@ QCoro::Task<NumberingFallback> numberingFallback(AppRenamerEngine *engine, QStri
         if (!alive)
             co_return NumberingFallback();
         if (details) {
-            log.info(
-                u"Continuous-numbering fallback: %1 → TMDB S%2E%3 — title: '%4'. Filename "
-                u"will use E%3."_s.arg(from, twoDigits(season), twoDigits(flat), details->title));
+            log.info(u"Continuous-numbering fallback: %1 → TMDB S%2E%3 — title: '%4'. Filename "
+                     u"will use E%3."_s.arg(from, formatEpisodeNumber(season),
+                                            formatEpisodeNumber(flat), details->title));
             found.details = details;
             found.episode = flat;
             found.title = details->title;
@@ -166,7 +164,7 @@ QCoro::Task<NumberingFallback> numberingFallback(AppRenamerEngine *engine, QStri
     const std::optional<QString> title = co_await flatEpisodeTitle(engine, seriesID, flat);
     if (title) {
         log.info(u"Flat-number fallback: %1 → flat episode %2 — title: '%3'. Filename will use "
-                 u"E%4."_s.arg(from, QString::number(flat), *title, twoDigits(flat)));
+                 u"E%4."_s.arg(from, QString::number(flat), *title, formatEpisodeNumber(flat)));
         found.episode = flat;
         found.title = title;
         co_return found;
@@ -183,7 +181,8 @@ void warnNoUsableEpisodeTitle(const QString &seriesTitle, qint64 seriesID, qint6
         u"a "
         u"placeholder. Naming the file without one; it will not be revisited if TMDB publishes "
         u"one later. If the numbering also looks wrong, the series match may be."_s.arg(
-            seriesTitle, twoDigits(season), twoDigits(episode), QString::number(seriesID)));
+            seriesTitle, formatEpisodeNumber(season), formatEpisodeNumber(episode),
+            QString::number(seriesID)));
 }
 
 } // namespace kivora

@@ -1,9 +1,10 @@
 #include "renamer/confirm/SeasonZeroSpecials.h"
 
 #include "core/AppLogger.h"
-#include "core/models/TMDBError.h"
 #include "core/models/TMDBSeasonModels.h"
+#include "renamer/confirm/UserFacingErrorMessage.h"
 #include "renamer/engine/AppRenamerEngine.h"
+#include "renamer/episodes/NamingUtilities.h"
 #include "tmdb/TMDBClient.h"
 
 #include <QRegularExpression>
@@ -22,18 +23,6 @@ constexpr double matchingScore = 0.5;
 QString percentOf(double score)
 {
     return QString::number(score * 100, 'f', 0) + u"%"_s;
-}
-
-QString twoDigits(qint64 number)
-{
-    return u"%1"_s.arg(number, 2, 10, QLatin1Char('0'));
-}
-
-QString describe(const std::exception &error)
-{
-    if (const auto *tmdb = dynamic_cast<const TMDB::TMDBError *>(&error))
-        return tmdb->errorDescription();
-    return QString::fromUtf8(error.what());
 }
 
 } // namespace
@@ -62,7 +51,7 @@ QCoro::Task<std::optional<SeasonZeroMatch>> matchSeasonZeroEpisode(AppRenamerEng
         season = co_await engine->tmdb().seasonDetails(seriesID, 0, english);
     } catch (const std::exception &error) {
         log.warning(u"Could not fetch TMDB Season 0 for episode title matching: "_s
-                    + describe(error));
+                    + describedError(error));
         co_return std::nullopt;
     }
 
@@ -78,7 +67,7 @@ QCoro::Task<std::optional<SeasonZeroMatch>> matchSeasonZeroEpisode(AppRenamerEng
             continue;
         const double score = double(common) / double(titleWords.size());
         log.info(u"  Episode S00E%1 '%2' → word match score: %3"_s.arg(
-            twoDigits(*episode.episodeNumber), *episode.name, percentOf(score)));
+            formatEpisodeNumber(*episode.episodeNumber), *episode.name, percentOf(score)));
         if (score > bestScore) {
             bestScore = score;
             best = SeasonZeroMatch {*episode.episodeNumber, *episode.name};
@@ -94,7 +83,7 @@ QCoro::Task<std::optional<SeasonZeroMatch>> matchSeasonZeroEpisode(AppRenamerEng
     static const QRegularExpression trailingBrackets(u"\\s*\\([^)]*\\)\\s*$"_s);
     best->title.remove(trailingBrackets);
     log.info(u"OVA title match found: '%1' → S00E%2 '%3' (score: %4)"_s.arg(
-        title, twoDigits(best->episode), best->title, percentOf(bestScore)));
+        title, formatEpisodeNumber(best->episode), best->title, percentOf(bestScore)));
     co_return best;
 }
 

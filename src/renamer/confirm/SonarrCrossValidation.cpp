@@ -3,6 +3,7 @@
 #include "core/AppLogger.h"
 #include "renamer/confirm/Placement.h"
 #include "renamer/engine/AppRenamerEngine.h"
+#include "renamer/episodes/NamingUtilities.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -17,11 +18,6 @@ namespace {
 
 constexpr double confirmedOverlap = 0.6;
 constexpr double partialOverlap = 0.3;
-
-QString twoDigits(qint64 number)
-{
-    return u"%1"_s.arg(number, 2, 10, QLatin1Char('0'));
-}
 
 // Letters outside a to z are dropped rather than folded, so "Café" and "Cafe" differ: both sides
 // go through the same rule, and Sonarr's and TMDB's spellings of accents are not to be trusted.
@@ -77,7 +73,8 @@ void crossValidateWithSonarr(AppRenamerEngine &engine, const TMDBSearchResult &m
             return e.seasonNumber == season && e.episodeNumber == episode;
         });
     AppLogger &log = AppLogger::shared();
-    const QString pair = u"S"_s + twoDigits(season) + u"E"_s + twoDigits(episode);
+    const QString pair =
+        u"S"_s + formatEpisodeNumber(season) + u"E"_s + formatEpisodeNumber(episode);
     if (record == episodes->cend()) {
         log.debug(u"Sonarr cross-validation: %1 not found in Sonarr episode cache for "
                   u"seriesId=%2."_s.arg(pair, QString::number(*seriesID)));

@@ -3,6 +3,7 @@
 #include "backend/OpenAIError.h"
 #include "backend/ServerRetry.h"
 #include "core/Json.h"
+#include "core/models/TMDBError.h"
 #include "platform/Http.h"
 #include "renamer/RenamerError.h"
 #include "renamer/files/SafeFileMoves.h"
@@ -59,6 +60,13 @@ QString transferText(const platform::HttpError &error)
 }
 
 } // namespace
+
+QString describedError(const std::exception &error)
+{
+    if (const auto *tmdb = dynamic_cast<const TMDB::TMDBError *>(&error))
+        return tmdb->errorDescription();
+    return QString::fromUtf8(error.what());
+}
 
 QString userFacingErrorMessage(const std::exception_ptr &error)
 {

@@ -12,4 +12,7 @@ namespace kivora {
 // file" one. Pure; safe on any thread.
 QString userFacingErrorMessage(const std::exception_ptr &error);
 
+// The error's own description, for log lines: TMDB's explanation for a TMDB error, else what().
+QString describedError(const std::exception &error);
+
 } // namespace kivora
