@@ -94,10 +94,14 @@ QString percent(double fraction)
 
 } // namespace
 
+QString keptAsciiAlphanumerics(const QString &text)
+{
+    return QString(text).remove(notAsciiAlphanumeric());
+}
+
 QString alphanumericKey(const QString &title)
 {
-    QString key = title.toLower();
-    key.remove(notAsciiAlphanumeric());
+    QString key = keptAsciiAlphanumerics(title.toLower());
     key.replace(blankRuns(), u" "_s);
     return text::trimmedSpacesAndTabs(key);
 }
@@ -134,8 +138,7 @@ qint64 applyAlternativeTitleBonus(ScoreSheet &sheet, const TMDB::TMDBAlternative
 
 double overviewKeywordRelevance(const QString &overview, const QString &fileName)
 {
-    QString text = overview.toLower();
-    text.remove(notAsciiAlphanumeric());
+    const QString text = keptAsciiAlphanumerics(overview.toLower());
     QSet<QString> keywords;
     for (const QString &word : spaceSeparated(text)) {
         if (text::graphemeCount(word) >= overviewKeywordLength
@@ -167,8 +170,7 @@ qint64 applyOverviewBonus(ScoreSheet &sheet, double relevance, const QString &ti
 
 QString ovaForm(const QString &text)
 {
-    QString form = text.toLower();
-    form.remove(notAsciiAlphanumeric());
+    QString form = keptAsciiAlphanumerics(text.toLower());
     form.replace(blankRuns(), u" "_s);
     return form.trimmed();
 }

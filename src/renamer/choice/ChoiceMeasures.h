@@ -12,6 +12,9 @@
 // overviews, specials' titles and how far a match strays from the searched title. Pure functions.
 namespace kivora {
 
+// `text` without anything but ASCII lower-case letters, digits and blanks; accented letters go.
+QString keptAsciiAlphanumerics(const QString &text);
+
 // `title` lower-cased with everything but ASCII letters, digits and blanks dropped (not folded:
 // "Pokémon" gives "pokmon"), blank runs made one space, trimmed.
 QString alphanumericKey(const QString &title);

@@ -9,7 +9,6 @@
 #include "renamer/choice/CandidateValidation.h"
 #include "renamer/choice/ChoiceMeasures.h"
 #include "renamer/parsing/MatchingPredicates.h"
-#include "renamer/parsing/RegexTools.h"
 #include "renamer/scoring/CandidateScoring.h"
 #include "renamer/scoring/ScoreSheet.h"
 
@@ -141,9 +140,8 @@ std::optional<QString> correctionRejection(const QString &query, const QString &
         return u"AI title correction rejected: '%1' appears to be a franchise swap (new words: "
                u"%2, shared: %3). Rejecting."_s.arg(corrected, setText(added), setText(shared));
 
-    static const QRegularExpression notAsciiAlphanumeric = safeRegex(u"[^a-z0-9\\s]"_s);
     const QSet<QString> resultWords =
-        correctionWords(first.title.toLower().remove(notAsciiAlphanumeric));
+        correctionWords(keptAsciiAlphanumerics(first.title.toLower()));
     if (!resultWords.intersects(correction) && !resultWords.intersects(queryWords))
         return u"AI title correction rejected: result '%1' doesn't match correction '%2' or "
                u"original '%3'."_s.arg(first.title, corrected, query);
