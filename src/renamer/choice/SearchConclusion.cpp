@@ -150,6 +150,26 @@ std::optional<QString> correctionRejection(const QString &query, const QString &
 
 } // namespace
 
+bool keepsBestMatch(const TMDBSearchResult &best, const QList<ValidatedCandidate> &validated,
+                    const QString &searchTitle)
+{
+    AppLogger &log = AppLogger::shared();
+    const ValidatedCandidate *recorded = validatedWithID(validated, best.id);
+    if (recorded && recorded->score >= confirmedScore) {
+        log.info(
+            u"Skipping deeply negative match check — match '%1' was confirmed via "
+            u"alternative title scoring (score: %2)."_s.arg(best.title, number(recorded->score)));
+        return true;
+    }
+    double overlap = 0;
+    if (resemblesSearchTitle(searchTitle, best.title, overlap))
+        return true;
+    log.warning(u"Deeply negative match rejected: '%1' has only %2% word overlap with query "
+                u"'%3'. Clearing results to try AI title correction."_s.arg(
+                    best.title, number(qint64(overlap * 100)), searchTitle));
+    return false;
+}
+
 struct SearchConclusion::Run
 {
     TitleSearchState state;
@@ -185,21 +205,10 @@ QCoro::Task<TitleMatchOutcome> SearchConclusion::conclude(TitleSearchState state
 
     QList<TMDBSearchResult> &results = run.state.results;
     const QString &query = run.state.normalizedQuery;
-    if (run.bestMatch && results.size() >= 2) {
-        const TMDBSearchResult best = *run.bestMatch;
-        const ValidatedCandidate *recorded = validatedWithID(run.validated, best.id);
-        double overlap = 0;
-        if (recorded && recorded->score >= confirmedScore) {
-            log.info(u"Skipping deeply negative match check — match '%1' was confirmed via "
-                     u"alternative title scoring (score: %2)."_s.arg(best.title,
-                                                                     number(recorded->score)));
-        } else if (!resemblesSearchTitle(query, best.title, overlap)) {
-            log.warning(u"Deeply negative match rejected: '%1' has only %2% word overlap with "
-                        u"query '%3'. Clearing results to try AI title correction."_s.arg(
-                            best.title, number(qint64(overlap * 100)), query));
-            run.bestMatch.reset();
-            results.clear();
-        }
+    if (run.bestMatch && results.size() >= 2
+        && !keepsBestMatch(*run.bestMatch, run.validated, query)) {
+        run.bestMatch.reset();
+        results.clear();
     }
 
     if (!run.bestMatch && results.isEmpty())

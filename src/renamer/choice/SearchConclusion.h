@@ -13,6 +13,12 @@ class MatchChoiceSources;
 class OpenAIClientProtocol;
 struct ValidatedCandidate;
 
+// Whether `best` may stay the match of a search for `searchTitle` among two or more candidates:
+// a recorded score of 300000 or more among `validated` vouches for it, otherwise its title must
+// resemble the searched one. Logs why it skips the comparison or rejects the match.
+bool keepsBestMatch(const TMDBSearchResult &best, const QList<ValidatedCandidate> &validated,
+                    const QString &searchTitle);
+
 // The end of every title search: picks the match among the candidates and accepts it or gives up.
 // An episode with several series is scored, checked against TMDB's episode lists and settled by
 // the episode's plot, the AI and the scores; a special that no series has is looked for under its

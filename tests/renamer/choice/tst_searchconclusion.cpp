@@ -210,6 +210,75 @@ private slots:
         QVERIFY(ai->corrections.isEmpty());
     }
 
+    void recordedScoreVouchesForTheMatch_data()
+    {
+        QTest::addColumn<qint64>("recorded"); // 0: the match has no recorded score
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("exactly 300000") << 300000LL << true;
+        QTest::newRow("299999") << 299999LL << false;
+        QTest::newRow("not recorded") << 0LL << false;
+    }
+    void recordedScoreVouchesForTheMatch()
+    {
+        QFETCH(qint64, recorded);
+        QFETCH(bool, kept);
+        const TMDBSearchResult best = series(7, u"Red Sunset"_s);
+        QList<ValidatedCandidate> validated {{series(3, u"Blue Lock"_s), 900000, false}};
+        if (recorded > 0)
+            validated.append({best, recorded, false});
+        const test::LogWatch log;
+        QCOMPARE(keepsBestMatch(best, validated, u"Blue Lock"_s), kept);
+        const QString line = kept
+            ? u"[INFO] Skipping deeply negative match check — match 'Red Sunset' was confirmed "
+              u"via alternative title scoring (score: 300000)."_s
+            : u"[WARNING] Deeply negative match rejected: 'Red Sunset' has only 0% word overlap "
+              u"with query 'Blue Lock'. Clearing results to try AI title correction."_s;
+        QCOMPARE(log.lines(), QStringList {line});
+    }
+
+    void seriesTieBreak_data()
+    {
+        QTest::addColumn<std::optional<qint64>>("selected"); // none: the AI call fails
+        QTest::addColumn<QString>("confidence");
+        QTest::addColumn<qint64>("match");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("capital Low is confident")
+            << std::optional<qint64>(1) << u"Low"_s << 1LL
+            << u"[INFO] AI tie-breaker selected 'Show Name' (ID: 1, confidence: Low)."_s;
+        QTest::newRow("low falls back to the highest score")
+            << std::optional<qint64>(1) << u"low"_s << 2LL
+            << u"[WARNING] AI tie-breaker had low confidence. Rejecting — falling back to "
+               u"score-based selection."_s;
+        QTest::newRow("unknown id") << std::optional<qint64>(99) << u"high"_s << 2LL
+                                    << u"[WARNING] AI returned ID not in candidate list. Falling "
+                                       u"back to highest score."_s;
+        QTest::newRow("failed call") << std::optional<qint64>() << QString() << 2LL
+                                     << u"[WARNING] AI tie-breaker failed: AI job failed. Falling "
+                                        u"back to score-based selection."_s;
+    }
+    void seriesTieBreak()
+    {
+        QFETCH(std::optional<qint64>, selected);
+        QFETCH(QString, confidence);
+        QFETCH(qint64, match);
+        QFETCH(QString, line);
+        if (selected)
+            ai->tie = OpenAIClientProtocol::TieBreakerResult {*selected, confidence};
+        sources->existing = {u"1:1:5"_s, u"2:1:5"_s};
+        // Votes make the second series' score far the highest.
+        TMDBSearchResult popular = series(2, u"Show Name Again"_s);
+        popular.voteCount = 5000000;
+        const TitleSearchState state = searchState(u"show name"_s, MediaType::series,
+                                                   {series(1, u"Show Name"_s), popular}, 1, 5);
+
+        const test::LogWatch log;
+        const TitleMatchOutcome outcome = conclude(state);
+        QCOMPARE(outcome.match.id, match);
+        QVERIFY2(log.lines().contains(line), qPrintable(log.lines().join(u'\n')));
+        // Offered best score first.
+        QCOMPARE(ai->tieLines, (QList<QStringList> {{u"Show Name Again"_s, u"Show Name"_s}}));
+    }
+
     void filmTieBreak_data()
     {
         QTest::addColumn<std::optional<qint64>>("selected"); // none: the AI call fails
