@@ -33,7 +33,9 @@ public:
     QStringList existing;
     QSet<qint64> missingDetails;
     std::optional<int> episodeFailure;
+    QHash<qint64, QString> overviews;
     QStringList requests; // "details:<id>" and "id:season:episode", in order
+    QStringList overviewsAsked; // "id:season:episode"
 
     QCoro::Task<TMDB::TMDBTVDetails> tvDetails(qint64 seriesID) override
     {
@@ -73,9 +75,13 @@ public:
     {
         co_return TMDB::TMDBAlternativeTitles {};
     }
-    QCoro::Task<std::optional<QString>> episodeOverview(qint64, qint64, qint64) override
+    QCoro::Task<std::optional<QString>> episodeOverview(qint64 seriesID, qint64 season,
+                                                        qint64 episode) override
     {
-        co_return std::nullopt;
+        overviewsAsked.append(u"%1:%2:%3"_s.arg(seriesID).arg(season).arg(episode));
+        if (!overviews.contains(seriesID))
+            co_return std::nullopt;
+        co_return overviews.value(seriesID);
     }
 };
 
@@ -462,6 +468,32 @@ private slots:
         QCOMPARE(outcome.parsedInfo.season, season);
         // The second series is checked against the file's own season 0.
         QVERIFY(sources->requests.contains(u"2:0:3"_s));
+    }
+
+    void overviewBonusDecidesTheFallback_data()
+    {
+        QTest::addColumn<bool>("matchingOverview");
+        QTest::addColumn<qint64>("match");
+        QTest::newRow("plot found in the name") << true << 2LL;
+        QTest::newRow("no plot") << false << 1LL;
+    }
+    void overviewBonusDecidesTheFallback()
+    {
+        QFETCH(bool, matchingOverview);
+        QFETCH(qint64, match);
+        // Alike but for their votes, which put the first ahead by less than the bonus.
+        TMDBSearchResult ahead = series(1, u"Show Name"_s);
+        ahead.voteCount = 150000;
+        sources->existing = {u"1:0:5"_s, u"1:1:5"_s, u"2:0:5"_s};
+        if (matchingOverview)
+            sources->overviews[2] = u"Harbor lights."_s;
+        TitleSearchState state =
+            searchState(u"show name"_s, MediaType::anime, {ahead, series(2, u"Show Name"_s)}, 0, 5);
+        state.fileName = u"Show.Name.05.Harbor.Lights.mkv"_s;
+
+        QCOMPARE(conclude(state).match.id, match);
+        // The first reads the special as its season 1 episode, the second as a special.
+        QCOMPARE(sources->overviewsAsked, (QStringList {u"1:1:5"_s, u"2:0:5"_s}));
     }
 
     void specialSearch_data()
