@@ -6,7 +6,7 @@
 
 #include <QSet>
 
-#include <array>
+#include <cstdlib>
 
 using namespace Qt::Literals::StringLiterals;
 
