@@ -1,5 +1,6 @@
 #include "renamer/history/HistoryStore.h"
 
+#include "backend/RenameHistoryServerClient.h"
 #include "core/AppLogger.h"
 #include "core/settings/KivoSettingsStore.h"
 #include "platform/AppPaths.h"
@@ -54,6 +55,25 @@ size_t qHash(const HistoryStore::MovePair &pair, size_t seed) noexcept
     return qHashMulti(seed, pair.original, pair.renamed);
 }
 
+HistoryStore &HistoryStore::shared()
+{
+    static FileOperations files;
+    static HistoryStore store(KivoSettingsStore::shared(), files,
+                              uploadTo(RenameHistoryServerClient::shared()));
+    return store;
+}
+
+HistoryStore::BatchUpload HistoryStore::uploadTo(RenameHistoryServerClient &client)
+{
+    return [&client](const QList<RenameRecord> &batch) {
+        QList<RenameHistoryServerClient::Move> moves;
+        for (const RenameRecord &record : batch)
+            moves.append({record.originalURL, record.newURL, record.date, record.tmdbId});
+        // Runs on by itself; the client logs whether the backend took the entries.
+        client.saveRenames(moves, std::nullopt, std::nullopt, u"unknown"_s);
+    };
+}
+
 HistoryStore::HistoryStore(KivoSettingsStore &settings, FileOperations &files, BatchUpload upload,
                            QObject *parent)
     : QObject(parent)
@@ -96,75 +116,42 @@ void HistoryStore::addRecords(const QList<RenameRecord> &batch)
         m_upload(kept);
 }
 
-bool HistoryStore::moveBack(const RenameRecord &record, Outcome &outcome)
+bool HistoryStore::relocate(const RenameRecord &record, bool back, Outcome &outcome)
 {
-    const QString newFile = record.newURL.toLocalFile();
-    const QString newFolder = folderOf(record.newURL);
-    const QString originalFolder = folderOf(record.originalURL);
-    const QUrl newFolderUrl = QUrl::fromLocalFile(newFolder);
-    const QUrl originalFolderUrl = QUrl::fromLocalFile(originalFolder);
-    const bool newAccess = m_settings.accessCoveringFolder(newFolderUrl, false);
-    const bool originalAccess = m_settings.accessCoveringFolder(originalFolderUrl, false);
+    const QUrl from = back ? record.newURL : record.originalURL;
+    const QUrl to = back ? record.originalURL : record.newURL;
+    const QString file = from.toLocalFile();
+    const QString fromFolder = folderOf(from);
+    const QString toFolder = folderOf(to);
+    const QUrl fromFolderUrl = QUrl::fromLocalFile(fromFolder);
+    const QUrl toFolderUrl = QUrl::fromLocalFile(toFolder);
+    const bool fromAccess = m_settings.accessCoveringFolder(fromFolderUrl, false);
+    const bool toAccess = m_settings.accessCoveringFolder(toFolderUrl, false);
 
     std::optional<UndoError> failure;
-    if (!itemExists(newFile)) {
-        failure = UndoError::fileNotFound(record.newURL);
-    } else if (!QDir().mkpath(originalFolder)) {
-        failure = UndoError::couldNotCreateDirectory(originalFolderUrl);
+    if (!itemExists(file)) {
+        failure = UndoError::fileNotFound(from);
+    } else if (!QDir().mkpath(toFolder)) {
+        failure = UndoError::couldNotCreateDirectory(toFolderUrl);
     } else {
         try {
-            m_files.move(newFile, record.originalURL.toLocalFile());
-            cleanUpEmptyDirectory(newFolder);
+            m_files.move(file, to.toLocalFile());
+            if (back)
+                cleanUpEmptyDirectory(fromFolder);
             outcome.first.append(record);
         } catch (const FileOperationError &error) {
             failure = UndoError::moveFailed(error.description());
         }
     }
 
-    if (newAccess)
-        m_settings.stopAccessingCoveringFolder(newFolderUrl);
-    if (originalAccess)
-        m_settings.stopAccessingCoveringFolder(originalFolderUrl);
+    if (fromAccess)
+        m_settings.stopAccessingCoveringFolder(fromFolderUrl);
+    if (toAccess)
+        m_settings.stopAccessingCoveringFolder(toFolderUrl);
     if (!failure)
         return true;
-    AppLogger::shared().error(
-        u"Undo for item %1 failed: %2"_s.arg(QFileInfo(newFile).fileName(), failure->description));
-    outcome.second.append(*failure);
-    return false;
-}
-
-bool HistoryStore::moveForward(const RenameRecord &record, Outcome &outcome)
-{
-    const QString originalFile = record.originalURL.toLocalFile();
-    const QString newFolder = folderOf(record.newURL);
-    const QString originalFolder = folderOf(record.originalURL);
-    const QUrl newFolderUrl = QUrl::fromLocalFile(newFolder);
-    const QUrl originalFolderUrl = QUrl::fromLocalFile(originalFolder);
-    const bool originalAccess = m_settings.accessCoveringFolder(originalFolderUrl, false);
-    const bool newAccess = m_settings.accessCoveringFolder(newFolderUrl, false);
-
-    std::optional<UndoError> failure;
-    if (!itemExists(originalFile)) {
-        failure = UndoError::fileNotFound(record.originalURL);
-    } else if (!QDir().mkpath(newFolder)) {
-        failure = UndoError::couldNotCreateDirectory(newFolderUrl);
-    } else {
-        try {
-            m_files.move(originalFile, record.newURL.toLocalFile());
-            outcome.first.append(record);
-        } catch (const FileOperationError &error) {
-            failure = UndoError::moveFailed(error.description());
-        }
-    }
-
-    if (originalAccess)
-        m_settings.stopAccessingCoveringFolder(originalFolderUrl);
-    if (newAccess)
-        m_settings.stopAccessingCoveringFolder(newFolderUrl);
-    if (!failure)
-        return true;
-    AppLogger::shared().error(u"Redo for item %1 failed: %2"_s.arg(
-        QFileInfo(originalFile).fileName(), failure->description));
+    AppLogger::shared().error(u"%1 for item %2 failed: %3"_s.arg(
+        back ? u"Undo"_s : u"Redo"_s, QFileInfo(file).fileName(), failure->description));
     outcome.second.append(*failure);
     return false;
 }
@@ -173,7 +160,7 @@ QList<RenameRecord> HistoryStore::undoBatch(const QList<RenameRecord> &batch, Ou
 {
     QList<RenameRecord> moved;
     for (auto it = batch.crbegin(); it != batch.crend(); ++it) {
-        if (moveBack(*it, outcome))
+        if (relocate(*it, true, outcome))
             moved.append(*it);
     }
     auto [settled, remaining] = UndoSettlement::split(batch, moved);
@@ -228,7 +215,7 @@ std::optional<HistoryStore::Outcome> HistoryStore::redo()
     const QList<RenameRecord> batch = m_undoneRecords.takeLast();
     QList<RenameRecord> redone;
     for (const RenameRecord &record : batch) {
-        if (moveForward(record, outcome))
+        if (relocate(record, false, outcome))
             redone.append(record);
     }
     const auto [settled, remaining] = UndoSettlement::split(batch, redone);

@@ -17,6 +17,7 @@ namespace kivora {
 
 class FileOperations;
 class KivoSettingsStore;
+class RenameHistoryServerClient;
 
 // The file moves the program made, one batch per rename run, so the user can move the last batch
 // (or all of them) back and redo what was undone. Kept in memory only: every launch starts empty.
@@ -46,6 +47,13 @@ public:
     // The same move recorded again within this time is taken as the same event.
     static constexpr qint64 duplicateWindowSeconds = 30;
 
+    // The application's store: the shared settings, every batch uploaded through the shared
+    // rename-history client. Created on first use, on the main thread.
+    static HistoryStore &shared();
+    // Hands each batch to `client` without waiting for it, as moves of an unknown media type;
+    // `client` must outlive every upload.
+    static BatchUpload uploadTo(RenameHistoryServerClient &client);
+
     // `settings` and `files` must outlive the store. Deletes the history file earlier versions
     // kept, as nothing reads it any more.
     HistoryStore(KivoSettingsStore &settings, FileOperations &files, BatchUpload upload,
@@ -74,9 +82,9 @@ signals:
     void undoneRecordsChanged();
 
 private:
-    // Moves one record back; true when it moved.
-    bool moveBack(const RenameRecord &record, Outcome &outcome);
-    bool moveForward(const RenameRecord &record, Outcome &outcome);
+    // Moves one record's file back to its original place (`back`) or on to its new place again,
+    // making the folder it goes into; true when it moved, else the failure is in `outcome`.
+    bool relocate(const RenameRecord &record, bool back, Outcome &outcome);
     // Moves the batch's records back, last first; settles the moved ones onto the redo stack
     // and returns what could not be moved.
     QList<RenameRecord> undoBatch(const QList<RenameRecord> &batch, Outcome &outcome);

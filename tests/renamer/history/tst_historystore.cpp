@@ -1,12 +1,21 @@
+#include "backend/BackendDataClient.h"
+#include "backend/CurrentHouseholdMember.h"
+#include "backend/NetworkMonitor.h"
+#include "backend/RenameHistoryServerClient.h"
+#include "backend/ServerRetry.h"
 #include "platform/AppPaths.h"
+#include "platform/NetworkPathSource.h"
 #include "renamer/files/SafeFileMoves.h"
 #include "renamer/history/HistoryStore.h"
+#include "support/FakeBackend.h"
 #include "support/LogWatch.h"
+#include "support/ScriptedTokenSource.h"
 #include "support/SettingsStoreFixture.h"
 #include "support/TempFolder.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
@@ -73,6 +82,8 @@ private:
     }
 
 private slots:
+    void cleanupTestCase() { QVERIFY(platform::Http::releaseManager()); }
+
     void init()
     {
         m_settings = std::make_unique<test::SettingsStoreFixture>();
@@ -89,6 +100,39 @@ private slots:
         m_store.reset();
         m_files.reset();
         m_settings.reset();
+    }
+
+    void aRecordedBatchReachesTheBackend()
+    {
+        class Member final : public CurrentHouseholdMember
+        {
+        public:
+            QString currentUserId() const override { return u"member-1"_s; }
+        } member;
+        test::FakeBackend backend;
+        const QString batchPath = u"/v1/rename-history/batch"_s;
+        backend.onData("POST", batchPath);
+        NetworkMonitor network(std::make_unique<platform::ManualNetworkPathSource>());
+        test::ScriptedTokenSource tokens;
+        tokens.token = backend.issueToken();
+        ServerRetry retry(tokens, network, backend.baseUrl(), m_settings->clock);
+        const QUrl base = backend.baseUrl();
+        RenameHistoryServerClient client(BackendDataClient([base] { return base; }, tokens, retry),
+                                         member, m_settings->clock);
+        HistoryStore store(*m_settings->store, m_moves, HistoryStore::uploadTo(client));
+
+        RenameRecord record = placed(u"a.mkv"_s);
+        record.tmdbId = 603;
+        store.addRecords({record});
+        QTRY_COMPARE(backend.requests("POST", batchPath).size(), 1);
+        const QJsonArray sent = backend.requests("POST", batchPath).first().json().array();
+        QCOMPARE(sent.size(), 1);
+        const QJsonObject entry = sent.first().toObject();
+        QCOMPARE(entry.value(u"original_file_name"_s).toString(), u"a.mkv"_s);
+        QCOMPARE(entry.value(u"media_type"_s).toString(), u"unknown"_s);
+        QCOMPARE(entry.value(u"tmdb_id"_s).toInt(), 603);
+        QCOMPARE(entry.value(u"file_size"_s).toInteger(), 5);
+        QCOMPARE(entry.value(u"added_by_user_id"_s).toString(), u"member-1"_s);
     }
 
     void recordJsonLeavesOutAnAbsentTmdbId()
