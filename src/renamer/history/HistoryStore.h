@@ -1,5 +1,6 @@
 #pragma once
 
+#include "renamer/coordinator/RenameHistoryBatches.h"
 #include "renamer/history/RenameRecord.h"
 #include "renamer/history/UndoSettlement.h"
 
@@ -25,7 +26,7 @@ class RenameHistoryServerClient;
 // Undo and redo never stop at a failing record: each record is tried, its failure collected, and
 // only the records that moved change stacks, so what failed stays where it can be tried again.
 // Moves never replace a file. Lives on the main thread.
-class HistoryStore final : public QObject
+class HistoryStore final : public QObject, public RenameHistoryBatches
 {
     Q_OBJECT
 
@@ -70,7 +71,7 @@ public:
 
     // Records one batch, less the moves already recorded within the duplicate window by an
     // earlier call, and empties the redo stack. A batch with nothing left changes nothing.
-    void addRecords(const QList<RenameRecord> &batch);
+    void addRecords(const QList<RenameRecord> &batch) override;
 
     // Nothing when there is nothing to undo or redo.
     std::optional<Outcome> undoLast();
