@@ -3,6 +3,7 @@
 #include "core/AppLogger.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlError>
 #include <QQuickWindow>
@@ -26,6 +27,7 @@ Application::~Application() = default;
 
 bool Application::start()
 {
+    QGuiApplication::setQuitOnLastWindowClosed(false);
     QStringList errors;
     const auto collect = connect(m_engine.get(), &QQmlEngine::warnings, this,
                                  [&errors](const QList<QQmlError> &warnings) {
@@ -49,6 +51,16 @@ QQuickWindow *Application::mainWindow() const
 {
     const auto roots = m_engine->rootObjects();
     return roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.constFirst());
+}
+
+void Application::showMainWindow()
+{
+    QQuickWindow *window = mainWindow();
+    if (!window)
+        return;
+    window->show();
+    window->raise();
+    window->requestActivate();
 }
 
 void setApplicationIdentity()

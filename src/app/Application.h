@@ -24,9 +24,12 @@ public:
     ~Application() override;
 
     // Loads the main window. Returns false (after logging why) when the root view fails to load.
+    // Closing the window does not end the program: it goes on in the tray until Quit or Ctrl+Q.
     bool start();
 
     QQuickWindow *mainWindow() const;
+    // Shows the main window and brings it forward.
+    void showMainWindow();
 
 private:
     const QUrl m_rootView;

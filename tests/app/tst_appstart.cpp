@@ -39,7 +39,7 @@ class TestAppStart : public QObject
 private slots:
     void initTestCase() { kivora::AppLogger::installMessageHandler(); }
 
-    void showsMainWindowAndQuitsWhenItCloses()
+    void showsMainWindowAndKeepsRunningWhenItCloses()
     {
         kivora::app::Application shell;
         QVERIFY(shell.start());
@@ -48,10 +48,27 @@ private slots:
         QCOMPARE(window->title(), u"Kivora"_s);
         QVERIFY(QTest::qWaitForWindowExposed(window));
 
-        // Closing the only window ends the event loop with exit code 0.
+        // Closing the only window leaves the program running in the tray.
         QTimer::singleShot(0, window, &QWindow::close);
-        QCOMPARE(QApplication::exec(), 0);
+        QTimer::singleShot(200, qApp, [] { QCoreApplication::exit(7); });
+        QCOMPARE(QApplication::exec(), 7);
         QVERIFY(!window->isVisible());
+
+        // Launching again brings it back.
+        shell.showMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+    }
+
+    void ctrlQQuits()
+    {
+        kivora::app::Application shell;
+        QVERIFY(shell.start());
+        QQuickWindow *window = shell.mainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTimer::singleShot(0, window,
+                           [window] { QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier); });
+        QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(7); });
+        QCOMPARE(QApplication::exec(), 0);
     }
 
     void qmlWarningsReachTheLogFile()
