@@ -1,4 +1,5 @@
 #include "app/ActivationChannel.h"
+#include "app/AppServices.h"
 #include "app/Application.h"
 #include "app/SecondInstanceWatch.h"
 #include "app/TrayMenu.h"
@@ -21,6 +22,7 @@ int main(int argc, char *argv[])
     kivora::AppLogger::installMessageHandler();
     QApplication qtApp(argc, argv);
 
+    kivora::app::AppServices services;
     if (!kivora::platform::isTestHost()
         && kivora::app::SecondInstanceWatch::anotherCopyIsRunning()) {
         // The running copy shows its window, so launching Kivora again always reaches it.
