@@ -1,16 +1,32 @@
 #include "app/Application.h"
 
 #include "core/AppLogger.h"
+#include "platform/TestHostNetwork.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlError>
+#include <QQmlNetworkAccessManagerFactory>
 #include <QQuickWindow>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace kivora::app {
+
+namespace {
+
+// What the views load over the network themselves meets the test host's refusal too.
+class TestHostNetworkFactory final : public QQmlNetworkAccessManagerFactory
+{
+public:
+    QNetworkAccessManager *create(QObject *parent) override
+    {
+        return new platform::TestHostAccessManager(parent);
+    }
+};
+
+} // namespace
 
 QUrl Application::mainView()
 {
@@ -21,7 +37,11 @@ Application::Application(const QUrl &rootView, QObject *parent)
     : QObject(parent)
     , m_rootView(rootView)
     , m_engine(std::make_unique<QQmlApplicationEngine>())
-{ }
+{
+    static TestHostNetworkFactory testHostNetwork;
+    if (platform::TestHostNetwork::isInstalled())
+        m_engine->setNetworkAccessManagerFactory(&testHostNetwork);
+}
 
 Application::~Application() = default;
 
@@ -45,6 +65,11 @@ bool Application::start()
                                   m_rootView.toString(), errors.join(u"; "_s)),
                               u"app"_s);
     return false;
+}
+
+QQmlEngine *Application::engine() const
+{
+    return m_engine.get();
 }
 
 QQuickWindow *Application::mainWindow() const

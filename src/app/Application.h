@@ -6,6 +6,7 @@
 #include <memory>
 
 class QQmlApplicationEngine;
+class QQmlEngine;
 class QQuickWindow;
 
 namespace kivora::app {
@@ -20,6 +21,7 @@ public:
     // The main window's view, built into the application.
     static QUrl mainView();
 
+    // In a test host whose network is refused, the views' own requests are refused as well.
     explicit Application(const QUrl &rootView = mainView(), QObject *parent = nullptr);
     ~Application() override;
 
@@ -28,6 +30,7 @@ public:
     bool start();
 
     QQuickWindow *mainWindow() const;
+    QQmlEngine *engine() const;
     // Shows the main window and brings it forward.
     void showMainWindow();
 

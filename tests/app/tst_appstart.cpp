@@ -1,9 +1,14 @@
 #include "app/Application.h"
 #include "core/AppLogger.h"
+#include "platform/TestHost.h"
+#include "platform/TestHostNetwork.h"
 #include "support/TempFolder.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSignalSpy>
 #include <QProcess>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -99,6 +104,21 @@ private slots:
                                u"qrc:/views/Missing.qml did not load (qrc:/views/Missing.qml: "
                                u"No such file or directory)\n"_s),
                  qPrintable(text));
+    }
+
+    void viewsMeetTheTestHostRefusal()
+    {
+        kivora::platform::setTestHostOverride(true);
+        kivora::platform::TestHostNetwork::install(u"api.kivora.app"_s);
+        kivora::app::Application shell;
+        QNetworkReply *reply = shell.engine()->networkAccessManager()->get(
+            QNetworkRequest(QUrl(u"https://image.tmdb.org/t/p/w92/poster.jpg"_s)));
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        QVERIFY(finished.wait());
+        QCOMPARE(reply->errorString(),
+                 u"Request refused: this is a test host, not the app (image.tmdb.org)"_s);
+        reply->deleteLater();
+        kivora::platform::clearTestHostOverride();
     }
 
     // The executable itself, when Qt cannot even build the application object.
