@@ -11,6 +11,8 @@
 
 #include <QApplication>
 
+#include <memory>
+
 using namespace Qt::Literals::StringLiterals;
 
 int main(int argc, char *argv[])
@@ -22,11 +24,17 @@ int main(int argc, char *argv[])
     kivora::AppLogger::installMessageHandler();
     QApplication qtApp(argc, argv);
 
-    kivora::app::AppServices services;
+    auto services = std::make_unique<kivora::app::AppServices>();
+    // Its periodic work ends from the event loop once it is gone.
+    const auto stopServices = [&services] {
+        services.reset();
+        QCoreApplication::processEvents();
+    };
     if (!kivora::platform::isTestHost()
         && kivora::app::SecondInstanceWatch::anotherCopyIsRunning()) {
         // The running copy shows its window, so launching Kivora again always reaches it.
         kivora::app::ActivationChannel::askToShowWindow();
+        stopServices();
         kivora::AppLogger::shared().flush();
         return 0;
     }
@@ -53,6 +61,7 @@ int main(int argc, char *argv[])
             u"app"_s);
 
     const int status = QApplication::exec();
+    stopServices();
     // Winds down Qt's network thread, and any transfer it still holds, while the event loop's
     // objects all still exist.
     kivora::platform::Http::releaseManager();
