@@ -7,6 +7,8 @@
 #include "arr/ApiKeyCache.h"
 #include "arr/ProwlarrAppLinker.h"
 #include "arr/SonarrService.h"
+#include "backend/ActiveMediaServerClient.h"
+#include "backend/ActiveMediaServerStore.h"
 #include "backend/ClientIDManager.h"
 #include "backend/NetworkMonitor.h"
 #include "backend/OpenAIClient.h"
@@ -197,7 +199,14 @@ QList<AppServices::Step> AppServices::startSequence()
                       co_await TMDB::TMDBGenreStore::shared().loadIfNeeded();
                   }});
     steps.append({u"watch progress sync"_s, {}});
-    steps.append({u"active media server"_s, {}});
+    steps.append({u"active media server"_s, []() -> QCoro::Task<> {
+                      // The store logs a failure and keeps its cached value.
+                      const ActiveMediaServerClient client;
+                      const auto refresh =
+                          co_await ActiveMediaServerStore::shared().refreshFromServer(client,
+                                                                                      u"launch"_s);
+                      Q_UNUSED(refresh);
+                  }});
     steps.append({u"media server lifecycle"_s, {}});
     steps.append({u"Prowlarr application linker"_s, now([linker] { linker->start(); })});
     steps.append(
