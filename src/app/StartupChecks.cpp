@@ -10,6 +10,8 @@
 #include <QJsonObject>
 #include <QPointer>
 
+#include <exception>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace kivora::app {
@@ -102,8 +104,8 @@ QCoro::Task<> StartupChecks::runAnimeTagging()
             bool reachable = true;
             try {
                 co_await m_sources.probeSonarr(*connection);
-            } catch (...) {
-                // Any failure of the probe means Sonarr cannot be reached yet; tried again below.
+            } catch (const std::exception &) {
+                // Whatever the probe failed with, Sonarr cannot be reached yet: tried again below.
                 reachable = false;
             }
             if (!self)
