@@ -1,6 +1,7 @@
 #include "app/AppServices.h"
 
 #include "app/ArrConnectionWatch.h"
+#include "app/RenameRoad.h"
 #include "app/SecondInstanceWatch.h"
 #include "app/ServerBootstrap.h"
 #include "app/StartupChecks.h"
@@ -9,16 +10,21 @@
 #include "arr/SonarrService.h"
 #include "backend/ActiveMediaServerClient.h"
 #include "backend/ActiveMediaServerStore.h"
+#include "backend/AnalyticsManager.h"
+#include "backend/AuthTokenManager.h"
 #include "backend/ClientIDManager.h"
 #include "backend/NetworkMonitor.h"
 #include "backend/OpenAIClient.h"
 #include "backend/ProxyClient.h"
 #include "backend/ProxyConfiguration.h"
+#include "backend/ServerRetry.h"
 #include "core/AppLogger.h"
 #include "core/settings/KivoSettingsStore.h"
 #include "platform/Clock.h"
+#include "platform/FreedesktopNotificationCenter.h"
 #include "platform/KeychainSecretStore.h"
 #include "platform/MemorySecretStore.h"
+#include "platform/Random.h"
 #include "platform/TestHost.h"
 #include "platform/TestHostDefaults.h"
 #include "platform/TestHostNetwork.h"
@@ -94,24 +100,44 @@ AppServices::AppServices(Options options, QObject *parent)
 
     // The rename chain: one TMDB client for the process.
     m_tmdb = ServerBootstrap::makeTMDBClient();
+    platform::Clock &clock = m_options.clock ? *m_options.clock : platform::Clock::system();
     m_openAI = std::make_unique<OpenAIClient>(
-        ProxyConfiguration::baseURL(), ClientIDManager::shared().userID(), applicationVersion());
-    m_engine =
-        std::make_unique<AppRenamerEngine>(*m_tmdb, *m_openAI, *m_secrets, *m_keys,
-                                           KivoSettingsStore::shared(), platform::Clock::system());
+        ProxyConfiguration::baseURL(), ClientIDManager::shared().userID(), applicationVersion(),
+        OpenAIClient::Dependencies {AuthTokenManager::shared(), ServerRetry::shared(),
+                                    [] { return AnalyticsManager::shared().isEnabled(); }, clock,
+                                    platform::Random::shared()});
+    KivoSettingsStore &settings = KivoSettingsStore::shared();
+    m_engine = std::make_unique<AppRenamerEngine>(*m_tmdb, *m_openAI, *m_secrets, *m_keys,
+                                                  settings, clock);
+
+    // The copy check comes before the watcher, which must never start watching in a copy that
+    // steps aside.
+    bool standsDown = false;
+    if (!platform::isTestHost()) {
+        watchForOtherCopies();
+        standsDown = m_options.anotherCopyIsRunning && m_options.anotherCopyIsRunning();
+    }
+    m_userNotifications = std::make_unique<platform::FreedesktopNotificationCenter>();
+    m_renameRoad = std::make_unique<RenameRoad>(
+        RenameRoad::Context {.engine = *m_engine,
+                             .tmdb = *m_tmdb,
+                             .ai = *m_openAI,
+                             .settings = settings,
+                             .defaults = platform::UserDefaults::standard(),
+                             .userNotifications = *m_userNotifications,
+                             .clock = clock,
+                             .logger = logger,
+                             .standsDown = [standsDown] { return standsDown; }});
 
     if (platform::isTestHost()) {
         logger.info(testHostNotice(preferencesIsolated));
         return;
     }
-
-    watchForOtherCopies();
-    if (m_options.anotherCopyIsRunning && m_options.anotherCopyIsRunning()) {
+    if (standsDown) {
         logger.warning(SecondInstanceWatch::refusalText(QCoreApplication::applicationFilePath()));
         return;
     }
 
-    KivoSettingsStore &settings = KivoSettingsStore::shared();
     m_prowlarrLinker = std::make_unique<ProwlarrAppLinker>(settings, *m_secrets, *m_keys);
     m_bootstrap = std::make_unique<ServerBootstrap>(
         ServerBootstrap::Steps {.checkHealth = &checkBackendHealth,
@@ -159,6 +185,16 @@ AppServices::AppServices(Options options, QObject *parent)
 AppServices::~AppServices()
 {
     m_stopWatchingCopies.cancel();
+}
+
+RenamerCoordinator &AppServices::coordinator() const
+{
+    return m_renameRoad->coordinator();
+}
+
+WatcherService &AppServices::watcherService() const
+{
+    return m_renameRoad->watcher();
 }
 
 void AppServices::watchForOtherCopies()

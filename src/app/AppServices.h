@@ -16,22 +16,28 @@ class ApiKeyCache;
 class AppRenamerEngine;
 class OpenAIClient;
 class ProwlarrAppLinker;
+class RenamerCoordinator;
+class WatcherService;
 namespace TMDB {
 class TMDBClient;
 }
 namespace platform {
+class Clock;
 class SecretStore;
-}
+class UserNotificationCenter;
+} // namespace platform
 
 namespace app {
 
 class ArrConnectionWatch;
 class PollingControl;
+class RenameRoad;
 class ServerBootstrap;
 class StartupChecks;
 
-// The composition root: builds the rename chain (TMDB client, AI client, engine) and starts the
-// application's background work in a fixed order. A test host gets the chain and one notice; a
+// The composition root: builds the rename chain (TMDB client, AI client, engine, rename
+// processing, renamer coordinator, download-folder watcher) and starts the application's
+// background work in a fixed order. A test host gets the chain and one notice; a
 // copy that steps aside for a running one gets the chain and one warning; only a normal start
 // runs the start sequence. Made once, on the main thread, by main(); lives until the process ends.
 class AppServices : public QObject
@@ -52,6 +58,8 @@ public:
         std::function<bool()> anotherCopyIsRunning;
         // The status polling the Arr connection watch starts and stops; none yet.
         PollingControl *polling = nullptr;
+        // The clock the AI client and the rename road sleep and date on; none: the system clock.
+        platform::Clock *clock = nullptr;
     };
 
     // Builds everything and returns at once; the work it starts runs from the event loop.
@@ -61,6 +69,9 @@ public:
 
     [[nodiscard]] TMDB::TMDBClient &tmdb() const { return *m_tmdb; }
     [[nodiscard]] AppRenamerEngine &engine() const { return *m_engine; }
+    [[nodiscard]] RenameRoad &renameRoad() const { return *m_renameRoad; }
+    [[nodiscard]] RenamerCoordinator &coordinator() const;
+    [[nodiscard]] WatcherService &watcherService() const;
 
     // The start sequence, in order.
     [[nodiscard]] QList<Step> startSequence();
@@ -79,6 +90,8 @@ private:
     std::unique_ptr<TMDB::TMDBClient> m_tmdb;
     std::unique_ptr<OpenAIClient> m_openAI;
     std::unique_ptr<AppRenamerEngine> m_engine;
+    std::unique_ptr<platform::UserNotificationCenter> m_userNotifications;
+    std::unique_ptr<RenameRoad> m_renameRoad;
     std::unique_ptr<ProwlarrAppLinker> m_prowlarrLinker;
     std::unique_ptr<ServerBootstrap> m_bootstrap;
     std::unique_ptr<StartupChecks> m_startupChecks;

@@ -53,7 +53,9 @@ WatcherService::WatcherService(const Collaborators &collaborators, QObject *pare
     connect(&m_events, &QFileSystemWatcher::directoryChanged, this,
             &WatcherService::onDirectoryChanged);
 
-    m_logger.info(u"WatcherService initialized."_s);
+    // A test host and a copy that steps aside never watch, and must write nothing of their own.
+    if (!platform::isTestHost() && !(m_standsDown && m_standsDown()))
+        m_logger.info(u"WatcherService initialized."_s);
     const SettingsTriple settings = currentSettings();
     applySettings(settings.enabled, settings.urls, settings.autoApply);
     // A Qt signal carries no current value on connecting, so every notification below is a real

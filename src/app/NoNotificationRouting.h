@@ -1,0 +1,18 @@
+#pragma once
+
+#include "renamer/coordinator/RenamerNotices.h"
+
+namespace kivora::app {
+
+// The renamer window's notices until notification routing exists: nothing is shown.
+class NoNotificationRouting final : public RenamerNotices
+{
+public:
+    QCoro::Task<> sendNotification(QString, Kind, std::optional<QString>, bool) override
+    {
+        co_return;
+    }
+    QCoro::Task<> processingProgress(int, int) override { co_return; }
+};
+
+} // namespace kivora::app
