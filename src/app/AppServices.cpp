@@ -227,7 +227,11 @@ QList<AppServices::Step> AppServices::startSequence()
 
     QList<Step> steps;
     steps.append({u"server bootstrap"_s, [bootstrap]() -> QCoro::Task<> {
+                      // The wait ends early when the program ends, taking the bootstrap along.
+                      const QPointer<ServerBootstrap> alive(bootstrap);
                       co_await bootstrap->waitForNetwork(kNetworkWait);
+                      if (!alive)
+                          co_return;
                       co_await bootstrap->run();
                   }});
     steps.append({u"household snapshot"_s, {}});

@@ -26,6 +26,11 @@ ServerBootstrap::ServerBootstrap(Steps steps, NetworkMonitor &network, platform:
     , m_logger(logger)
 { }
 
+ServerBootstrap::~ServerBootstrap()
+{
+    m_lifetime.cancel();
+}
+
 bool ServerBootstrap::networkIsReady() const
 {
     return m_network.hasReceivedInitialStatus() && m_network.isConnected();
@@ -37,7 +42,8 @@ QCoro::Task<> ServerBootstrap::waitForNetwork(std::chrono::milliseconds timeout)
     platform::Clock &clock = m_clock;
     const auto deadline = clock.monotonicNow() + timeout;
     while (!networkIsReady() && clock.monotonicNow() < deadline) {
-        co_await clock.sleep(kPollInterval);
+        const bool slept = co_await clock.sleep(kPollInterval, m_lifetime.token());
+        Q_UNUSED(slept);
         if (!self)
             co_return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backend/ProxyClient.h"
+#include "platform/CancellationToken.h"
 
 #include <QObject>
 #include <qcoro/qcorotask.h>
@@ -43,6 +44,8 @@ public:
     // `network`, `clock` and `logger` must outlive the bootstrap.
     ServerBootstrap(Steps steps, NetworkMonitor &network, platform::Clock &clock, AppLogger &logger,
                     QObject *parent = nullptr);
+    // Ends a network wait still running.
+    ~ServerBootstrap() override;
 
     // Returns once the network is ready or `timeout` has passed, logging the latter.
     QCoro::Task<> waitForNetwork(std::chrono::milliseconds timeout);
@@ -63,6 +66,7 @@ private:
     NetworkMonitor &m_network;
     platform::Clock &m_clock;
     AppLogger &m_logger;
+    platform::CancellationSource m_lifetime;
 };
 
 } // namespace app

@@ -127,6 +127,21 @@ private slots:
         f.clock.advance(250ms);
         QTRY_VERIFY(wait->done);
     }
+
+    // At the program's end the network may still be missing: the wait, and the start sequence
+    // awaiting it, end with the bootstrap instead of sleeping on.
+    void destroyingTheBootstrapEndsTheWait()
+    {
+        platform::ManualClock clock;
+        NetworkMonitor monitor(std::make_unique<platform::ManualNetworkPathSource>());
+        auto bootstrap = std::make_unique<ServerBootstrap>(ServerBootstrap::Steps {}, monitor,
+                                                           clock, AppLogger::shared());
+        const auto wait = test::start(bootstrap->waitForNetwork(15s));
+        clock.advance(1s);
+        QVERIFY(!wait->done);
+        bootstrap.reset();
+        QTRY_VERIFY(wait->done);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestServerBootstrap)
