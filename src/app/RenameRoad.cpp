@@ -109,15 +109,15 @@ struct RenameRoad::Parts
                                                             .files = files,
                                                             .clock = c.clock,
                                                             .logger = c.logger})
-        , processing(RenameProcessingService::Collaborators {.settings = c.settings,
-                                                             .dedup = dedup,
-                                                             .statistics =
-                                                                 StatisticsStore::shared(),
-                                                             .followUp = sideEffects,
-                                                             .plex = plex,
-                                                             .requestItems = requestList,
-                                                             .clock = c.clock,
-                                                             .moveFile = {}})
+        , processing(
+              RenameProcessingService::Collaborators {.settings = c.settings,
+                                                      .dedup = dedup,
+                                                      .statistics = StatisticsStore::shared(),
+                                                      .followUp = sideEffects,
+                                                      .plex = plex,
+                                                      .requestItems = requestList,
+                                                      .clock = c.clock,
+                                                      .moveFile = {}})
         , batchSource(c.engine)
         , languageMismatch(c.settings, requestList, removal, c.engine.radarrService(),
                            c.engine.sonarrService(), c.logger)

@@ -1,0 +1,151 @@
+#include "app/AppServices.h"
+#include "backend/ProxyConfiguration.h"
+#include "core/Json.h"
+#include "core/settings/KivoSettingsStore.h"
+#include "core/settings/SettingsKeys.h"
+#include "platform/Http.h"
+#include "platform/ManualClock.h"
+#include "platform/TestHost.h"
+#include "platform/UserDefaults.h"
+#include "renamer/coordinator/RenamerCoordinator.h"
+#include "renamer/history/HistoryStore.h"
+#include "support/FakeAIJobService.h"
+#include "support/FakeBackend.h"
+#include "support/MatroskaFixtures.h"
+#include "support/SettingsStoreFixture.h"
+#include "support/TaskProbe.h"
+#include "support/TempFolder.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTest>
+
+#include <chrono>
+
+using namespace kivora;
+using namespace kivora::app;
+using namespace Qt::Literals::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The AI reads every name as the film Heat (1995).
+QString heatAnswers(const QStringList &names)
+{
+    QJsonArray results;
+    for (const QString &name : names)
+        results.append(QJsonObject {{u"input_filename"_s, name},
+                                    {u"category"_s, u"MOVIE"_s},
+                                    {u"canonical_title"_s, u"Heat"_s},
+                                    {u"year"_s, u"1995"_s}});
+    return QString::fromUtf8(QJsonDocument(QJsonObject {{u"results"_s, results}}).toJson());
+}
+
+} // namespace
+
+// The application's rename road as AppServices builds it, on a normal start whose only peers are
+// the backend on loopback (its TMDB proxy and AI job service included); nothing else is set up.
+class TestRenameRoad : public QObject
+{
+    Q_OBJECT
+
+    test::FakeBackend backend;
+    test::FakeAIJobService ai {backend.server()};
+    test::TempFolder downloads;
+    test::TempFolder library;
+    platform::ManualClock clock;
+    std::unique_ptr<AppServices> services;
+
+    // A short film with a 440 Hz tone marked English, so nothing needs to listen to it.
+    QString makeFilm(const QString &name)
+    {
+        const QString path = downloads.filePath(name);
+        if (!test::encodeAudio(path, u"sine=frequency=440"_s, u"ac3"_s, u"96k"_s, 2,
+                               {u"-metadata:s:a:0"_s, u"language=eng"_s}))
+            return {};
+        return path;
+    }
+
+    // Moves the manual clock a second at every look, so the AI's job polls and the road's pauses
+    // pass while the test waits for the file on the real event loop.
+    bool advanceUntil(const std::function<bool()> &done)
+    {
+        clock.advance(1s);
+        return done();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // A normal start: this process is no test host, and its defaults hold what the user set.
+        platform::setTestHostOverride(false);
+        platform::UserDefaults &defaults = platform::UserDefaults::standard();
+        defaults.set(ProxyConfiguration::baseURLKey.toString(), backend.baseUrl().toString());
+        defaults.set(SettingsKeys::moviesTargetBookmark, test::bookmarkOf(library.path()));
+        defaults.set(SettingsKeys::watcherFolderBookmarks,
+                     json::encode(QList<QByteArray> {test::bookmarkOf(downloads.path())}));
+        ProxyConfiguration::reload(&defaults);
+        KivoSettingsStore &settings = KivoSettingsStore::shared();
+        settings.setAutoMoveMovies(true);
+        settings.setMinimumMediaDurationEnabled(false);
+
+        const auto route = [](const QString &path) {
+            return u"/v1/renamer/tmdb/"_s + path;
+        };
+        backend.server()
+            .on("GET", route(u"search/movie"_s))
+            .reply(test::FakeAnswer::json(
+                200,
+                QJsonObject {{u"results"_s,
+                              QJsonArray {QJsonObject {{u"id"_s, 949},
+                                                       {u"title"_s, u"Heat"_s},
+                                                       {u"release_date"_s, u"1995-12-15"_s},
+                                                       {u"vote_count"_s, 7000}}}}}));
+        backend.server()
+            .on("GET", route(u"movie/949"_s))
+            .reply(test::FakeAnswer::json(200,
+                                          QJsonObject {{u"id"_s, 949},
+                                                       {u"title"_s, u"Heat"_s},
+                                                       {u"release_date"_s, u"1995-12-15"_s},
+                                                       {u"runtime"_s, 170}}));
+        backend.server().on("POST", u"/v1/rename-history/batch"_s).reply(200);
+        ai.answer = [](const QJsonObject &submission) {
+            return test::FakeAIJobService::succeeded(
+                heatAnswers(test::FakeAIJobService::fileNames(submission)));
+        };
+
+        services = std::make_unique<AppServices>(
+            AppServices::Options {.anotherCopyIsRunning = [] { return false; }, .clock = &clock});
+    }
+
+    void cleanupTestCase()
+    {
+        services.reset();
+        // The shared statistics store saves half a second after the last rename, on the system
+        // clock; the program does the same before it quits.
+        QTest::qWait(700);
+        platform::Http::releaseManager();
+        platform::clearTestHostOverride();
+    }
+
+    // A film dropped on the renamer window is identified through the AI and TMDB, then moved
+    // into the film library when renames apply themselves.
+    void droppedFilmEndsInTheLibrary()
+    {
+        KivoSettingsStore::shared().setAutoApplyRenames(true);
+        const QString film = makeFilm(u"Heat.1995.1080p.BluRay.x264-GRP.mkv"_s);
+        QVERIFY(!film.isEmpty());
+
+        const auto import =
+            test::start(services->coordinator().importItems({QUrl::fromLocalFile(film)}));
+        const QString placed = library.filePath(u"Heat (1995) {tmdb-949}.mkv"_s);
+        QTRY_VERIFY(advanceUntil([&] { return QFile::exists(placed); }));
+        QTRY_VERIFY(import->done);
+        QVERIFY(!QFile::exists(film));
+        QCOMPARE(HistoryStore::shared().records().size(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRenameRoad)
+#include "tst_renameroad.moc"
