@@ -49,7 +49,10 @@ WatcherService::WatcherService(const Collaborators &collaborators, QObject *pare
     , m_logger(collaborators.logger)
     , m_files(collaborators.files)
     , m_standsDown(collaborators.standsDown)
+    , m_stateFile(collaborators.clock, collaborators.defaults, [this] { return m_memory; })
 {
+    // Before anything reads the memory.
+    m_memory = m_stateFile.load();
     connect(&m_events, &QFileSystemWatcher::directoryChanged, this,
             &WatcherService::onDirectoryChanged);
 
@@ -75,6 +78,11 @@ WatcherService::~WatcherService()
         task->cancel();
     if (m_periodicScan)
         m_periodicScan->cancel();
+}
+
+void WatcherService::scheduleCacheSave()
+{
+    m_stateFile.scheduleSave();
 }
 
 WatcherService::SettingsTriple WatcherService::currentSettings() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/CancellationToken.h"
+#include "watcher/WatcherStateFile.h"
 
 #include <QDateTime>
 #include <QFileSystemWatcher>
@@ -62,19 +63,7 @@ public:
     };
 
     // What the watcher remembers of files across scans and, through its state file, restarts.
-    // Keys are cleaned absolute paths.
-    struct Memory
-    {
-        // File names of unfinished downloads already counted.
-        QSet<QString> notifiedDownloads;
-        // Normalised names of archive releases already handled.
-        QSet<QString> handledRARReleases;
-        // Files never to be offered again.
-        QSet<QString> permanentlyRejectedFiles;
-        // A failed file is not offered again before its time.
-        QHash<QString, QDateTime> retryCooldowns;
-        QHash<QString, int> retryFailureCounts;
-    };
+    using Memory = WatcherPersistentCache;
 
     struct Collaborators
     {
@@ -132,6 +121,10 @@ public:
     // folder that holds it.
     void collectSubfolderFiles(const QString &root, QList<Candidate> &candidates,
                                QList<SkippedEntry> &skipped);
+
+    // The state kept across restarts changed: it is written once no other change came for 5 s,
+    // or at once when the application quits.
+    void scheduleCacheSave();
 
 signals:
     void isScanningChanged();
@@ -211,6 +204,7 @@ private:
 
     bool m_isScanning = false;
     Memory m_memory;
+    WatcherStateFile m_stateFile;
     int m_lastAllInFlightCount = -1;
     std::optional<QDateTime> m_lastDownloadDetectionLogDate;
     // Size of each media file at the last scan of its watch folder, by cleaned path.

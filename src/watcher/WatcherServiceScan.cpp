@@ -133,8 +133,10 @@ void WatcherService::claimReadyFiles(const QString &folder, const QList<Candidat
     m_logger.debug(u"Watcher scan found %1 media file(s) total. Checking for duplicates..."_s.arg(
         QString::number(ready.size())));
     const QDateTime now = m_clock.now();
-    m_memory.retryCooldowns.removeIf(
-        [&now](const QHash<QString, QDateTime>::iterator &entry) { return entry.value() <= now; });
+    if (m_memory.retryCooldowns.removeIf([&now](const QHash<QString, QDateTime>::iterator &entry) {
+            return entry.value() <= now;
+        }) > 0)
+        scheduleCacheSave();
 
     int cooling = 0;
     QList<Candidate> offered;

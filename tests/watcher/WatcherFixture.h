@@ -5,6 +5,7 @@
 
 #include "core/Json.h"
 #include "core/settings/SettingsKeys.h"
+#include "platform/AppPaths.h"
 #include "platform/TestHost.h"
 #include "renamer/files/SafeFileMoves.h"
 #include "support/SettingsStoreFixture.h"
@@ -12,6 +13,7 @@
 #include "watcher/ReadyFileClaims.h"
 #include "watcher/WatcherService.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSet>
 
@@ -54,7 +56,13 @@ public:
 class WatcherFixture
 {
 public:
-    WatcherFixture() { platform::setTestHostOverride(false); }
+    WatcherFixture()
+    {
+        platform::setTestHostOverride(false);
+        // Each test starts with no state file of an earlier test in the same process.
+        QFile::remove(
+            QDir(platform::AppPaths::applicationSupport()).filePath(QStringLiteral("watcherStateCache.json")));
+    }
     ~WatcherFixture()
     {
         watcher.reset();
