@@ -13,6 +13,7 @@
 #include <QUrl>
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -23,6 +24,8 @@ namespace kivora {
 class AppLogger;
 class FileOperations;
 class KivoSettingsStore;
+class RadarrService;
+class SonarrService;
 class ReadyFileClaims;
 namespace platform {
 class Clock;
@@ -76,6 +79,9 @@ public:
         FileOperations &files;
         // True in a copy of the program that leaves the work to another copy already running.
         std::function<bool()> standsDown = {};
+        // The queues an archive release is taken out of; without them none is.
+        SonarrService *sonarr = nullptr;
+        RadarrService *radarr = nullptr;
     };
 
     // Applies the settings at once (watching when they allow it) and follows their changes.
@@ -125,6 +131,21 @@ public:
     // The state kept across restarts changed: it is written once no other change came for 5 s,
     // or at once when the application quits.
     void scheduleCacheSave();
+
+    // --- Archive releases (WatcherServiceRar.cpp)
+
+    // The waits between the attempts to take a release out of the download queues.
+    static const QList<std::chrono::seconds> &rarSkipRetryDelays();
+    // A release's identity across scans and launches: lower case, ".", "-" and "_" as blanks,
+    // blanks and tabs trimmed from the ends.
+    static QString normalizedReleaseName(const QString &name);
+    // Two normalised names are one release when they are equal, or when the longer begins with
+    // the shorter and the shorter has at least 12 characters.
+    static bool releaseNamesMatch(const QString &first, const QString &second);
+
+    // Takes the one queue row matching the release out of Sonarr's, else Radarr's, queue with a
+    // blocklist entry; a service that does not answer is asked again after 30, 120 and 600 s.
+    QCoro::Task<> skipRARRelease(QString releaseName);
 
 signals:
     void isScanningChanged();
@@ -202,9 +223,17 @@ private:
     // The arguments of the last settings application; none before the first.
     std::optional<SettingsTriple> m_lastApplied;
 
+    // Archive releases (WatcherServiceRar.cpp)
+    template<typename Row, typename Connection, typename Service>
+    QCoro::Task<bool> skipReleaseInQueue(QString releaseName, QString normalizedName,
+                                         QString service, Service *client,
+                                         Connection connection);
+
     bool m_isScanning = false;
     Memory m_memory;
     WatcherStateFile m_stateFile;
+    SonarrService *m_sonarr = nullptr;
+    RadarrService *m_radarr = nullptr;
     int m_lastAllInFlightCount = -1;
     std::optional<QDateTime> m_lastDownloadDetectionLogDate;
     // Size of each media file at the last scan of its watch folder, by cleaned path.

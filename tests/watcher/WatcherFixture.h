@@ -81,7 +81,9 @@ public:
                                            .userNotifications = settings.userNotifications,
                                            .clock = settings.clock,
                                            .logger = settings.logger,
-                                           .files = files});
+                                           .files = files,
+                                           .sonarr = sonarr,
+                                           .radarr = radarr});
         QObject::connect(watcher.get(), &WatcherService::readyFilesClaimed, watcher.get(),
                          [this](const QUrl &, const QList<WatcherService::Candidate> &batch) {
                              handedOn.append(batch);
@@ -121,6 +123,9 @@ public:
     TempFolder downloads;
     MemoryClaims claims;
     TrashRecorder files;
+    // The queues archive releases are taken out of, when a test sets them before start().
+    SonarrService *sonarr = nullptr;
+    RadarrService *radarr = nullptr;
     std::unique_ptr<WatcherService> watcher;
     QList<WatcherService::Candidate> handedOn;
     // When each scan began, on the manual clock's monotonic time.
