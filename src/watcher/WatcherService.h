@@ -143,6 +143,11 @@ public:
     // the shorter and the shorter has at least 12 characters.
     static bool releaseNamesMatch(const QString &first, const QString &second);
 
+    // Finds the RAR volumes among a scan's skipped entries and handles each release once: its
+    // volumes and archive sidecars go to the Trash and its download leaves the Sonarr or Radarr
+    // queue. A release with an unpacked video beside it is left alone, queue included, since
+    // that video is the download's real content.
+    void handleRARReleases(const QList<SkippedEntry> &skipped);
     // Takes the one queue row matching the release out of Sonarr's, else Radarr's, queue with a
     // blocklist entry; a service that does not answer is asked again after 30, 120 and 600 s.
     QCoro::Task<> skipRARRelease(QString releaseName);

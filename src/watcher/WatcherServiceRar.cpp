@@ -22,8 +22,31 @@ namespace kivora {
 
 namespace {
 
+constexpr int handledReleasesCap = 5000;
 constexpr int shortestPrefixMatch = 12;
 constexpr int rarSkipAttempts = 4;
+
+bool isRarVolume(const QString &path)
+{
+    static const QRegularExpression partPattern(u"^r\\d{2}$"_s);
+    const QString extension = QFileInfo(path).suffix().toLower();
+    return extension == u"rar"_s || partPattern.match(extension).hasMatch();
+}
+
+// Files a release brings along with its volumes that are of no use once the archive goes.
+bool isArchiveSidecar(const QString &path)
+{
+    static const QSet<QString> extensions {u"sfv"_s,  u"srr"_s, u"srs"_s, u"nfo"_s,
+                                           u"par2"_s, u"md5"_s, u"sha1"_s};
+    return extensions.contains(QFileInfo(path).suffix().toLower());
+}
+
+struct Release
+{
+    QString directory;
+    QString baseName;
+    QStringList volumes;
+};
 
 } // namespace
 
@@ -53,6 +76,78 @@ bool WatcherService::releaseNamesMatch(const QString &first, const QString &seco
     if (text::graphemeCount(shorter) < shortestPrefixMatch)
         return false;
     return longer.startsWith(shorter);
+}
+
+void WatcherService::handleRARReleases(const QList<SkippedEntry> &skipped)
+{
+    QList<Release> releases;
+    for (const SkippedEntry &entry : skipped) {
+        const QString path = entry.file.toLocalFile();
+        if (!isRarVolume(path))
+            continue;
+        const QFileInfo info(path);
+        const QString directory = info.absolutePath();
+        const QString baseName = info.completeBaseName();
+        const auto release = std::find_if(releases.begin(), releases.end(), [&](const Release &r) {
+            return r.directory == directory && r.baseName == baseName;
+        });
+        if (release == releases.end())
+            releases.append({directory, baseName, {path}});
+        else
+            release->volumes.append(path);
+    }
+
+    bool changed = false;
+    for (const Release &release : std::as_const(releases)) {
+        const QString normalized = normalizedReleaseName(release.baseName);
+        if (m_memory.handledRARReleases.contains(normalized))
+            continue;
+        // Handled from here on, whatever the Trash does with its files.
+        insertCapped(normalized, m_memory.handledRARReleases, handledReleasesCap);
+        changed = true;
+
+        QSet<QString> related(release.volumes.cbegin(), release.volumes.cend());
+        bool unpackedBeside = false;
+        const QFileInfoList entries =
+            QDir(release.directory)
+                .entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+        for (const QFileInfo &entry : entries) {
+            if (!watcher::isRegularFileEntry(entry))
+                continue;
+            if (mediaFileExtensions().contains(entry.suffix().toLower()))
+                unpackedBeside = true;
+            else if (entry.completeBaseName() == release.baseName
+                     && (isRarVolume(entry.fileName()) || isArchiveSidecar(entry.fileName())))
+                related.insert(entry.absoluteFilePath());
+        }
+        if (unpackedBeside) {
+            // Trashing it now, and blocklisting its release, would throw away what the user
+            // wanted, or have it grabbed again.
+            m_logger.info(u"RAR archive '%1' lies beside an unpacked video; leaving the archive "
+                          u"and its download alone."_s.arg(release.baseName));
+            continue;
+        }
+
+        m_logger.warning(u"RAR archive detected: '%1' (%2 related file(s)). Trashing and skipping "
+                         u"release."_s.arg(release.baseName, QString::number(related.size())));
+        QStringList files(related.cbegin(), related.cend());
+        files.sort();
+        int trashed = 0;
+        for (const QString &file : std::as_const(files)) {
+            try {
+                m_files.moveToTrash(file);
+                ++trashed;
+            } catch (const FileOperationError &error) {
+                m_logger.error(u"Failed to trash '%1': %2"_s.arg(QFileInfo(file).fileName(),
+                                                                 error.description()));
+            }
+        }
+        m_logger.info(u"Trashed %1 file(s) for RAR release: %2"_s.arg(QString::number(trashed),
+                                                                      release.baseName));
+        skipRARRelease(release.baseName);
+    }
+    if (changed)
+        scheduleCacheSave();
 }
 
 template<typename Row, typename Connection, typename Service>

@@ -67,6 +67,8 @@ void WatcherService::scanFolder(const QUrl &folderUrl)
 
     const QList<Candidate> ready = readyCandidates(folder, candidates);
     noteInProgressDownloads(skipped);
+    if (m_settings.rarDetectionEnabled())
+        handleRARReleases(skipped);
 
     if (ready.isEmpty()) {
         m_logger.debug(u"Watcher scan complete: 0 media files found (root + subdirectories). %1 "

@@ -76,6 +76,12 @@ QStringList messages(test::WatcherFixture &f, const QString &text)
     return result;
 }
 
+QStringList sorted(QStringList list)
+{
+    list.sort();
+    return list;
+}
+
 } // namespace
 
 class TestWatcherRarReleases : public QObject
@@ -124,6 +130,88 @@ private slots:
                  u"show s01e01 720p"_s);
         // Inner runs stay, line breaks are not trimmed.
         QCOMPARE(WatcherService::normalizedReleaseName(u"\t A..B_\n "_s), u"a  b \n"_s);
+    }
+
+    void scanTrashesReleaseFiles_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<bool>("detection");
+        QTest::addColumn<QStringList>("trashed");
+
+        QTest::newRow("volumes and sidecars of one release")
+            << QStringList {u"Show.S01E01.rar"_s, u"Show.S01E01.r00"_s, u"Show.S01E01.r01"_s,
+                            u"Show.S01E01.nfo"_s, u"Show.S01E01.sfv"_s, u"Other.nfo"_s,
+                            u"Show.S01E01.txt"_s}
+            << true
+            << QStringList {u"Show.S01E01.nfo"_s, u"Show.S01E01.r00"_s, u"Show.S01E01.r01"_s,
+                            u"Show.S01E01.rar"_s, u"Show.S01E01.sfv"_s};
+        QTest::newRow("an unpacked video beside the archive keeps it")
+            << QStringList {u"Show.S01E01.rar"_s, u"Show.S01E01.nfo"_s, u"Show.S01E01.mkv"_s}
+            << true << QStringList {};
+        QTest::newRow("extensions in any case; r1 and r100 are no volumes")
+            << QStringList {u"Film.RAR"_s, u"Film.R01"_s, u"Clip.r1"_s, u"Reel.r100"_s,
+                            u"Film.rar.part"_s}
+            << true << QStringList {u"Film.R01"_s, u"Film.RAR"_s};
+        QTest::newRow("numbered parts are releases of their own")
+            << QStringList {u"Movie.part01.rar"_s, u"Movie.part02.rar"_s} << true
+            << QStringList {u"Movie.part01.rar"_s, u"Movie.part02.rar"_s};
+        QTest::newRow("detection switched off")
+            << QStringList {u"Show.S01E01.rar"_s, u"Show.S01E01.nfo"_s} << false << QStringList {};
+    }
+
+    void scanTrashesReleaseFiles()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(bool, detection);
+        QFETCH(QStringList, trashed);
+
+        test::WatcherFixture f;
+        for (const QString &file : std::as_const(files))
+            f.downloads.write(u"Release/"_s + file, "data");
+        f.store().setRarDetectionEnabled(detection);
+        f.start().scanFolder(f.downloadsUrl());
+
+        QCOMPARE(sorted(f.files.trashed), trashed);
+        for (const QString &file : std::as_const(files))
+            QCOMPARE(QFile::exists(f.downloads.filePath(u"Release/"_s + file)),
+                     !trashed.contains(file));
+    }
+
+    void anUnpackedVideoKeepsTheDownloadInTheQueue()
+    {
+        test::WatcherFixture f;
+        Queues queues(f);
+        queues.sonarr.queue = {queueRow(1, u"Show.S01E01.720p.WEB-GRP"_s)};
+        queues.connect(f, true, true);
+        f.downloads.write(u"Show.S01E01.720p/Show.S01E01.720p.rar"_s, "rar");
+        f.downloads.write(u"Show.S01E01.720p/Show.S01E01.720p.mkv"_s, "video");
+        f.start().scanFolder(f.downloadsUrl());
+        // Whatever was started would have asked the queue by now.
+        QTest::qWait(100);
+
+        QVERIFY(f.files.trashed.isEmpty());
+        QCOMPARE(queues.requests(queues.sonarr, "GET"), 0);
+        QCOMPARE(queues.requests(queues.sonarr, "DELETE"), 0);
+        // And it is not looked at again once the video has been filed away.
+        QFile::remove(f.downloads.filePath(u"Show.S01E01.720p/Show.S01E01.720p.mkv"_s));
+        f.watcher->scanFolder(f.downloadsUrl());
+        QVERIFY(f.files.trashed.isEmpty());
+    }
+
+    void aReleaseIsHandledOnceAcrossRestarts()
+    {
+        test::WatcherFixture f;
+        f.downloads.write(u"Show.S01E01.rar"_s, "rar");
+        f.start().scanFolder(f.downloadsUrl());
+        QCOMPARE(f.files.trashed, QStringList {u"Show.S01E01.rar"_s});
+        f.settings.clock.advance(5s);
+
+        f.watcher.reset();
+        f.files.trashed.clear();
+        f.downloads.write(u"Show-S01E01.rar"_s, "rar");
+        f.start().scanFolder(f.downloadsUrl());
+        QVERIFY(f.files.trashed.isEmpty());
+        QVERIFY(f.watcher->memory().handledRARReleases.contains(u"show s01e01"_s));
     }
 
     void queueSkip_data()
