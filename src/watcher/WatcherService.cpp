@@ -50,6 +50,8 @@ WatcherService::WatcherService(const Collaborators &collaborators, QObject *pare
     , m_files(collaborators.files)
     , m_standsDown(collaborators.standsDown)
     , m_stateFile(collaborators.clock, collaborators.defaults, [this] { return m_memory; })
+    , m_cleanup(collaborators.settings, collaborators.files, collaborators.logger,
+                collaborators.clock)
     , m_sonarr(collaborators.sonarr)
     , m_radarr(collaborators.radarr)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/CancellationToken.h"
+#include "watcher/SubfolderCleanup.h"
 #include "watcher/WatcherStateFile.h"
 
 #include <QDateTime>
@@ -237,6 +238,7 @@ private:
     bool m_isScanning = false;
     Memory m_memory;
     WatcherStateFile m_stateFile;
+    SubfolderCleanup m_cleanup;
     SonarrService *m_sonarr = nullptr;
     RadarrService *m_radarr = nullptr;
     int m_lastAllInFlightCount = -1;

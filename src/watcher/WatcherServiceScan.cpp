@@ -73,6 +73,9 @@ void WatcherService::scanFolder(const QUrl &folderUrl)
     if (ready.isEmpty()) {
         m_logger.debug(u"Watcher scan complete: 0 media files found (root + subdirectories). %1 "
                        u"non-media files skipped."_s.arg(QString::number(skipped.size())));
+        // Nothing to file: a good moment to clear out subfolders that hold only leftovers.
+        if (m_cleanup.isEnabled())
+            m_cleanup.cleanSiblingSubfolders(folder, {});
     } else {
         claimReadyFiles(folder, ready);
     }
