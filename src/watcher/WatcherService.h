@@ -45,6 +45,8 @@ class WatcherService : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(bool isScanning READ isScanning NOTIFY isScanningChanged)
+    Q_PROPERTY(QString lastProcessedFile READ lastProcessedFile NOTIFY lastProcessedChanged)
+    Q_PROPERTY(QDateTime lastProcessedDate READ lastProcessedDate NOTIFY lastProcessedChanged)
 
 public:
     // A media file that may be processed. The scope is the first-level subfolder of the watch
@@ -101,6 +103,9 @@ public:
     static QString skippedSummary(const QList<SkippedEntry> &skipped);
 
     bool isScanning() const { return m_isScanning; }
+    // The file the watcher last renamed and when; empty until it renames one.
+    QString lastProcessedFile() const { return m_lastProcessedFile; }
+    QDateTime lastProcessedDate() const { return m_lastProcessedDate; }
     Memory &memory() { return m_memory; }
 
     // The watch folders being watched, as cleaned paths.
@@ -153,8 +158,22 @@ public:
     // blocklist entry; a service that does not answer is asked again after 30, 120 and 600 s.
     QCoro::Task<> skipRARRelease(QString releaseName);
 
+    // --- Housekeeping (WatcherServiceHousekeeping.cpp)
+
+    // Trashes the files below the watch folder with one of `extensions` (lower case) that have
+    // been there longer than the user's limit of days; nothing when the limit is below 1.
+    void deleteOldFiles(const QString &watchFolder, const QSet<QString> &extensions);
+    // Trashes the first-level subfolders of the watch folder that hold no file any more, except
+    // those named like a library folder and those made less than a minute ago.
+    void sweepEmptyFolders(const QString &watchFolder);
+    // Scans every watch folder now, in the settings' order, whether the watcher is on or not.
+    void manualScan();
+    // Forgets the last renamed file; the memory of rejected and failed files stays.
+    void clearProcessedCache();
+
 signals:
     void isScanningChanged();
+    void lastProcessedChanged();
     // Files of one scan that are ready and now claimed for processing, in the order found: the
     // files directly in the watch folder first, then those of its subfolders.
     void readyFilesClaimed(const QUrl &watchFolder, const QList<WatcherService::Candidate> &files);
@@ -236,6 +255,8 @@ private:
                                          Connection connection);
 
     bool m_isScanning = false;
+    QString m_lastProcessedFile;
+    QDateTime m_lastProcessedDate;
     Memory m_memory;
     WatcherStateFile m_stateFile;
     SubfolderCleanup m_cleanup;

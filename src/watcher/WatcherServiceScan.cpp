@@ -60,8 +60,10 @@ void WatcherService::scanFolder(const QUrl &folderUrl)
     } else {
         m_logger.debug(u"Subfolder scanning is disabled — only root-level files are checked."_s);
     }
-    if (m_settings.deleteOldFilesEnabled() && m_settings.deleteOldFilesDays() > 0)
+    if (m_settings.deleteOldFilesEnabled() && m_settings.deleteOldFilesDays() > 0) {
         shedOldCandidates(candidates);
+        deleteOldFiles(folder, mediaFileExtensions());
+    }
     if (!skipped.isEmpty())
         m_logger.debug(skippedSummary(skipped));
 
