@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDir>
+#include <QFileInfo>
 #include <QString>
 #include <QUrl>
 
@@ -17,6 +18,24 @@ inline QString standardizedPath(const QUrl &url)
 inline bool isBelow(const QString &path, const QString &folder)
 {
     return path.startsWith(folder + u'/');
+}
+
+// The entries of a folder a listing shows a user, hidden ones left out, by name.
+inline QFileInfoList visibleEntries(const QString &directory)
+{
+    return QDir(directory).entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot,
+                                         QDir::Name);
+}
+
+// The entry itself, never what a link points to: a link is neither a folder nor a file.
+inline bool isFolderEntry(const QFileInfo &entry)
+{
+    return !entry.isSymLink() && entry.isDir();
+}
+
+inline bool isRegularFileEntry(const QFileInfo &entry)
+{
+    return !entry.isSymLink() && entry.isFile();
 }
 
 } // namespace kivora::watcher

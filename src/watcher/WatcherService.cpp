@@ -49,7 +49,14 @@ WatcherService::WatcherService(const Collaborators &collaborators, QObject *pare
     , m_logger(collaborators.logger)
     , m_files(collaborators.files)
     , m_standsDown(collaborators.standsDown)
+    , m_stateFile(collaborators.clock, collaborators.defaults, [this] { return m_memory; })
+    , m_cleanup(collaborators.settings, collaborators.files, collaborators.logger,
+                collaborators.clock)
+    , m_sonarr(collaborators.sonarr)
+    , m_radarr(collaborators.radarr)
 {
+    // Before anything reads the memory.
+    m_memory = m_stateFile.load();
     connect(&m_events, &QFileSystemWatcher::directoryChanged, this,
             &WatcherService::onDirectoryChanged);
 
@@ -77,6 +84,11 @@ WatcherService::~WatcherService()
         task->cancel();
     if (m_periodicScan)
         m_periodicScan->cancel();
+}
+
+void WatcherService::scheduleCacheSave()
+{
+    m_stateFile.scheduleSave();
 }
 
 WatcherService::SettingsTriple WatcherService::currentSettings() const

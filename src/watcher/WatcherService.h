@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/CancellationToken.h"
+#include "watcher/SubfolderCleanup.h"
+#include "watcher/WatcherStateFile.h"
 
 #include <QDateTime>
 #include <QFileSystemWatcher>
@@ -12,6 +14,7 @@
 #include <QUrl>
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -22,6 +25,8 @@ namespace kivora {
 class AppLogger;
 class FileOperations;
 class KivoSettingsStore;
+class RadarrService;
+class SonarrService;
 class ReadyFileClaims;
 namespace platform {
 class Clock;
@@ -40,6 +45,8 @@ class WatcherService : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(bool isScanning READ isScanning NOTIFY isScanningChanged)
+    Q_PROPERTY(QString lastProcessedFile READ lastProcessedFile NOTIFY lastProcessedChanged)
+    Q_PROPERTY(QDateTime lastProcessedDate READ lastProcessedDate NOTIFY lastProcessedChanged)
 
 public:
     // A media file that may be processed. The scope is the first-level subfolder of the watch
@@ -62,19 +69,7 @@ public:
     };
 
     // What the watcher remembers of files across scans and, through its state file, restarts.
-    // Keys are cleaned absolute paths.
-    struct Memory
-    {
-        // File names of unfinished downloads already counted.
-        QSet<QString> notifiedDownloads;
-        // Normalised names of archive releases already handled.
-        QSet<QString> handledRARReleases;
-        // Files never to be offered again.
-        QSet<QString> permanentlyRejectedFiles;
-        // A failed file is not offered again before its time.
-        QHash<QString, QDateTime> retryCooldowns;
-        QHash<QString, int> retryFailureCounts;
-    };
+    using Memory = WatcherPersistentCache;
 
     struct Collaborators
     {
@@ -87,6 +82,9 @@ public:
         FileOperations &files;
         // True in a copy of the program that leaves the work to another copy already running.
         std::function<bool()> standsDown = {};
+        // The queues an archive release is taken out of; without them none is.
+        SonarrService *sonarr = nullptr;
+        RadarrService *radarr = nullptr;
     };
 
     // Applies the settings at once (watching when they allow it) and follows their changes.
@@ -105,6 +103,9 @@ public:
     static QString skippedSummary(const QList<SkippedEntry> &skipped);
 
     bool isScanning() const { return m_isScanning; }
+    // The file the watcher last renamed and when; empty until it renames one.
+    QString lastProcessedFile() const { return m_lastProcessedFile; }
+    QDateTime lastProcessedDate() const { return m_lastProcessedDate; }
     Memory &memory() { return m_memory; }
 
     // The watch folders being watched, as cleaned paths.
@@ -133,8 +134,46 @@ public:
     void collectSubfolderFiles(const QString &root, QList<Candidate> &candidates,
                                QList<SkippedEntry> &skipped);
 
+    // The state kept across restarts changed: it is written once no other change came for 5 s,
+    // or at once when the application quits.
+    void scheduleCacheSave();
+
+    // --- Archive releases (WatcherServiceRar.cpp)
+
+    // The waits between the attempts to take a release out of the download queues.
+    static const QList<std::chrono::seconds> &rarSkipRetryDelays();
+    // A release's identity across scans and launches: lower case, ".", "-" and "_" as blanks,
+    // blanks and tabs trimmed from the ends.
+    static QString normalizedReleaseName(const QString &name);
+    // Two normalised names are one release when they are equal, or when the longer begins with
+    // the shorter and the shorter has at least 12 characters.
+    static bool releaseNamesMatch(const QString &first, const QString &second);
+
+    // Finds the RAR volumes among a scan's skipped entries and handles each release once: its
+    // volumes and archive sidecars go to the Trash and its download leaves the Sonarr or Radarr
+    // queue. A release with an unpacked video beside it is left alone, queue included, since
+    // that video is the download's real content.
+    void handleRARReleases(const QList<SkippedEntry> &skipped);
+    // Takes the one queue row matching the release out of Sonarr's, else Radarr's, queue with a
+    // blocklist entry; a service that does not answer is asked again after 30, 120 and 600 s.
+    QCoro::Task<> skipRARRelease(QString releaseName);
+
+    // --- Housekeeping (WatcherServiceHousekeeping.cpp)
+
+    // Trashes the files below the watch folder with one of `extensions` (lower case) that have
+    // been there longer than the user's limit of days; nothing when the limit is below 1.
+    void deleteOldFiles(const QString &watchFolder, const QSet<QString> &extensions);
+    // Trashes the first-level subfolders of the watch folder that hold no file any more, except
+    // those named like a library folder and those made less than a minute ago.
+    void sweepEmptyFolders(const QString &watchFolder);
+    // Scans every watch folder now, in the settings' order, whether the watcher is on or not.
+    void manualScan();
+    // Forgets the last renamed file; the memory of rejected and failed files stays.
+    void clearProcessedCache();
+
 signals:
     void isScanningChanged();
+    void lastProcessedChanged();
     // Files of one scan that are ready and now claimed for processing, in the order found: the
     // files directly in the watch folder first, then those of its subfolders.
     void readyFilesClaimed(const QUrl &watchFolder, const QList<WatcherService::Candidate> &files);
@@ -209,8 +248,20 @@ private:
     // The arguments of the last settings application; none before the first.
     std::optional<SettingsTriple> m_lastApplied;
 
+    // Archive releases (WatcherServiceRar.cpp)
+    template<typename Row, typename Connection, typename Service>
+    QCoro::Task<bool> skipReleaseInQueue(QString releaseName, QString normalizedName,
+                                         QString service, Service *client,
+                                         Connection connection);
+
     bool m_isScanning = false;
+    QString m_lastProcessedFile;
+    QDateTime m_lastProcessedDate;
     Memory m_memory;
+    WatcherStateFile m_stateFile;
+    SubfolderCleanup m_cleanup;
+    SonarrService *m_sonarr = nullptr;
+    RadarrService *m_radarr = nullptr;
     int m_lastAllInFlightCount = -1;
     std::optional<QDateTime> m_lastDownloadDetectionLogDate;
     // Size of each media file at the last scan of its watch folder, by cleaned path.

@@ -168,6 +168,7 @@ void WatcherService::noteInProgressDownloads(const QList<SkippedEntry> &skipped)
     }
     if (count == 0)
         return;
+    scheduleCacheSave();
     const QDateTime now = m_clock.now();
     if (m_lastDownloadDetectionLogDate
         && m_lastDownloadDetectionLogDate->secsTo(now) < inProgressLogIntervalSeconds)

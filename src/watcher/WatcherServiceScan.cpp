@@ -60,17 +60,24 @@ void WatcherService::scanFolder(const QUrl &folderUrl)
     } else {
         m_logger.debug(u"Subfolder scanning is disabled — only root-level files are checked."_s);
     }
-    if (m_settings.deleteOldFilesEnabled() && m_settings.deleteOldFilesDays() > 0)
+    if (m_settings.deleteOldFilesEnabled() && m_settings.deleteOldFilesDays() > 0) {
         shedOldCandidates(candidates);
+        deleteOldFiles(folder, mediaFileExtensions());
+    }
     if (!skipped.isEmpty())
         m_logger.debug(skippedSummary(skipped));
 
     const QList<Candidate> ready = readyCandidates(folder, candidates);
     noteInProgressDownloads(skipped);
+    if (m_settings.rarDetectionEnabled())
+        handleRARReleases(skipped);
 
     if (ready.isEmpty()) {
         m_logger.debug(u"Watcher scan complete: 0 media files found (root + subdirectories). %1 "
                        u"non-media files skipped."_s.arg(QString::number(skipped.size())));
+        // Nothing to file: a good moment to clear out subfolders that hold only leftovers.
+        if (m_cleanup.isEnabled())
+            m_cleanup.cleanSiblingSubfolders(folder, {});
     } else {
         claimReadyFiles(folder, ready);
     }
@@ -133,8 +140,10 @@ void WatcherService::claimReadyFiles(const QString &folder, const QList<Candidat
     m_logger.debug(u"Watcher scan found %1 media file(s) total. Checking for duplicates..."_s.arg(
         QString::number(ready.size())));
     const QDateTime now = m_clock.now();
-    m_memory.retryCooldowns.removeIf(
-        [&now](const QHash<QString, QDateTime>::iterator &entry) { return entry.value() <= now; });
+    if (m_memory.retryCooldowns.removeIf([&now](const QHash<QString, QDateTime>::iterator &entry) {
+            return entry.value() <= now;
+        }) > 0)
+        scheduleCacheSave();
 
     int cooling = 0;
     QList<Candidate> offered;

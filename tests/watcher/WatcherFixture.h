@@ -5,6 +5,7 @@
 
 #include "core/Json.h"
 #include "core/settings/SettingsKeys.h"
+#include "platform/AppPaths.h"
 #include "platform/TestHost.h"
 #include "renamer/files/SafeFileMoves.h"
 #include "support/SettingsStoreFixture.h"
@@ -12,6 +13,7 @@
 #include "watcher/ReadyFileClaims.h"
 #include "watcher/WatcherService.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSet>
 
@@ -54,7 +56,13 @@ public:
 class WatcherFixture
 {
 public:
-    WatcherFixture() { platform::setTestHostOverride(false); }
+    WatcherFixture()
+    {
+        platform::setTestHostOverride(false);
+        // Each test starts with no state file of an earlier test in the same process.
+        QFile::remove(
+            QDir(platform::AppPaths::applicationSupport()).filePath(QStringLiteral("watcherStateCache.json")));
+    }
     ~WatcherFixture()
     {
         watcher.reset();
@@ -73,7 +81,9 @@ public:
                                            .userNotifications = settings.userNotifications,
                                            .clock = settings.clock,
                                            .logger = settings.logger,
-                                           .files = files});
+                                           .files = files,
+                                           .sonarr = sonarr,
+                                           .radarr = radarr});
         QObject::connect(watcher.get(), &WatcherService::readyFilesClaimed, watcher.get(),
                          [this](const QUrl &, const QList<WatcherService::Candidate> &batch) {
                              handedOn.append(batch);
@@ -113,6 +123,9 @@ public:
     TempFolder downloads;
     MemoryClaims claims;
     TrashRecorder files;
+    // The queues archive releases are taken out of, when a test sets them before start().
+    SonarrService *sonarr = nullptr;
+    RadarrService *radarr = nullptr;
     std::unique_ptr<WatcherService> watcher;
     QList<WatcherService::Candidate> handedOn;
     // When each scan began, on the manual clock's monotonic time.
