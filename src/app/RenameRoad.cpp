@@ -140,7 +140,9 @@ struct RenameRoad::Parts
                                                  .clock = c.clock,
                                                  .logger = c.logger,
                                                  .files = files,
-                                                 .standsDown = c.standsDown})
+                                                 .standsDown = c.standsDown,
+                                                 .sonarr = &c.engine.sonarrService(),
+                                                 .radarr = &c.engine.radarrService()})
     {
         engine.setStages({.requestListShortcut = &shortcut,
                           .aiClassification = &classifier,
