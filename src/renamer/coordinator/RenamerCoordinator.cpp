@@ -1,6 +1,7 @@
 #include "renamer/coordinator/RenamerCoordinator.h"
 
 #include "backend/AnalyticsManager.h"
+#include "backend/OpenAIError.h"
 #include "core/AppLogger.h"
 #include "core/ProcessingNotices.h"
 #include "core/settings/KivoSettingsStore.h"
@@ -59,6 +60,27 @@ const RenamerError *renamerErrorOf(const std::exception_ptr &error)
     }
 }
 
+bool isServiceUnavailableFailure(const std::exception_ptr &error)
+{
+    if (!error)
+        return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const OpenAIError &ai) {
+        return OpenAIError::isServiceUnavailable(ai);
+    } catch (...) {
+        return false;
+    }
+}
+
+// "29m 59s", "1m 0s", "59s".
+QString countdownText(int seconds)
+{
+    if (seconds < 60)
+        return u"%1s"_s.arg(seconds);
+    return u"%1m %2s"_s.arg(QString::number(seconds / 60), QString::number(seconds % 60));
+}
+
 FileOperations &defaultFileOperations()
 {
     static FileOperations files;
@@ -92,7 +114,12 @@ RenamerCoordinator::RenamerCoordinator(const Services &services, QObject *parent
         m_services.files = &defaultFileOperations();
 }
 
-RenamerCoordinator::~RenamerCoordinator() = default;
+RenamerCoordinator::~RenamerCoordinator()
+{
+    // Lets a sleeping countdown end now rather than at its next second.
+    if (m_retryTask)
+        m_retryTask->cancel();
+}
 
 // --- the model
 
@@ -159,6 +186,13 @@ bool RenamerCoordinator::removeRows(int row, int count, const QModelIndex &paren
 {
     if (parent.isValid() || row < 0 || count <= 0 || row + count > m_rows.size())
         return false;
+    eraseRows(row, count);
+    cancelRetryIfNothingAwaits();
+    return true;
+}
+
+void RenamerCoordinator::eraseRows(int row, int count)
+{
     beginRemoveRows({}, row, row + count - 1);
     m_rows.remove(row, count);
     endRemoveRows();
@@ -173,7 +207,16 @@ bool RenamerCoordinator::removeRows(int row, int count, const QModelIndex &paren
         m_selectedIndices = kept;
         emit selectedIndicesChanged();
     }
-    return true;
+}
+
+void RenamerCoordinator::eraseRowsAt(QList<int> indices)
+{
+    // From the last row up, so the indices still to go keep naming their rows.
+    std::sort(indices.begin(), indices.end(), std::greater<>());
+    for (const int index : std::as_const(indices)) {
+        if (index >= 0 && index < m_rows.size())
+            eraseRows(index, 1);
+    }
 }
 
 QList<BeforeAfterItem> RenamerCoordinator::beforeAfter() const
@@ -215,6 +258,12 @@ void RenamerCoordinator::rowChanged(int index)
 {
     const QModelIndex changed = this->index(index);
     emit dataChanged(changed, changed);
+}
+
+void RenamerCoordinator::setRowMessage(int index, const QString &message)
+{
+    m_rows[index].item.message = message;
+    rowChanged(index);
 }
 
 // --- bringing files in
@@ -562,6 +611,10 @@ QCoro::Task<> RenamerCoordinator::finishBatch(std::shared_ptr<Batch> batch)
         message.body,
         batch->successCount == 0 ? RenamerNotices::Kind::failure : RenamerNotices::Kind::success,
         category, true);
+    if (!self)
+        co_return;
+    if (batch->failureCount > 0)
+        scheduleServiceUnavailableRetry();
 }
 
 QCoro::Task<> RenamerCoordinator::reportFilenamesAfterDelay(QList<QPair<QString, QString>> renamed)
@@ -581,6 +634,108 @@ void RenamerCoordinator::refreshConflicts()
             identified.append(*row.result.result);
     }
     m_conflictDetector.detectConflicts(identified);
+}
+
+// --- files the renaming service could not take
+
+QList<int> RenamerCoordinator::serviceUnavailableRowIndices() const
+{
+    QList<int> indices;
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        const Row &row = m_rows.at(i);
+        if (row.item.outcome == BeforeAfterOutcome::failed && !row.result.succeeded()
+            && isServiceUnavailableFailure(row.result.error))
+            indices.append(int(i));
+    }
+    return indices;
+}
+
+QList<int> RenamerCoordinator::rowsAwaitingAutoRetry() const
+{
+    QList<int> indices = serviceUnavailableRowIndices();
+    indices.removeIf(
+        [this](int index) { return !m_retryURLs.contains(m_rows.at(index).item.beforeURL); });
+    return indices;
+}
+
+void RenamerCoordinator::scheduleServiceUnavailableRetry()
+{
+    const QList<int> indices = serviceUnavailableRowIndices();
+    if (indices.isEmpty())
+        return;
+    cancelRetry();
+    for (const int index : indices)
+        m_retryURLs.insert(m_rows.at(index).item.beforeURL);
+    setIsAwaitingRetry(true);
+    setRetryCountdownSeconds(retryDelaySeconds);
+    for (const int index : indices)
+        setRowMessage(index, u"Renaming service unavailable — retrying automatically"_s);
+    m_retryTask.emplace();
+    runAutoRetryCountdown(m_retryTask->token()); // runs on by itself, holding us weakly
+}
+
+QCoro::Task<> RenamerCoordinator::runAutoRetryCountdown(platform::CancellationToken token)
+{
+    const QPointer<RenamerCoordinator> self(this);
+    while (m_retryCountdownSeconds > 0) {
+        const bool slept = co_await m_services.clock->sleep(std::chrono::seconds(1), token);
+        Q_UNUSED(slept); // a cut-short sleep is judged by the token alone
+        if (!self || token.isCancelled())
+            co_return;
+        setRetryCountdownSeconds(m_retryCountdownSeconds - 1);
+        const QString message = u"Renaming service unavailable — retrying in %1"_s.arg(
+            countdownText(m_retryCountdownSeconds));
+        for (const int index : rowsAwaitingAutoRetry())
+            setRowMessage(index, message);
+    }
+    if (token.isCancelled())
+        co_return;
+
+    setIsAwaitingRetry(false);
+    const QList<int> waiting = rowsAwaitingAutoRetry();
+    m_retryURLs.clear();
+    QList<FilePair> pairs;
+    for (auto index = waiting.crbegin(); index != waiting.crend(); ++index)
+        pairs.append(FilePair {m_rows.at(*index).item.beforeURL, m_rows.at(*index).item.scopeURL});
+    eraseRowsAt(waiting);
+    setSelectedIndices({});
+    if (pairs.isEmpty())
+        co_return;
+    AppLogger::shared().info(
+        u"Auto-retrying %1 file(s) after service unavailability."_s.arg(pairs.size()));
+    co_await processFiles(pairs);
+}
+
+QCoro::Task<> RenamerCoordinator::retryNow()
+{
+    const QList<int> indices = serviceUnavailableRowIndices();
+    if (indices.isEmpty())
+        co_return;
+    QList<FilePair> pairs;
+    for (const int index : indices)
+        pairs.append(FilePair {m_rows.at(index).item.beforeURL, m_rows.at(index).item.scopeURL});
+    eraseRowsAt(indices);
+    setSelectedIndices({});
+    cancelRetryIfNothingAwaits();
+    AppLogger::shared().info(u"User-initiated retry of %1 file(s)."_s.arg(pairs.size()));
+    co_await processFiles(pairs);
+}
+
+void RenamerCoordinator::cancelRetry()
+{
+    if (m_retryTask) {
+        m_retryTask->cancel();
+        m_retryTask.reset();
+    }
+    m_retryURLs.clear();
+    setIsAwaitingRetry(false);
+    setRetryCountdownSeconds(0);
+}
+
+void RenamerCoordinator::cancelRetryIfNothingAwaits()
+{
+    if (m_retryTask && rowsAwaitingAutoRetry().isEmpty())
+        cancelRetry();
 }
 
 // --- applying renames
@@ -924,6 +1079,22 @@ void RenamerCoordinator::setSessionTrashedCount(int count)
         return;
     m_sessionTrashedCount = count;
     emit sessionTrashedCountChanged();
+}
+
+void RenamerCoordinator::setIsAwaitingRetry(bool awaiting)
+{
+    if (m_isAwaitingRetry == awaiting)
+        return;
+    m_isAwaitingRetry = awaiting;
+    emit isAwaitingRetryChanged();
+}
+
+void RenamerCoordinator::setRetryCountdownSeconds(int seconds)
+{
+    if (m_retryCountdownSeconds == seconds)
+        return;
+    m_retryCountdownSeconds = seconds;
+    emit retryCountdownSecondsChanged();
 }
 
 void RenamerCoordinator::setItemIndexToRematch(const std::optional<RematchIndex> &index)

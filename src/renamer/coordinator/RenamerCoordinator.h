@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/models/MediaType.h"
+#include "platform/CancellationToken.h"
 #include "renamer/RenamerResult.h"
 #include "renamer/coordinator/BeforeAfterItem.h"
 #include "renamer/coordinator/ManualMatchInfo.h"
@@ -69,6 +70,9 @@ class RenamerCoordinator final : public QAbstractListModel
     Q_PROPERTY(
         int sessionCompletedCount READ sessionCompletedCount NOTIFY sessionCompletedCountChanged)
     Q_PROPERTY(int sessionTrashedCount READ sessionTrashedCount NOTIFY sessionTrashedCountChanged)
+    Q_PROPERTY(bool isAwaitingRetry READ isAwaitingRetry NOTIFY isAwaitingRetryChanged)
+    Q_PROPERTY(int retryCountdownSeconds READ retryCountdownSeconds NOTIFY
+                   retryCountdownSecondsChanged)
 
 public:
     enum Role {
@@ -114,6 +118,9 @@ public:
         FileOperations *files = nullptr;
     };
 
+    // Where the automatic retry's countdown starts, every time it is armed: thirty minutes.
+    static constexpr int retryDelaySeconds = 1800;
+
     // Starts no work and watches nothing.
     explicit RenamerCoordinator(const Services &services, QObject *parent = nullptr);
     ~RenamerCoordinator() override;
@@ -154,6 +161,22 @@ public:
     // Looks for naming conflicts among the successful results.
     void refreshConflicts();
 
+    // --- files the renaming service could not take
+
+    // The failed rows, ascending, whose file failed because the AI service was down or
+    // overloaded.
+    QList<int> serviceUnavailableRowIndices() const;
+    // Those of them, ascending, whose file the pending automatic retry will queue again.
+    QList<int> rowsAwaitingAutoRetry() const;
+    // Arms the automatic retry for the rows that failed for want of the service, starting the
+    // countdown afresh; with no such row, a running countdown goes on untouched.
+    void scheduleServiceUnavailableRetry();
+    // Takes every row that failed for want of the service out of the list at once, armed or
+    // not, and identifies its file again.
+    QCoro::Task<> retryNow();
+    // Stops a pending automatic retry; the rows keep their last text.
+    void cancelRetry();
+
     // The row offered for a re-match: the one selected row, identified with alternatives.
     std::optional<int> selectedRematchIndex() const;
     // The row offered for a manual match: the one selected row, failed for a reason a match
@@ -186,6 +209,9 @@ public:
     std::optional<MediaType> activeMediaTypeFilter() const { return m_activeMediaTypeFilter; }
     void setActiveMediaTypeFilter(const std::optional<MediaType> &filter);
     ConflictDetector &conflictDetector() { return m_conflictDetector; }
+    bool isAwaitingRetry() const { return m_isAwaitingRetry; }
+    // Seconds left before the automatic retry; 0 when none is pending.
+    int retryCountdownSeconds() const { return m_retryCountdownSeconds; }
 
 signals:
     void processingChanged();
@@ -200,6 +226,8 @@ signals:
     void itemIndexToRematchChanged();
     void itemIndexToManuallyMatchChanged();
     void activeMediaTypeFilterChanged();
+    void isAwaitingRetryChanged();
+    void retryCountdownSecondsChanged();
 
 private:
     struct Row
@@ -225,6 +253,7 @@ private:
     QCoro::Task<> reportFilenamesAfterDelay(QList<QPair<QString, QString>> renamed);
     QCoro::Task<> applyRowAlone(QUuid rowId);
     QCoro::Task<> notify(QString body, RenamerNotices::Kind kind);
+    QCoro::Task<> runAutoRetryCountdown(platform::CancellationToken token);
 
     BeforeAfterItem failedRow(const RenamerBatchElement &element, const QUrl &scope,
                               bool trashed) const;
@@ -235,6 +264,13 @@ private:
     // The row's current index; -1 once it is gone.
     int indexOf(const QUuid &rowId) const;
     void appendRow(Row row);
+    // Removes the rows and renumbers the selection; no other follow-up.
+    void eraseRows(int row, int count);
+    // Removes each listed row; any order.
+    void eraseRowsAt(QList<int> indices);
+    // A countdown no row waits for any more has nothing to retry.
+    void cancelRetryIfNothingAwaits();
+    void setRowMessage(int index, const QString &message);
     void rowChanged(int index);
     void markApplied(const RenameRecord &record, const QUuid &rowId);
     void markFailed(std::exception_ptr error, const QUuid &rowId);
@@ -245,6 +281,8 @@ private:
     void setLastUserActionDate(const QDateTime &date);
     void setSessionCompletedCount(int count);
     void setSessionTrashedCount(int count);
+    void setIsAwaitingRetry(bool awaiting);
+    void setRetryCountdownSeconds(int seconds);
 
     Services m_services;
     QList<Row> m_rows;
@@ -262,6 +300,13 @@ private:
     std::optional<RematchIndex> m_itemIndexToRematch;
     std::optional<ManualMatchInfo> m_itemIndexToManuallyMatch;
     std::optional<MediaType> m_activeMediaTypeFilter;
+
+    // The files (beforeURL) the pending automatic retry queues again.
+    QSet<QUrl> m_retryURLs;
+    bool m_isAwaitingRetry = false;
+    int m_retryCountdownSeconds = 0;
+    // Set while a countdown runs, and left set once it has fired.
+    std::optional<platform::CancellationSource> m_retryTask;
 };
 
 } // namespace kivora
