@@ -5,6 +5,7 @@
 #include "core/AppLogger.h"
 #include "core/ProcessingNotices.h"
 #include "core/settings/KivoSettingsStore.h"
+#include "core/settings/PathCoverage.h"
 #include "platform/Clock.h"
 #include "renamer/RenamerError.h"
 #include "renamer/coordinator/AudioLanguageCheck.h"
@@ -24,6 +25,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <QTemporaryFile>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -71,6 +73,27 @@ bool isServiceUnavailableFailure(const std::exception_ptr &error)
     } catch (...) {
         return false;
     }
+}
+
+// The folder itself when it exists, else its nearest existing ancestor; the root at worst.
+QUrl nearestExistingFolder(const QUrl &folder)
+{
+    QString path = QDir::cleanPath(folder.toLocalFile());
+    while (!QFileInfo(path).isDir()) {
+        const QString parent = QFileInfo(path).path();
+        if (parent == path)
+            break;
+        path = parent;
+    }
+    return QUrl::fromLocalFile(path);
+}
+
+// A real write rather than a look at the permission bits, so a read-only mount, a full disk or
+// an ACL all count; the probe is gone again at once.
+bool passesWriteTest(const QString &folder)
+{
+    QTemporaryFile probe(folder + u"/.kivora-write-test-XXXXXX"_s);
+    return probe.open() && probe.write("k", 1) == 1 && probe.flush();
 }
 
 // "29m 59s", "1m 0s", "59s".
@@ -738,6 +761,97 @@ void RenamerCoordinator::cancelRetryIfNothingAwaits()
         cancelRetry();
 }
 
+// --- folder access
+
+QCoro::Task<bool> RenamerCoordinator::requestFolderAccess(QUrl folder)
+{
+    const QPointer<RenamerCoordinator> self(this);
+    KivoSettingsStore &settings = *m_services.settings;
+    const QUrl existing = nearestExistingFolder(folder);
+    const QString existingPath = existing.toLocalFile();
+    if (settings.accessCoveringFolder(existing, true)) {
+        AppLogger::shared().info(
+            u"Found existing bookmark for %1. Verifying write access..."_s.arg(existingPath));
+        if (settings.accessCoveringFolder(existing, false)) {
+            const bool writable = passesWriteTest(existingPath);
+            settings.stopAccessingCoveringFolder(existing);
+            if (writable) {
+                AppLogger::shared().info(u"Verified write access to %1"_s.arg(existingPath));
+                co_return true;
+            }
+            AppLogger::shared().warning(
+                u"Bookmark exists but write test failed for %1. Removing stale bookmark and "
+                u"requesting new access."_s.arg(existingPath));
+        } else {
+            AppLogger::shared().warning(
+                u"Failed to start accessing security-scoped resource for %1. Removing invalid "
+                u"bookmark and requesting new access."_s.arg(existingPath));
+        }
+        settings.revokeGrantedFolders(existing);
+    }
+
+    const QString requestedPath = folder.toLocalFile();
+    AppLogger::shared().info(u"Requesting user permission for directory: %1"_s.arg(requestedPath));
+    FolderAccessPrompt::Request request;
+    request.requestedFolder = folder;
+    request.message = u"This app needs permission to access this folder. Please select the folder "
+                      u"'%1' or its parent folder to grant access."_s.arg(folder.fileName());
+    request.prompt = u"Grant Access"_s;
+    request.startingDirectory = existing;
+    const std::optional<QUrl> picked = co_await m_services.folderAccess->pickFolder(request);
+    if (!self)
+        co_return false;
+    if (!picked || picked->isEmpty()) {
+        AppLogger::shared().warning(
+            u"User cancelled permission request for %1"_s.arg(requestedPath));
+        co_return false;
+    }
+    // A folder beside the one asked for would be stored as a grant that helps nothing, and the
+    // caller would take it for access.
+    if (!isPath(requestedPath, *picked)) {
+        AppLogger::shared().warning(
+            u"Selected folder '%1' does not contain the requested directory '%2'"_s.arg(
+                QDir::cleanPath(picked->toLocalFile()), QDir::cleanPath(requestedPath)));
+        co_return false;
+    }
+    AppLogger::shared().info(u"User granted access to %1"_s.arg(picked->toLocalFile()));
+    settings.grantFolderAccess(*picked);
+    co_return true;
+}
+
+QCoro::Task<bool> RenamerCoordinator::ensureHistoryFolderAccess(QList<RenameRecord> records,
+                                                                bool isRedo, QString action)
+{
+    struct Visit
+    {
+        QString label;
+        QUrl folder;
+    };
+    const QPointer<RenamerCoordinator> self(this);
+    for (const RenameRecord &record : std::as_const(records)) {
+        const QList<Visit> visits {
+            {u"source"_s, folderOf(isRedo ? record.originalURL : record.newURL)},
+            {u"destination"_s, folderOf(isRedo ? record.newURL : record.originalURL)}};
+        for (const Visit &visit : visits) {
+            if (m_services.settings->accessCoveringFolder(visit.folder, true))
+                continue;
+            AppLogger::shared().warning(u"Missing access to %1 directory for %2: %3"_s.arg(
+                visit.label, isRedo ? u"redo"_s : u"undo"_s, visit.folder.toLocalFile()));
+            const bool granted = co_await requestFolderAccess(visit.folder);
+            if (!self)
+                co_return false;
+            if (granted)
+                continue;
+            AppLogger::shared().error(u"User denied access to %1. Cannot %2."_s.arg(
+                visit.folder.toLocalFile(), action.toLower()));
+            const QString body = u"Permission denied for %1"_s.arg(visit.folder.fileName());
+            co_await notify(body, RenamerNotices::Kind::failure);
+            co_return false;
+        }
+    }
+    co_return true;
+}
+
 // --- applying renames
 
 QCoro::Task<> RenamerCoordinator::applyRowAlone(QUuid rowId)
@@ -862,7 +976,7 @@ QCoro::Task<> RenamerCoordinator::requestFolderAccessAndRetry(std::shared_ptr<Ap
                                                               QUuid rowId)
 {
     const QPointer<RenamerCoordinator> self(this);
-    const bool granted = co_await m_services.folderAccess->requestAccess(folder);
+    const bool granted = co_await requestFolderAccess(folder);
     if (!self)
         co_return;
     if (!granted) {

@@ -11,6 +11,7 @@
 #include "renamer/engine/FilePair.h"
 #include "renamer/engine/RenamerBatchStream.h"
 #include "renamer/files/ConflictDetector.h"
+#include "renamer/history/RenameRecord.h"
 
 #include <QAbstractListModel>
 #include <QDateTime>
@@ -40,7 +41,6 @@ class RenameProcessor;
 class RenameStatistics;
 class RenamerBatchSource;
 class RequestItemSource;
-struct RenameRecord;
 
 namespace platform {
 class Clock;
@@ -176,6 +176,18 @@ public:
     QCoro::Task<> retryNow();
     // Stops a pending automatic retry; the rows keep their last text.
     void cancelRetry();
+
+    // --- folder access
+
+    // Makes sure the program may write in `folder`, which need not exist yet: a stored folder
+    // that covers it must pass a write test, else the user is asked to pick it. True when the
+    // folder is usable; false when the user cancelled or picked a folder that does not hold it.
+    QCoro::Task<bool> requestFolderAccess(QUrl folder);
+    // Before an undo or a redo (`isRedo`) moves the records' files: asks for each folder they
+    // leave or enter that no stored folder covers. False, once the user has been told, as soon
+    // as one is refused. `action` is the command's label: "Undo", "Undo All" or "Redo".
+    QCoro::Task<bool> ensureHistoryFolderAccess(QList<RenameRecord> records, bool isRedo,
+                                                QString action);
 
     // The row offered for a re-match: the one selected row, identified with alternatives.
     std::optional<int> selectedRematchIndex() const;

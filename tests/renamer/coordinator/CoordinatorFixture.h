@@ -177,15 +177,22 @@ public:
     QList<WatchlistItem> requestItems() const override { return items; }
 };
 
+// The folder panel: picks `pick` when set, else the folder the program asked for; cancels when
+// `grant` is false.
 class FakeFolderAccess final : public FolderAccessPrompt
 {
 public:
     bool grant = true;
-    QList<QUrl> asked;
-    QCoro::Task<bool> requestAccess(QUrl folder) override
+    std::optional<QUrl> pick;
+    QList<QUrl> asked; // the requested folder of every request
+    QList<Request> requests;
+    QCoro::Task<std::optional<QUrl>> pickFolder(Request request) override
     {
-        asked.append(folder);
-        co_return bool(grant);
+        asked.append(request.requestedFolder);
+        requests.append(request);
+        if (!grant)
+            co_return std::optional<QUrl>();
+        co_return std::optional<QUrl>(pick.value_or(request.requestedFolder));
     }
 };
 
