@@ -965,6 +965,13 @@ QCoro::Task<> RenamerCoordinator::applyRow(std::shared_ptr<ApplyRun> run, QUuid 
         co_await requestFolderAccessAndRetry(run, result, folder, rowId);
         co_return;
     }
+    // The destination folder refused the write.
+    if (renamer && renamer->errorCase() == RenamerError::Case::permissionRequired) {
+        AppLogger::shared().warning(u"Permission error for %1. Requesting access from user."_s.arg(
+            result.newURL.toLocalFile()));
+        co_await requestFolderAccessAndRetry(run, result, folderOf(result.newURL), rowId);
+        co_return;
+    }
     AppLogger::shared().error(u"Failed to apply rename for %1: %2."_s.arg(
         result.originalURL.fileName(), describeRenamerFailure(failure)));
     markFailed(failure, rowId);
@@ -988,23 +995,32 @@ QCoro::Task<> RenamerCoordinator::requestFolderAccessAndRetry(std::shared_ptr<Ap
     }
     AppLogger::shared().info(
         u"Access granted. Retrying rename for %1."_s.arg(result.originalURL.fileName()));
+    // The folder may not exist yet (a season folder still to be made): access is held on the
+    // nearest one that does, for as long as the attempt runs.
+    KivoSettingsStore *settings = m_services.settings;
+    const QUrl reachable = nearestExistingFolder(folder);
+    const bool accessing = settings->accessCoveringFolder(reachable, false);
+    std::optional<RenameRecord> record;
     std::exception_ptr failure;
     try {
-        const RenameRecord record =
+        const RenameRecord done =
             co_await m_services.processor->process(result, RenameSource::manual);
-        if (!self)
-            co_return;
-        markApplied(record, rowId);
-        run->records.append(record);
-        run->completedRows.insert(rowId);
-        ++run->successCount;
-        co_return;
+        record = done;
     } catch (...) {
         failure = std::current_exception();
     }
+    if (accessing)
+        settings->stopAccessingCoveringFolder(reachable);
     if (!self)
         co_return;
-    AppLogger::shared().error(u"Rename failed on retry for %1: %2"_s.arg(
+    if (record) {
+        markApplied(*record, rowId);
+        run->records.append(*record);
+        run->completedRows.insert(rowId);
+        ++run->successCount;
+        co_return;
+    }
+    AppLogger::shared().error(u"Rename failed on retry for %1: %2."_s.arg(
         result.originalURL.fileName(), describeRenamerFailure(failure)));
     markFailed(failure, rowId);
     ++run->failureCount;

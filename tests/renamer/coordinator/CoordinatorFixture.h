@@ -51,12 +51,14 @@ public:
 };
 
 // Moves nothing: the record puts the file into "/library/final/". A failure scripted for a file
-// name is thrown once. With `gate` set, every call waits a second on it first.
+// name is thrown once, then its later failure, if any, once. With `gate` set, every call waits a
+// second on it first.
 class FakeProcessor final : public RenameProcessor
 {
 public:
     QStringList processed; // the original file name of every call, in order
     QHash<QString, std::exception_ptr> failures;
+    QHash<QString, std::exception_ptr> laterFailures;
     platform::ManualClock *gate = nullptr;
 
     static QUrl finalURL(const RenamerResult &result)
@@ -72,7 +74,9 @@ public:
             const bool waited = co_await gate->sleep(std::chrono::seconds(1));
             Q_UNUSED(waited);
         }
-        const std::exception_ptr failure = failures.take(result.originalURL.fileName());
+        std::exception_ptr failure = failures.take(result.originalURL.fileName());
+        if (!failure)
+            failure = laterFailures.take(result.originalURL.fileName());
         if (failure)
             std::rethrow_exception(failure);
         RenameRecord record;

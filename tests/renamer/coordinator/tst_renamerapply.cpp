@@ -156,12 +156,16 @@ private slots:
 
     void aLostScopeAsksForTheFolder_data()
     {
-        QTest::addColumn<QString>("permission");
+        QTest::addColumn<QString>("permission"); // empty: the destination refused the write
         QTest::addColumn<bool>("grant");
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("pick"); // empty: the folder asked for
 
         QTest::newRow("read, granted") << u"read from"_s << true << u"/downloads"_s << QString();
+        QTest::newRow("no write permission, granted")
+            << QString() << true << u"/library"_s << QString();
+        QTest::newRow("no write permission, refused")
+            << QString() << false << u"/library"_s << QString();
         QTest::newRow("write, granted") << u"write to"_s << true << u"/library"_s << QString();
         QTest::newRow("write, refused") << u"write to"_s << false << u"/library"_s << QString();
         QTest::newRow("write, a folder beside it picked")
@@ -180,9 +184,13 @@ private slots:
         if (!pick.isEmpty())
             fixture.folderAccess.pick = QUrl::fromLocalFile(pick);
         const bool renamed = grant && pick.isEmpty();
-        fixture.processor.failures.insert(u"f0.mkv"_s,
-                                          std::make_exception_ptr(RenamerError::securityScopeError(
-                                              QUrl::fromLocalFile(u"/x/f0.mkv"_s), permission)));
+        fixture.processor.failures.insert(
+            u"f0.mkv"_s,
+            std::make_exception_ptr(
+                permission.isEmpty()
+                    ? RenamerError::permissionRequired(QUrl::fromLocalFile(u"/library"_s))
+                    : RenamerError::securityScopeError(QUrl::fromLocalFile(u"/x/f0.mkv"_s),
+                                                       permission)));
         fixture.coordinator->setSelectedIndices({0});
         LogWatch log;
 
@@ -190,8 +198,11 @@ private slots:
 
         QCOMPARE(fixture.folderAccess.asked, QList<QUrl> {QUrl::fromLocalFile(folder)});
         QVERIFY(log.lines().contains(
-            u"[WARNING] Security scope error (%1) for f0.mkv. Requesting access to %2."_s.arg(
-                permission, folder)));
+            permission.isEmpty()
+                ? u"[WARNING] Permission error for /library/F0 (2001).mkv. Requesting access from "
+                  u"user."_s
+                : u"[WARNING] Security scope error (%1) for f0.mkv. Requesting access to %2."_s.arg(
+                      permission, folder)));
         const BeforeAfterItem row = fixture.coordinator->beforeAfter().first();
         QCOMPARE(fixture.processor.processed.size(), renamed ? 2 : 1);
         QCOMPARE(row.state, renamed ? ProcessingState::completed : ProcessingState::ready);
@@ -203,6 +214,30 @@ private slots:
             QCOMPARE(row.message, u"Write permission is required for the folder at %1. Open "
                                   u"Settings → Folders and re-select this directory to grant "
                                   u"access."_s.arg(folder));
+    }
+
+    void aSecondFailureAfterAccessIsFinal()
+    {
+        CoordinatorFixture fixture;
+        listFiles(fixture, 2);
+        const RenamerError second = RenamerError::sourceDeletedBeforeMove(u"f0.mkv"_s);
+        fixture.processor.failures.insert(
+            u"f0.mkv"_s, std::make_exception_ptr(
+                             RenamerError::permissionRequired(QUrl::fromLocalFile(u"/library"_s))));
+        fixture.processor.laterFailures.insert(u"f0.mkv"_s, std::make_exception_ptr(second));
+        fixture.coordinator->setSelectedIndices({0, 1});
+        LogWatch log;
+
+        runTask(fixture.coordinator->applySelected());
+
+        QCOMPARE(fixture.processor.processed,
+                 (QStringList {u"f0.mkv"_s, u"f0.mkv"_s, u"f1.mkv"_s}));
+        const BeforeAfterItem row = fixture.coordinator->beforeAfter().first();
+        QCOMPARE(row.outcome, BeforeAfterOutcome::failed);
+        QCOMPARE(row.message, second.errorDescription());
+        QVERIFY(log.lines().contains(u"[ERROR] Rename failed on retry for f0.mkv: %1."_s.arg(
+            second.errorDescription())));
+        QCOMPARE(fixture.notices.bodies(), QStringList {u"Renamed 1 file(s), but 1 failed."_s});
     }
 
     void languageOutcomesRewriteTheRow_data()

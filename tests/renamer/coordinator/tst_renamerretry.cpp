@@ -132,6 +132,29 @@ private slots:
         QVERIFY(coordinator.selectedIndices().isEmpty());
     }
 
+    void everyFailedBatchArmsTheCountdownAfresh()
+    {
+        CoordinatorFixture fixture;
+        RenamerCoordinator &coordinator = *fixture.coordinator;
+        listAnswers(fixture,
+                    {{download(u"b.mkv"_s), std::nullopt, std::make_exception_ptr(unreadable())}});
+        QVERIFY(!coordinator.isAwaitingRetry());
+        QCOMPARE(coordinator.retryCountdownSeconds(), 0);
+        QCOMPARE(messageOf(coordinator, u"b.mkv"_s), unreadable().errorDescription());
+
+        listAnswers(fixture, {unavailable(u"a.mkv"_s)});
+        fixture.settings.clock.advance(10s);
+        QCOMPARE(coordinator.retryCountdownSeconds(), 1790);
+        listAnswers(fixture, {unavailable(u"e.mkv"_s)});
+
+        QCOMPARE(coordinator.retryCountdownSeconds(), RenamerCoordinator::retryDelaySeconds);
+        QCOMPARE(coordinator.rowsAwaitingAutoRetry(), (QList<int> {1, 2}));
+        QCOMPARE(messageOf(coordinator, u"a.mkv"_s), armedText);
+        // Only the new countdown ticks.
+        fixture.settings.clock.advance(1s);
+        QCOMPARE(coordinator.retryCountdownSeconds(), 1799);
+    }
+
     void aCountdownEndsWhenNothingWaitsForIt_data()
     {
         QTest::addColumn<int>("removeRow");
