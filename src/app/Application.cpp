@@ -1,15 +1,32 @@
 #include "app/Application.h"
 
 #include "core/AppLogger.h"
+#include "platform/TestHostNetwork.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlError>
+#include <QQmlNetworkAccessManagerFactory>
 #include <QQuickWindow>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace kivora::app {
+
+namespace {
+
+// What the views load over the network themselves meets the test host's refusal too.
+class TestHostNetworkFactory final : public QQmlNetworkAccessManagerFactory
+{
+public:
+    QNetworkAccessManager *create(QObject *parent) override
+    {
+        return new platform::TestHostAccessManager(parent);
+    }
+};
+
+} // namespace
 
 QUrl Application::mainView()
 {
@@ -20,12 +37,17 @@ Application::Application(const QUrl &rootView, QObject *parent)
     : QObject(parent)
     , m_rootView(rootView)
     , m_engine(std::make_unique<QQmlApplicationEngine>())
-{ }
+{
+    static TestHostNetworkFactory testHostNetwork;
+    if (platform::TestHostNetwork::isInstalled())
+        m_engine->setNetworkAccessManagerFactory(&testHostNetwork);
+}
 
 Application::~Application() = default;
 
 bool Application::start()
 {
+    QGuiApplication::setQuitOnLastWindowClosed(false);
     QStringList errors;
     const auto collect = connect(m_engine.get(), &QQmlEngine::warnings, this,
                                  [&errors](const QList<QQmlError> &warnings) {
@@ -45,10 +67,25 @@ bool Application::start()
     return false;
 }
 
+QQmlEngine *Application::engine() const
+{
+    return m_engine.get();
+}
+
 QQuickWindow *Application::mainWindow() const
 {
     const auto roots = m_engine->rootObjects();
     return roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.constFirst());
+}
+
+void Application::showMainWindow()
+{
+    QQuickWindow *window = mainWindow();
+    if (!window)
+        return;
+    window->show();
+    window->raise();
+    window->requestActivate();
 }
 
 void setApplicationIdentity()

@@ -6,6 +6,7 @@
 #include <memory>
 
 class QQmlApplicationEngine;
+class QQmlEngine;
 class QQuickWindow;
 
 namespace kivora::app {
@@ -20,13 +21,18 @@ public:
     // The main window's view, built into the application.
     static QUrl mainView();
 
+    // In a test host whose network is refused, the views' own requests are refused as well.
     explicit Application(const QUrl &rootView = mainView(), QObject *parent = nullptr);
     ~Application() override;
 
     // Loads the main window. Returns false (after logging why) when the root view fails to load.
+    // Closing the window does not end the program: it goes on in the tray until Quit or Ctrl+Q.
     bool start();
 
     QQuickWindow *mainWindow() const;
+    QQmlEngine *engine() const;
+    // Shows the main window and brings it forward.
+    void showMainWindow();
 
 private:
     const QUrl m_rootView;

@@ -10,4 +10,12 @@ ApplicationWindow {
     minimumWidth: 800
     minimumHeight: 500
     visible: true
+
+    // Closing the window leaves Kivora running in the tray; this is how it ends from the window.
+    Shortcut {
+        // Spelled out: the desktop theme may bind no key to the standard Quit.
+        sequence: "Ctrl+Q"
+        context: Qt.ApplicationShortcut
+        onActivated: Qt.quit()
+    }
 }

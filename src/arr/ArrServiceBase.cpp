@@ -5,11 +5,11 @@
 #include "arr/DownloadFileSniffing.h"
 #include "core/AppLogger.h"
 #include "core/Json.h"
+#include "core/SecretWriteGuard.h"
 #include "core/models/IntegrationError.h"
 #include "core/text/StrictParsing.h"
 #include "platform/Http.h"
 #include "platform/SecretStore.h"
-#include "platform/TestHost.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -65,13 +65,6 @@ bool isListOfObjects(const QJsonValue &value)
                        [](const QJsonValue &item) { return item.isObject(); });
 }
 
-// A test host never writes to the secret store; the skip is logged once per change of wording.
-void logKeyWriteSkipped(const QString &operation)
-{
-    AppLogger::shared().infoIfChanged(u"keychain-write-test-host"_s,
-                                      u"Keychain %1 skipped — test host"_s.arg(operation));
-}
-
 // Positions where each user-perceived character of `text` starts, and its end.
 QList<qsizetype> graphemeBoundaries(const QString &text)
 {
@@ -110,8 +103,7 @@ ApiKeyItem ArrServiceBase::keyItem(const QUuid &connectionID) const
 QCoro::Task<> ArrServiceBase::saveAPIKey(QString key, QUuid connectionID)
 {
     const ApiKeyItem item = keyItem(connectionID);
-    if (platform::isTestHost()) {
-        logKeyWriteSkipped(u"update"_s);
+    if (secretWriteSkippedInTestHost(u"update"_s)) {
         m_keys.invalidate(item);
         co_return;
     }
@@ -154,8 +146,7 @@ QCoro::Task<QString> ArrServiceBase::storedAPIKey(QUuid connectionID)
 QCoro::Task<> ArrServiceBase::deleteAPIKey(QUuid connectionID)
 {
     const ApiKeyItem item = keyItem(connectionID);
-    if (platform::isTestHost()) {
-        logKeyWriteSkipped(u"delete"_s);
+    if (secretWriteSkippedInTestHost(u"delete"_s)) {
         m_keys.invalidate(item);
         co_return;
     }

@@ -1,5 +1,7 @@
 #include "arr/DownloadFileSniffing.h"
 
+#include "platform/FileMoves.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -37,9 +39,11 @@ QString lowerExtension(const QString &name)
     return QFileInfo(name).suffix().toLower();
 }
 
+// A rejected release set aside in its folder keeps its extension but is no video to count.
 bool hasVideoExtension(const QString &name)
 {
-    return videoExtensions().contains(lowerExtension(name));
+    return videoExtensions().contains(lowerExtension(name))
+        && !QFileInfo(name).fileName().startsWith(QLatin1String(platform::rejectedFilePrefix));
 }
 
 QByteArray readHeader(QFile &file)

@@ -1,6 +1,11 @@
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QString>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <optional>
 
 // Facts about how this process runs that the backend client core needs before the application
 // shell exists: preview mode, the sample account of previews, and the kind of build. Each is
@@ -10,6 +15,37 @@ namespace kivora::platform::AppEnvironment {
 // True only in a test host (platform::isTestHost()) whose environment has KIVO_PREVIEW=1:
 // previews seed sample state that real runs must never see.
 bool isPreviewMode();
+
+// The switches a test host reads from its environment. Outside preview mode every preview value
+// is off or absent; a switch that must equal "1" (or "member") compares the exact text, so
+// " 1", "true" and an empty value are all off.
+struct EnvironmentSwitches
+{
+    bool previewMode = false;
+    // KIVO_PREVIEW_OPEN: the route a view opens with, e.g. "Integrations/Radarr/NoKey".
+    std::optional<QString> previewOpenTarget;
+    // KIVO_PREVIEW_SCROLL as a decimal number clamped to 0...1; absent when it does not read.
+    std::optional<double> previewScrollFraction;
+    // KIVO_PREVIEW_MOVIES_FOLDER as a folder address.
+    std::optional<QUrl> previewMoviesFolder;
+    // KIVO_PREVIEW_MENU: the title of the picker that opens by itself.
+    std::optional<QString> previewMenuTitle;
+    bool previewAddsMember = false; // KIVO_PREVIEW_MEMBER=1
+    bool previewRoleIsMember = false; // KIVO_PREVIEW_ROLE=member
+    bool updateTestEnabled = false; // KIVO_UPDATE_TEST=1 in a test host
+    bool previewReadsEnabled = false; // KIVO_PREVIEW_READS=1: backend reads pass the refusal
+
+    bool operator==(const EnvironmentSwitches &) const = default;
+};
+
+EnvironmentSwitches readSwitches(const QProcessEnvironment &environment, bool testHost);
+
+// This process's switches, read once on first use.
+const EnvironmentSwitches &switches();
+
+// The preview seeds of a test host's fresh defaults (theme, demo mode, household role, a pending
+// Plex removal), as `environment` asks for them.
+QVariantMap testHostDefaultSeeds(const QProcessEnvironment &environment);
 
 // A preview that plays a signed-in account (KIVO_PREVIEW_ACCOUNT=signed-in).
 bool previewAccountSignedIn();

@@ -66,6 +66,10 @@ std::optional<bool> folderIsCaseSensitive(const QString &folder);
 // The prefixes of the hidden names a move or a rename works under while it runs.
 inline constexpr char caseTemporaryPrefix[] = ".kivo-case-";
 inline constexpr char incomingTemporaryPrefix[] = ".kivo-incoming-";
+// The prefix of a rejected release set aside in its own folder when the Trash refuses it:
+// ".kivo-rejected-<UUID>-<former name>". It is the user's to recover, so it is never swept, and
+// no scan counts it as media.
+inline constexpr char rejectedFilePrefix[] = ".kivo-rejected-";
 
 // Hands to the Trash the working files a crash left in `folder` (one level) that were last
 // changed more than a day before `now`; gives how many went. They may hold a user's only copy,

@@ -1,5 +1,7 @@
 #include "platform/Http.h"
 
+#include "platform/TestHostNetwork.h"
+
 #include <QCoroNetworkReply>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -349,6 +351,8 @@ std::optional<HttpRequest> Http::redirected(const HttpRequest &sent, const HttpR
 
 QCoro::Task<HttpResponse> Http::send(HttpRequest request)
 {
+    if (const auto refused = TestHostNetwork::refusalNow(request.method, request.url))
+        throw HttpError(HttpError::Kind::transport, QNetworkReply::ContentAccessDenied, *refused);
     const QString scheme = request.url.scheme();
     if (!request.url.isValid() || (scheme != u"http"_s && scheme != u"https"_s)) {
         // QNetworkAccessManager would also read file: and data: URLs; an address that comes from
@@ -374,6 +378,9 @@ QCoro::Task<HttpResponse> Http::send(HttpRequest request)
         if (!next || redirects == kMaxRedirects)
             co_return response;
         qCDebug(lcHttp).noquote() << "following" << response.status << "to" << redacted(next->url);
+        if (const auto refused = TestHostNetwork::refusalNow(next->method, next->url))
+            throw HttpError(HttpError::Kind::transport, QNetworkReply::ContentAccessDenied,
+                            *refused);
         hop = std::move(*next);
     }
 }

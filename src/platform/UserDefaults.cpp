@@ -1,8 +1,11 @@
 #include "platform/UserDefaults.h"
 
+#include "platform/AppEnvironment.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/FileAside.h"
+#include "platform/TestHost.h"
+#include "platform/TestHostDefaults.h"
 #include "platform/UserDefaultsFormat.h"
 
 #include <QCoreApplication>
@@ -54,11 +57,42 @@ QCoro::Task<> runAfter(Clock *clock, std::chrono::milliseconds delay, QPointer<Q
         then();
 }
 
+struct StandardFile
+{
+    QString path;
+    bool testHostSuite = false;
+};
+
+StandardFile standardFile()
+{
+    if (!isTestHost())
+        return {AppPaths::config() + u"/defaults.json"_s, false};
+    const QString path = AppPaths::config() + u'/' + testHostDefaultsFileName.toString();
+    QFile::remove(path);
+    return {path, true};
+}
+
+const StandardFile &chosenStandardFile()
+{
+    static const StandardFile file = standardFile();
+    return file;
+}
+
 } // namespace
 
 UserDefaults &UserDefaults::standard()
 {
-    static UserDefaults defaults(AppPaths::config() + u"/defaults.json"_s);
+    static UserDefaults defaults(chosenStandardFile().path);
+    static const bool seeded = [] {
+        if (chosenStandardFile().testHostSuite && AppEnvironment::isPreviewMode()) {
+            const QVariantMap seeds =
+                AppEnvironment::testHostDefaultSeeds(QProcessEnvironment::systemEnvironment());
+            for (auto it = seeds.cbegin(); it != seeds.cend(); ++it)
+                defaults.set(it.key(), it.value());
+        }
+        return true;
+    }();
+    Q_UNUSED(seeded);
     static const bool flushOnQuit = [] {
         if (auto *app = QCoreApplication::instance())
             QObject::connect(app, &QCoreApplication::aboutToQuit, &defaults,

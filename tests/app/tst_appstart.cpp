@@ -1,14 +1,19 @@
 #include "app/Application.h"
 #include "core/AppLogger.h"
+#include "platform/TestHost.h"
+#include "platform/TestHostNetwork.h"
 #include "support/TempFolder.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProcess>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -39,7 +44,7 @@ class TestAppStart : public QObject
 private slots:
     void initTestCase() { kivora::AppLogger::installMessageHandler(); }
 
-    void showsMainWindowAndQuitsWhenItCloses()
+    void showsMainWindowAndKeepsRunningWhenItCloses()
     {
         kivora::app::Application shell;
         QVERIFY(shell.start());
@@ -48,10 +53,27 @@ private slots:
         QCOMPARE(window->title(), u"Kivora"_s);
         QVERIFY(QTest::qWaitForWindowExposed(window));
 
-        // Closing the only window ends the event loop with exit code 0.
+        // Closing the only window leaves the program running in the tray.
         QTimer::singleShot(0, window, &QWindow::close);
-        QCOMPARE(QApplication::exec(), 0);
+        QTimer::singleShot(200, qApp, [] { QCoreApplication::exit(7); });
+        QCOMPARE(QApplication::exec(), 7);
         QVERIFY(!window->isVisible());
+
+        // Launching again brings it back.
+        shell.showMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+    }
+
+    void ctrlQQuits()
+    {
+        kivora::app::Application shell;
+        QVERIFY(shell.start());
+        QQuickWindow *window = shell.mainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTimer::singleShot(0, window,
+                           [window] { QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier); });
+        QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(7); });
+        QCOMPARE(QApplication::exec(), 0);
     }
 
     void qmlWarningsReachTheLogFile()
@@ -82,6 +104,21 @@ private slots:
                                u"qrc:/views/Missing.qml did not load (qrc:/views/Missing.qml: "
                                u"No such file or directory)\n"_s),
                  qPrintable(text));
+    }
+
+    void viewsMeetTheTestHostRefusal()
+    {
+        kivora::platform::setTestHostOverride(true);
+        kivora::platform::TestHostNetwork::install(u"api.kivora.app"_s);
+        kivora::app::Application shell;
+        QNetworkReply *reply = shell.engine()->networkAccessManager()->get(
+            QNetworkRequest(QUrl(u"https://image.tmdb.org/t/p/w92/poster.jpg"_s)));
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        QVERIFY(finished.wait());
+        QCOMPARE(reply->errorString(),
+                 u"Request refused: this is a test host, not the app (image.tmdb.org)"_s);
+        reply->deleteLater();
+        kivora::platform::clearTestHostOverride();
     }
 
     // The executable itself, when Qt cannot even build the application object.

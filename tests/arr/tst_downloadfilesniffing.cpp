@@ -95,6 +95,19 @@ private slots:
         QCOMPARE(downloadHoldsVideo(folder.filePath(u"missing"_s)), false);
     }
 
+    // A release set aside as rejected stays in its folder but is no longer a video there.
+    void setAsideReleaseIsNoVideo()
+    {
+        test::TempFolder folder;
+        folder.write(u"Film/.kivo-rejected-0E4B1A52-8C3D-4F6E-9A7B-2D5C8E1F3A60-film.mkv"_s,
+                     matroskaHeader);
+        folder.write(u"Film/setup.exe"_s, windowsHeader);
+
+        QCOMPARE(downloadHoldsVideo(folder.filePath(u"Film"_s)), false);
+        QCOMPARE(firstExecutableFile(scanDownloadFiles(folder.filePath(u"Film"_s)).value()),
+                 u"setup.exe"_s);
+    }
+
     void scanGivesUpAboveTwoHundredFiles()
     {
         test::TempFolder folder;

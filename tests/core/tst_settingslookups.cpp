@@ -33,6 +33,7 @@ public:
         ++stores;
         pending = value;
     }
+    void setLastEnforcedAnimePreference(const QString &) override { }
 };
 
 } // namespace

@@ -35,6 +35,8 @@ public:
     virtual QHash<QString, SourceAttribution> prunePendingSourceAttributions() = 0;
     // Stores the pending attributions and schedules their upload.
     virtual void setPendingSourceAttributions(const QHash<QString, SourceAttribution> &) = 0;
+    // Records the anime audio preference ("dubbed" or "subbed") last put on Sonarr's series.
+    virtual void setLastEnforcedAnimePreference(const QString &preference) = 0;
 };
 
 // Whether the user dismissed `key` for the series with this TVDB id.

@@ -2,13 +2,13 @@
 // older versions to the current ones at start.
 
 #include "core/AppLogger.h"
+#include "core/SecretWriteGuard.h"
 #include "core/settings/KivoSettingsStore.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/settings/SkipKeywords.h"
 #include "core/text/StrictParsing.h"
 #include "core/text/VisibleText.h"
 #include "platform/KeychainSecretStore.h"
-#include "platform/TestHost.h"
 #include "platform/UserDefaults.h"
 
 #include <QHash>
@@ -25,12 +25,6 @@ const QString kTmdbAccount = u"tmdbApiKey"_s;
 const QString kOpenAIAccount = u"openAIKey"_s;
 const QString kTemplateShowsTmdbId = u"movieTemplateShowsTmdbId"_s;
 const QString kTmdbIdToken = u"{TMDB ID}"_s;
-
-void logSecretWriteSkipped(AppLogger &logger, const QString &operation)
-{
-    logger.infoIfChanged(u"keychain-write-test-host"_s,
-                         u"Keychain %1 skipped — test host"_s.arg(operation));
-}
 
 // Puts the named settings read through user defaults back to their defaults, in the order given.
 void resetToDefaults(KivoSettingsStore &store, const QStringList &names)
@@ -84,10 +78,8 @@ QCoro::Task<> KivoSettingsStore::saveAPIKey(QString account, QString value)
         co_await deleteAPIKey(account);
         co_return;
     }
-    if (platform::isTestHost()) {
-        logSecretWriteSkipped(m_logger, u"update"_s);
+    if (secretWriteSkippedInTestHost(u"update"_s, m_logger))
         co_return;
-    }
     // Updates the item, or adds it only when it is missing, so a failed write never removes it.
     const auto result = co_await secrets().save(apiKeyService(), account, value.toUtf8());
     Q_UNUSED(result);
@@ -95,10 +87,8 @@ QCoro::Task<> KivoSettingsStore::saveAPIKey(QString account, QString value)
 
 QCoro::Task<> KivoSettingsStore::deleteAPIKey(QString account)
 {
-    if (platform::isTestHost()) {
-        logSecretWriteSkipped(m_logger, u"delete"_s);
+    if (secretWriteSkippedInTestHost(u"delete"_s, m_logger))
         co_return;
-    }
     const auto result = co_await secrets().remove(apiKeyService(), account);
     Q_UNUSED(result);
 }

@@ -21,7 +21,8 @@ bool isMissingEpisode(const std::exception &error)
     return tmdbError && tmdbError->statusCode() == 404;
 }
 
-// Whether the series has the episode; any answer but a 404 is thrown on.
+} // namespace
+
 QCoro::Task<bool> episodeExists(EpisodeValidationSources *sources, qint64 seriesID, qint64 season,
                                 qint64 episode)
 {
@@ -34,6 +35,8 @@ QCoro::Task<bool> episodeExists(EpisodeValidationSources *sources, qint64 series
     }
     co_return true;
 }
+
+namespace {
 
 enum class FlatVariant { noSeason, afterSeasonCheck };
 

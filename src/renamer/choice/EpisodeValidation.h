@@ -41,6 +41,10 @@ struct EpisodeValidation
 std::optional<std::pair<qint64, qint64>>
 mapFlatEpisode(qint64 flatEpisode, const QList<TMDB::TMDBSeasonDetails> &seasons);
 
+// Whether the series has the episode. Only a TMDB 404 says no; any other failure is thrown.
+QCoro::Task<bool> episodeExists(EpisodeValidationSources *sources, qint64 seriesID, qint64 season,
+                                qint64 episode);
+
 // Whether the series `candidate` has the file's episode. Only a TMDB 404 counts against it: when
 // TMDB cannot be reached the error is thrown unchanged, so the file is tried again later instead
 // of losing its match. `sources` must outlive the task.

@@ -5,6 +5,7 @@
 #include "core/models/TMDBSearchResult.h"
 #include "media/AudioTrackLanguages.h"
 #include "renamer/RenamerResult.h"
+#include "renamer/episodes/EpisodeTitles.h"
 
 #include <QList>
 #include <QUrl>
@@ -25,6 +26,10 @@ struct EpisodeHandOver
     ParsedInfo parsed; // as the caller gave it
     ParsedInfo working; // season, episode, end episode, episode title and media type decided
     std::optional<TMDB::TMDBTVDetails> seriesDetails; // absent for films and episodeless files
+    // The seasons TMDB lists for the series (numbered ones other than 0, and unnumbered ones).
+    qint64 seasonCount = 0;
+    // TMDB's answer for the resolved season and episode, when the resolution asked and TMDB knew it.
+    std::optional<EpisodeMatchResult> episodeDetails;
     std::optional<QString> titleInHand;
     std::optional<QString> remappingNote;
 };

@@ -241,6 +241,7 @@ QCoro::Task<RenamerResult> ResolutionFlow::seriesEpisode(EpisodeHandOver file)
 
     state = co_await commonTail(state);
     state.file.seriesDetails = state.details;
+    state.file.seasonCount = state.seasonCount;
     co_return co_await m_confirmation.confirmAndPlace(state.file);
 }
 
@@ -546,6 +547,7 @@ QCoro::Task<ResolutionFlow::State> ResolutionFlow::commonTail(State state)
         co_await episodeTitle(&m_engine, seriesID, season, episode);
     if (result) {
         working.episodeTitle = result->title;
+        state.file.episodeDetails = result;
         const auto number = [](std::optional<qint64> value) {
             return value ? QString::number(*value) : u"nil"_s;
         };

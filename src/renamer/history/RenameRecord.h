@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/JsonFields.h"
+
 #include <QDateTime>
 #include <QUrl>
 #include <QUuid>
@@ -20,5 +22,7 @@ struct RenameRecord
 
     bool operator==(const RenameRecord &) const = default;
 };
+// Keys "id", "originalURL", "newURL", "date" and "tmdbId" (left out when absent).
+KIVORA_DECLARE_JSON_CODING(RenameRecord);
 
 } // namespace kivora

@@ -160,6 +160,21 @@ bool DedupCache::shouldSkip(const QUrl &file)
     return false;
 }
 
+bool DedupCache::markProcessed(const QUrl &file)
+{
+    if (m_processedURLs.contains(file))
+        return false;
+    m_processedURLs.insert(file);
+    m_processedOriginalPaths.insert(standardizedPath(file));
+    return true;
+}
+
+void DedupCache::forgetProcessed(const QUrl &file)
+{
+    m_processedURLs.remove(file);
+    m_processedOriginalPaths.remove(standardizedPath(file));
+}
+
 void DedupCache::recordProcessed(const QUrl &newLocation, const std::optional<QUrl> &original)
 {
     m_processedURLs.insert(newLocation);

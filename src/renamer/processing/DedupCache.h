@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/CancellationToken.h"
+#include "renamer/processing/ProcessedSources.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -23,7 +24,7 @@ class Clock;
 // sources handled in this run, the files the program placed (kept across runs, newest 20,000)
 // and bare file names an older version of the file recorded, honoured until their expiry.
 // Main thread only. Paths are compared cleaned ("." and ".." resolved), names exactly.
-class DedupCache : public QObject
+class DedupCache : public QObject, public ProcessedSources
 {
     Q_OBJECT
 
@@ -55,6 +56,12 @@ public:
     bool shouldSkip(const QUrl &file);
     // A file placed at `newLocation`, from `original` when the caller moved it.
     void recordProcessed(const QUrl &newLocation, const std::optional<QUrl> &original);
+    // Marks a source taken on by the watcher or the import reconciler; false when it already was,
+    // so only the first caller goes on with the file.
+    bool markProcessed(const QUrl &file);
+    // Drops a source's mark again (its handling failed, or the placed file was removed), so a
+    // later pass takes the file anew. Only this run's marks change; nothing is written.
+    void forgetProcessed(const QUrl &file) override;
     // Writes pending changes now (at quit).
     void flush();
 

@@ -11,6 +11,7 @@
 #include "renamer/processing/PostRenameWork.h"
 #include "renamer/processing/RenameClaimError.h"
 #include "renamer/processing/RenameStatistics.h"
+#include "renamer/processing/RequestItems.h"
 #include "renamer/shortcut/RequestItemSource.h"
 
 #include <QFileInfo>
@@ -83,13 +84,7 @@ QString RenameProcessingService::claimKey(const QUrl &destination)
 
 bool RenameProcessingService::countsAsAnime(const RenamerResult &result) const
 {
-    if (result.isAnime)
-        return true;
-    for (const WatchlistItem &item : m_requestItems.requestItems()) {
-        if (item.tmdbId == result.chosenMatch.id)
-            return item.mediaType == MediaType::anime;
-    }
-    return false;
+    return kivora::countsAsAnime(result, m_requestItems.requestItems());
 }
 
 QCoro::Task<RenameRecord> RenameProcessingService::process(RenamerResult result,

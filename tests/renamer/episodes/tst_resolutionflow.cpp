@@ -274,6 +274,19 @@ private slots:
             asked = asked || request.path.endsWith(u"search/tv"_s);
         QCOMPARE(asked, searched);
         QVERIFY(!handed.remappingNote);
+        QCOMPARE(handed.seasonCount, tmdbSeasons);
+    }
+
+    // The confirmation checks the episode against TMDB's own answer, so that answer travels with
+    // the file.
+    void handsOverTMDBsAnswerForTheEpisode()
+    {
+        serveDetails(fake->tmdbServer, detailsJson(1399, {{1, 12}}));
+        test::serveEpisode(fake->tmdbServer, 1, 3, u"Pilot"_s);
+        const EpisodeHandOver handed = run(show(), parsed(1, 3, true, true));
+        QVERIFY(handed.episodeDetails);
+        QCOMPARE(handed.episodeDetails->title, u"Pilot"_s);
+        QCOMPARE(handed.episodeDetails->episodeNumber, 3);
     }
 
     // TMDB decides whether a series is anime: a parsed anime that TMDB does not call one is

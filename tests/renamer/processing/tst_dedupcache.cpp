@@ -104,6 +104,25 @@ private slots:
         QCOMPARE(cache.shouldSkip(fileAt(met)), skipped);
     }
 
+    void marksAreTakenOnceAndCanBeForgotten()
+    {
+        test::TempFolder folder;
+        platform::ManualClock clock;
+        DedupCache cache(folder.filePath(u"dedup.json"_s), {}, clock);
+        const QUrl source = fileAt(u"/downloads/show.s01e01.mkv"_s);
+
+        QVERIFY(cache.markProcessed(source));
+        QVERIFY(!cache.markProcessed(source));
+        QVERIFY(cache.shouldSkip(fileAt(u"/downloads/./show.s01e01.mkv"_s)));
+
+        cache.forgetProcessed(source);
+        QVERIFY(!cache.shouldSkip(source));
+        QVERIFY(cache.markProcessed(source));
+        // Marks belong to this run only: nothing is scheduled for the file.
+        clock.advance(2s);
+        QVERIFY(!QFile::exists(folder.filePath(u"dedup.json"_s)));
+    }
+
     void olderNamesAreMigratedToPaths()
     {
         test::TempFolder folder;

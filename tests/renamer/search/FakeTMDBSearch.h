@@ -29,6 +29,7 @@ public:
     QHash<QString, QList<TMDBSearchResult>> movies;
     QHash<QString, QList<TMDBSearchResult>> series;
     QSet<QString> failing; // "movie:query|year", "tv:query|year", "movie/<id>", "tv/<id>"
+    QHash<QString, int> failingWith; // a search key as in `failing`, answered with this status
     QHash<qint64, QJsonObject> movieDetails;
     QHash<qint64, QJsonObject> tvDetails;
 
@@ -83,6 +84,9 @@ private:
         m_requests << kind + u':' + key;
         if (failing.contains(kind + u':' + key))
             return FakeAnswer(404);
+        if (const auto status = failingWith.constFind(kind + u':' + key);
+            status != failingWith.cend())
+            return FakeAnswer(*status);
         QJsonArray rows;
         for (const TMDBSearchResult &result : table.value(key)) {
             QJsonObject row {{u"id"_s, result.id}, {u"vote_count"_s, result.voteCount}};

@@ -1,0 +1,122 @@
+#pragma once
+
+// A watcher on a settings store with a temporary defaults file, a manual clock, a download
+// folder of its own and an in-memory record of claimed files.
+
+#include "core/Json.h"
+#include "core/settings/SettingsKeys.h"
+#include "platform/TestHost.h"
+#include "renamer/files/SafeFileMoves.h"
+#include "support/SettingsStoreFixture.h"
+#include "support/TempFolder.h"
+#include "watcher/ReadyFileClaims.h"
+#include "watcher/WatcherService.h"
+
+#include <QFile>
+#include <QSet>
+
+#include <memory>
+
+namespace kivora::test {
+
+class MemoryClaims final : public ReadyFileClaims
+{
+public:
+    QSet<QUrl> claimed;
+
+    bool isAlreadyProcessed(const QUrl &file) override { return claimed.contains(file); }
+    bool claim(const QUrl &file) override
+    {
+        if (claimed.contains(file))
+            return false;
+        claimed.insert(file);
+        return true;
+    }
+    QCoro::Task<> waitForSeeding() override { co_return; }
+};
+
+// Hands files to the Trash, or refuses every one when `refuse` is set.
+class TrashRecorder final : public FileOperations
+{
+public:
+    bool refuse = false;
+    QStringList trashed;
+
+    void moveToTrash(const QString &path) override
+    {
+        if (refuse)
+            throw FileOperationError(QStringLiteral("no Trash here"));
+        FileOperations::moveToTrash(path);
+        trashed << QFileInfo(path).fileName();
+    }
+};
+
+class WatcherFixture
+{
+public:
+    WatcherFixture() { platform::setTestHostOverride(false); }
+    ~WatcherFixture()
+    {
+        watcher.reset();
+        platform::clearTestHostOverride();
+    }
+
+    KivoSettingsStore &store() { return settings.store ? *settings.store : settings.start(); }
+
+    WatcherService &start()
+    {
+        store();
+        watcher = std::make_unique<WatcherService>(
+            WatcherService::Collaborators {.settings = *settings.store,
+                                           .claims = claims,
+                                           .defaults = *settings.defaults,
+                                           .userNotifications = settings.userNotifications,
+                                           .clock = settings.clock,
+                                           .logger = settings.logger,
+                                           .files = files});
+        QObject::connect(watcher.get(), &WatcherService::readyFilesClaimed, watcher.get(),
+                         [this](const QUrl &, const QList<WatcherService::Candidate> &batch) {
+                             handedOn.append(batch);
+                         });
+        QObject::connect(watcher.get(), &WatcherService::isScanningChanged, watcher.get(), [this] {
+            if (watcher->isScanning())
+                scanTimes.append(settings.clock.monotonicNow());
+        });
+        return *watcher;
+    }
+
+    // Stores bookmarks of the folders as the watch folders, before the store starts.
+    void storeWatchFolders(const QStringList &folders)
+    {
+        QList<QByteArray> bookmarks;
+        for (const QString &folder : folders)
+            bookmarks << bookmarkOf(folder);
+        settings.defaults->set(SettingsKeys::watcherFolderBookmarks, json::encode(bookmarks));
+    }
+
+    QUrl downloadsUrl() const { return QUrl::fromLocalFile(downloads.path()); }
+    QUrl fileUrl(const QString &relative) const
+    {
+        return QUrl::fromLocalFile(downloads.filePath(relative));
+    }
+    // Every file handed on so far, as paths relative to the download folder.
+    QStringList handedOnNames() const
+    {
+        QStringList names;
+        for (const WatcherService::Candidate &candidate : handedOn)
+            names << QDir(downloads.path()).relativeFilePath(candidate.file.toLocalFile());
+        return names;
+    }
+    QStringList logLines(const QString &text) { return settings.logLines(text); }
+
+    SettingsStoreFixture settings;
+    TempFolder downloads;
+    MemoryClaims claims;
+    TrashRecorder files;
+    std::unique_ptr<WatcherService> watcher;
+    QList<WatcherService::Candidate> handedOn;
+    // When each scan began, on the manual clock's monotonic time.
+    QList<std::chrono::nanoseconds> scanTimes;
+};
+
+} // namespace kivora::test
