@@ -965,13 +965,6 @@ QCoro::Task<> RenamerCoordinator::applyRow(std::shared_ptr<ApplyRun> run, QUuid 
         co_await requestFolderAccessAndRetry(run, result, folder, rowId);
         co_return;
     }
-    // The destination folder refused the write.
-    if (renamer && renamer->errorCase() == RenamerError::Case::permissionRequired) {
-        AppLogger::shared().warning(u"Permission error for %1. Requesting access from user."_s.arg(
-            result.newURL.toLocalFile()));
-        co_await requestFolderAccessAndRetry(run, result, folderOf(result.newURL), rowId);
-        co_return;
-    }
     AppLogger::shared().error(u"Failed to apply rename for %1: %2."_s.arg(
         result.originalURL.fileName(), describeRenamerFailure(failure)));
     markFailed(failure, rowId);

@@ -156,16 +156,12 @@ private slots:
 
     void aLostScopeAsksForTheFolder_data()
     {
-        QTest::addColumn<QString>("permission"); // empty: the destination refused the write
+        QTest::addColumn<QString>("permission");
         QTest::addColumn<bool>("grant");
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("pick"); // empty: the folder asked for
 
         QTest::newRow("read, granted") << u"read from"_s << true << u"/downloads"_s << QString();
-        QTest::newRow("no write permission, granted")
-            << QString() << true << u"/library"_s << QString();
-        QTest::newRow("no write permission, refused")
-            << QString() << false << u"/library"_s << QString();
         QTest::newRow("write, granted") << u"write to"_s << true << u"/library"_s << QString();
         QTest::newRow("write, refused") << u"write to"_s << false << u"/library"_s << QString();
         QTest::newRow("write, a folder beside it picked")
@@ -184,13 +180,9 @@ private slots:
         if (!pick.isEmpty())
             fixture.folderAccess.pick = QUrl::fromLocalFile(pick);
         const bool renamed = grant && pick.isEmpty();
-        fixture.processor.failures.insert(
-            u"f0.mkv"_s,
-            std::make_exception_ptr(
-                permission.isEmpty()
-                    ? RenamerError::permissionRequired(QUrl::fromLocalFile(u"/library"_s))
-                    : RenamerError::securityScopeError(QUrl::fromLocalFile(u"/x/f0.mkv"_s),
-                                                       permission)));
+        fixture.processor.failures.insert(u"f0.mkv"_s,
+                                          std::make_exception_ptr(RenamerError::securityScopeError(
+                                              QUrl::fromLocalFile(u"/x/f0.mkv"_s), permission)));
         fixture.coordinator->setSelectedIndices({0});
         LogWatch log;
 
@@ -198,11 +190,8 @@ private slots:
 
         QCOMPARE(fixture.folderAccess.asked, QList<QUrl> {QUrl::fromLocalFile(folder)});
         QVERIFY(log.lines().contains(
-            permission.isEmpty()
-                ? u"[WARNING] Permission error for /library/F0 (2001).mkv. Requesting access from "
-                  u"user."_s
-                : u"[WARNING] Security scope error (%1) for f0.mkv. Requesting access to %2."_s.arg(
-                      permission, folder)));
+            u"[WARNING] Security scope error (%1) for f0.mkv. Requesting access to %2."_s.arg(
+                permission, folder)));
         const BeforeAfterItem row = fixture.coordinator->beforeAfter().first();
         QCOMPARE(fixture.processor.processed.size(), renamed ? 2 : 1);
         QCOMPARE(row.state, renamed ? ProcessingState::completed : ProcessingState::ready);
@@ -222,8 +211,8 @@ private slots:
         listFiles(fixture, 2);
         const RenamerError second = RenamerError::sourceDeletedBeforeMove(u"f0.mkv"_s);
         fixture.processor.failures.insert(
-            u"f0.mkv"_s, std::make_exception_ptr(
-                             RenamerError::permissionRequired(QUrl::fromLocalFile(u"/library"_s))));
+            u"f0.mkv"_s, std::make_exception_ptr(RenamerError::securityScopeError(
+                             QUrl::fromLocalFile(u"/library/f0.mkv"_s), u"write to"_s)));
         fixture.processor.laterFailures.insert(u"f0.mkv"_s, std::make_exception_ptr(second));
         fixture.coordinator->setSelectedIndices({0, 1});
         LogWatch log;
