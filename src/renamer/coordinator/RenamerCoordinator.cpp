@@ -15,6 +15,7 @@
 #include "renamer/coordinator/RenamerNotices.h"
 #include "renamer/files/MediaFileKinds.h"
 #include "renamer/files/SafeFileMoves.h"
+#include "renamer/history/HistoryStore.h"
 #include "renamer/history/RenameRecord.h"
 #include "renamer/processing/RenameProcessor.h"
 #include "renamer/processing/RenameStatistics.h"
@@ -94,6 +95,19 @@ bool passesWriteTest(const QString &folder)
 {
     QTemporaryFile probe(folder + u"/.kivora-write-test-XXXXXX"_s);
     return probe.open() && probe.write("k", 1) == 1 && probe.flush();
+}
+
+QString labelOf(HistoryAction action)
+{
+    switch (action) {
+    case HistoryAction::undo:
+        return u"Undo"_s;
+    case HistoryAction::undoAll:
+        return u"Undo All"_s;
+    case HistoryAction::redo:
+        break;
+    }
+    return u"Redo"_s;
 }
 
 // "29m 59s", "1m 0s", "59s".
@@ -759,6 +773,127 @@ void RenamerCoordinator::cancelRetryIfNothingAwaits()
 {
     if (m_retryTask && rowsAwaitingAutoRetry().isEmpty())
         cancelRetry();
+}
+
+// --- undo and redo
+
+QCoro::Task<> RenamerCoordinator::undo()
+{
+    const QPointer<RenamerCoordinator> self(this);
+    HistoryStore &store = *m_services.historyStore;
+    const QList<RenameRecord> batch =
+        store.records().isEmpty() ? QList<RenameRecord>() : store.records().last();
+    const bool allowed = co_await ensureHistoryFolderAccess(batch, false, u"Undo"_s);
+    if (!self || !allowed)
+        co_return;
+    // Read afresh: another command may have changed the history while the user was asked.
+    const std::optional<HistoryStore::Outcome> outcome = store.undoLast();
+    if (!outcome) {
+        AppLogger::shared().warning(u"No history to undo."_s);
+        co_return;
+    }
+    co_await finishUndo(outcome->first, outcome->second, HistoryAction::undo, u"undo"_s);
+}
+
+QCoro::Task<> RenamerCoordinator::undoAll()
+{
+    const QPointer<RenamerCoordinator> self(this);
+    HistoryStore &store = *m_services.historyStore;
+    QList<RenameRecord> records;
+    for (const QList<RenameRecord> &batch : store.records())
+        records.append(batch);
+    const bool allowed = co_await ensureHistoryFolderAccess(records, false, u"Undo All"_s);
+    if (!self || !allowed)
+        co_return;
+    const std::optional<HistoryStore::Outcome> outcome = store.undoAll();
+    if (!outcome) {
+        AppLogger::shared().warning(u"No history to undo."_s);
+        co_return;
+    }
+    co_await finishUndo(outcome->first, outcome->second, HistoryAction::undoAll, u"undo_all"_s);
+}
+
+QCoro::Task<> RenamerCoordinator::finishUndo(QList<RenameRecord> moved, QList<UndoError> failures,
+                                             HistoryAction action, QString feature)
+{
+    const QPointer<RenamerCoordinator> self(this);
+    if (!moved.isEmpty()) {
+        setLastUserActionDate({});
+        setSessionCompletedCount(0);
+        setSessionTrashedCount(0);
+        // Only the first row showing exactly this move: a second listing of the same file keeps
+        // its state.
+        for (const RenameRecord &record : std::as_const(moved)) {
+            for (qsizetype i = 0; i < m_rows.size(); ++i) {
+                BeforeAfterItem &item = m_rows[i].item;
+                if (item.beforeURL != record.originalURL || item.afterURL != record.newURL)
+                    continue;
+                item.state = ProcessingState::ready;
+                rowChanged(int(i));
+                break;
+            }
+        }
+        const std::optional<QString> detail = u"%1 files"_s.arg(moved.size());
+        co_await m_services.analytics->trackFeatureUsed(feature, detail);
+        if (!self)
+            co_return;
+    }
+    co_await reportHistoryOutcome(moved, failures, action);
+}
+
+QCoro::Task<> RenamerCoordinator::redo()
+{
+    const QPointer<RenamerCoordinator> self(this);
+    HistoryStore &store = *m_services.historyStore;
+    const QList<RenameRecord> batch =
+        store.undoneRecords().isEmpty() ? QList<RenameRecord>() : store.undoneRecords().last();
+    const bool allowed = co_await ensureHistoryFolderAccess(batch, true, u"Redo"_s);
+    if (!self || !allowed)
+        co_return;
+    const std::optional<HistoryStore::Outcome> outcome = store.redo();
+    if (!outcome) {
+        AppLogger::shared().warning(u"No history to redo."_s);
+        co_return;
+    }
+    const QList<RenameRecord> &moved = outcome->first;
+    if (!moved.isEmpty()) {
+        setLastUserActionDate(m_services.clock->now());
+        setSessionCompletedCount(m_sessionCompletedCount + int(moved.size()));
+        // The file's first row, whatever it shows now: the file is back at the recorded place.
+        for (const RenameRecord &record : moved) {
+            for (qsizetype i = 0; i < m_rows.size(); ++i) {
+                BeforeAfterItem &item = m_rows[i].item;
+                if (item.beforeURL != record.originalURL)
+                    continue;
+                item.state = ProcessingState::completed;
+                item.afterURL = record.newURL;
+                rowChanged(int(i));
+                break;
+            }
+        }
+        const std::optional<QString> detail = u"%1 files"_s.arg(moved.size());
+        co_await m_services.analytics->trackFeatureUsed(u"redo"_s, detail);
+        if (!self)
+            co_return;
+    }
+    co_await reportHistoryOutcome(outcome->first, outcome->second, HistoryAction::redo);
+}
+
+QCoro::Task<> RenamerCoordinator::reportHistoryOutcome(QList<RenameRecord> moved,
+                                                       QList<UndoError> failures,
+                                                       HistoryAction action)
+{
+    const UndoSettlement::Summary summary = UndoSettlement::summary(action, moved, failures);
+    for (const UndoError &failure : std::as_const(failures))
+        AppLogger::shared().error(
+            u"%1 could not move one file: %2"_s.arg(labelOf(action), failure.description));
+    const QString line = u"%1: %2"_s.arg(summary.title, summary.message);
+    if (summary.hasFailures)
+        AppLogger::shared().error(line);
+    else
+        AppLogger::shared().info(line);
+    co_await notify(summary.message, summary.hasFailures ? RenamerNotices::Kind::failure
+                                                         : RenamerNotices::Kind::success);
 }
 
 // --- folder access

@@ -12,6 +12,7 @@
 #include "renamer/engine/RenamerBatchStream.h"
 #include "renamer/files/ConflictDetector.h"
 #include "renamer/history/RenameRecord.h"
+#include "renamer/history/UndoSettlement.h"
 
 #include <QAbstractListModel>
 #include <QDateTime>
@@ -35,6 +36,7 @@ class AnalyticsManager;
 class AudioLanguageCheck;
 class FileOperations;
 class FolderAccessPrompt;
+class HistoryStore;
 class KivoSettingsStore;
 class RenameHistoryBatches;
 class RenameProcessor;
@@ -107,7 +109,8 @@ public:
         RenamerBatchSource *engine = nullptr;
         RenameProcessor *processor = nullptr;
         AudioLanguageCheck *languages = nullptr;
-        RenameHistoryBatches *history = nullptr;
+        RenameHistoryBatches *history = nullptr; // where applied renames are recorded
+        HistoryStore *historyStore = nullptr; // what undo and redo work on
         RenameStatistics *statistics = nullptr;
         RenamerNotices *notices = nullptr;
         RequestItemSource *requestItems = nullptr;
@@ -176,6 +179,16 @@ public:
     QCoro::Task<> retryNow();
     // Stops a pending automatic retry; the rows keep their last text.
     void cancelRetry();
+
+    // --- undo and redo
+
+    // Moves the files of the last recorded batch back, once every folder involved is writable,
+    // and sets their rows ready again.
+    QCoro::Task<> undo();
+    // The same for every recorded batch, newest first.
+    QCoro::Task<> undoAll();
+    // Moves the files of the last undone batch to their new places again.
+    QCoro::Task<> redo();
 
     // --- folder access
 
@@ -266,6 +279,10 @@ private:
     QCoro::Task<> applyRowAlone(QUuid rowId);
     QCoro::Task<> notify(QString body, RenamerNotices::Kind kind);
     QCoro::Task<> runAutoRetryCountdown(platform::CancellationToken token);
+    QCoro::Task<> finishUndo(QList<RenameRecord> moved, QList<UndoError> failures,
+                             HistoryAction action, QString feature);
+    QCoro::Task<> reportHistoryOutcome(QList<RenameRecord> moved, QList<UndoError> failures,
+                                       HistoryAction action);
 
     BeforeAfterItem failedRow(const RenamerBatchElement &element, const QUrl &scope,
                               bool trashed) const;

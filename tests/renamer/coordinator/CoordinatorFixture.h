@@ -14,6 +14,8 @@
 #include "renamer/coordinator/RenamerBatchSource.h"
 #include "renamer/coordinator/RenamerCoordinator.h"
 #include "renamer/coordinator/RenamerNotices.h"
+#include "renamer/files/SafeFileMoves.h"
+#include "renamer/history/HistoryStore.h"
 #include "renamer/processing/RenameProcessor.h"
 #include "renamer/processing/RenameStatistics.h"
 #include "renamer/shortcut/RequestItemSource.h"
@@ -21,6 +23,8 @@
 #include "support/SettingsStoreFixture.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QJsonObject>
 
@@ -50,9 +54,10 @@ public:
     }
 };
 
-// Moves nothing: the record puts the file into "/library/final/". A failure scripted for a file
-// name is thrown once, then its later failure, if any, once. With `gate` set, every call waits a
-// second on it first.
+// Moves nothing: the record puts the file into "/library/final/"; with `moveFiles` it really moves
+// the file to the result's `newURL` and records that. A failure scripted for a file name is
+// thrown once, then its later failure, if any, once. With `gate` set, every call waits a second
+// on it first.
 class FakeProcessor final : public RenameProcessor
 {
 public:
@@ -60,6 +65,7 @@ public:
     QHash<QString, std::exception_ptr> failures;
     QHash<QString, std::exception_ptr> laterFailures;
     platform::ManualClock *gate = nullptr;
+    bool moveFiles = false;
 
     static QUrl finalURL(const RenamerResult &result)
     {
@@ -82,6 +88,13 @@ public:
         RenameRecord record;
         record.originalURL = result.originalURL;
         record.newURL = finalURL(result);
+        if (moveFiles) {
+            const QString to = result.newURL.toLocalFile();
+            QDir().mkpath(QFileInfo(to).path());
+            if (!QFile::rename(result.originalURL.toLocalFile(), to))
+                throw FileOperationError(QStringLiteral("could not move"));
+            record.newURL = result.newURL;
+        }
         record.tmdbId = int(result.chosenMatch.id);
         co_return record;
     }
@@ -121,7 +134,13 @@ class FakeHistory final : public RenameHistoryBatches
 {
 public:
     QList<QList<RenameRecord>> batches;
-    void addRecords(const QList<RenameRecord> &records) override { batches.append(records); }
+    RenameHistoryBatches *forwardTo = nullptr; // also records every batch there
+    void addRecords(const QList<RenameRecord> &records) override
+    {
+        batches.append(records);
+        if (forwardTo)
+            forwardTo->addRecords(records);
+    }
 };
 
 class FakeRenameStatistics final : public RenameStatistics
@@ -263,11 +282,14 @@ public:
         };
         analyticsServices.settings = settings.store.get();
         analytics = std::make_unique<AnalyticsManager>(&consent, std::move(analyticsServices));
+        historyStore = std::make_unique<HistoryStore>(store(), fileOperations,
+                                                      HistoryStore::BatchUpload());
         RenamerCoordinator::Services services;
         services.engine = &engine;
         services.processor = &processor;
         services.languages = &languages;
         services.history = &history;
+        services.historyStore = historyStore.get();
         services.statistics = &statistics;
         services.notices = &notices;
         services.requestItems = &requestItems;
@@ -281,6 +303,7 @@ public:
     ~CoordinatorFixture()
     {
         coordinator.reset();
+        historyStore.reset();
         analytics.reset();
         // Lets the delayed file-name report and the analytics timer end.
         settings.clock.advance(std::chrono::seconds(5));
@@ -322,6 +345,8 @@ public:
     FakeProcessor processor;
     FakeLanguages languages;
     FakeHistory history;
+    FileOperations fileOperations;
+    std::unique_ptr<HistoryStore> historyStore; // the real one, fed only when `history` forwards
     FakeRenameStatistics statistics;
     FakeNotices notices;
     FakeRequestItems requestItems;

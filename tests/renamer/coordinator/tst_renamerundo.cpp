@@ -62,9 +62,9 @@ public:
     {
         QString where;
         for (const QString &name : names)
-            where += QFile::exists(downloadURL(name).toLocalFile())     ? u'd'
-                : QFile::exists(libraryURL(name).toLocalFile()) ? u'l'
-                                                                : u'-';
+            where += QFile::exists(downloadURL(name).toLocalFile()) ? u'd'
+                : QFile::exists(libraryURL(name).toLocalFile())     ? u'l'
+                                                                    : u'-';
         return where;
     }
 
@@ -108,7 +108,8 @@ private slots:
         QVERIFY(fixture.historyStore->records().isEmpty());
         QCOMPARE(fixture.notices.bodies(), QStringList {u"Successfully reverted 3 file(s)."_s});
         QCOMPARE(fixture.notices.sent.first().kind, RenamerNotices::Kind::success);
-        QVERIFY(log.lines().contains(u"[INFO] Undo All Complete: Successfully reverted 3 file(s)."_s));
+        QVERIFY(
+            log.lines().contains(u"[INFO] Undo All Complete: Successfully reverted 3 file(s)."_s));
         QCOMPARE(fixture.lastEvent(u"feature_used"_s)[u"feature"_s].toString(), u"undo_all"_s);
         QCOMPARE(fixture.lastEvent(u"feature_used"_s)[u"detail"_s].toString(), u"3 files"_s);
 
@@ -125,9 +126,10 @@ private slots:
         QCOMPARE(fixture.places(threeFiles), u"lll"_s);
         QCOMPARE(fixture.states(), u"ccc"_s);
         QCOMPARE(coordinator.sessionCompletedCount(), 3);
-        QCOMPARE(fixture.notices.bodies(), (QStringList {u"Successfully reverted 3 file(s)."_s,
-                                                         u"Successfully redone 1 file(s)."_s,
-                                                         u"Successfully redone 2 file(s)."_s}));
+        QCOMPARE(fixture.notices.bodies(),
+                 (QStringList {u"Successfully reverted 3 file(s)."_s,
+                               u"Successfully redone 1 file(s)."_s,
+                               u"Successfully redone 2 file(s)."_s}));
 
         LogWatch empty;
         runTask(coordinator.redo());
@@ -153,8 +155,8 @@ private slots:
             << QStringList {u"b.mkv"_s} << u"d-d"_s << u"rcr"_s << 0
             << u"[ERROR] Undo Incomplete: Reverted 2 of 3 file(s). 1 could not be moved and are "
                u"unchanged, so you can try again. First reason: %1"_s;
-        QTest::newRow("every file gone") << threeFiles << u"---"_s << u"ccc"_s << 3
-                                         << u"[ERROR] Undo Failed: %1"_s;
+        QTest::newRow("every file gone")
+            << threeFiles << u"---"_s << u"ccc"_s << 3 << u"[ERROR] Undo Failed: %1"_s;
     }
 
     void undoTellsOfFilesThatDidNotMove()
