@@ -12,6 +12,7 @@
 #include "renamer/coordinator/FolderAccessPrompt.h"
 #include "renamer/coordinator/RenameHistoryBatches.h"
 #include "renamer/coordinator/RenamerBatchSource.h"
+#include "renamer/confirm/UserFacingErrorMessage.h"
 #include "renamer/coordinator/RenamerNotices.h"
 #include "renamer/files/MediaFileKinds.h"
 #include "renamer/files/SafeFileMoves.h"
@@ -541,7 +542,7 @@ BeforeAfterItem RenamerCoordinator::failedRow(const RenamerBatchElement &element
     item.beforeURL = element.fileURL;
     item.scopeURL = scope;
     item.outcome = BeforeAfterOutcome::failed;
-    item.message = describeRenamerFailure(element.error) + (trashed ? u" (trashed)"_s : QString());
+    item.message = userFacingErrorMessage(element.error) + (trashed ? u" (trashed)"_s : QString());
     item.retriesOnNextScan = false;
     return item;
 }
@@ -1009,8 +1010,7 @@ QCoro::Task<> RenamerCoordinator::applySelected()
     QList<int> candidates = selectedIndices();
     QList<QUuid> rowIds;
     for (const int index : std::as_const(candidates)) {
-        if (index >= 0 && index < m_rows.size()
-            && m_rows.at(index).item.state == ProcessingState::ready)
+        if (isReady(index))
             rowIds.append(m_rows.at(index).item.id);
     }
     for (const QUuid &rowId : std::as_const(rowIds)) {
@@ -1054,6 +1054,12 @@ QCoro::Task<> RenamerCoordinator::applySelected()
             u"Failed to rename %1 file(s). Check logs for details."_s.arg(run->failureCount),
             RenamerNotices::Kind::failure);
     }
+}
+
+bool RenamerCoordinator::isReady(int index) const
+{
+    return index >= 0 && index < m_rows.size()
+        && m_rows.at(index).item.state == ProcessingState::ready;
 }
 
 QCoro::Task<> RenamerCoordinator::notify(QString body, RenamerNotices::Kind kind)

@@ -158,6 +158,8 @@ public:
     // Renames the files of the selected ready rows, one after another, and records the moves as
     // one history batch. Empties the selection.
     QCoro::Task<> applySelected();
+    // The row exists and waits to be applied.
+    bool isReady(int index) const;
     // Hands a row whose audio misses the preferred language to the language check instead of
     // renaming it, and shows the outcome on the row. `item` is the row as the caller saw it.
     QCoro::Task<> resolveLanguageMismatch(BeforeAfterItem item, RowResult result, int index);
