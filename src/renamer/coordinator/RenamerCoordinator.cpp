@@ -7,16 +7,20 @@
 #include "core/settings/KivoSettingsStore.h"
 #include "core/settings/PathCoverage.h"
 #include "platform/Clock.h"
+#include "platform/NotificationCenter.h"
 #include "renamer/RenamerError.h"
 #include "renamer/coordinator/AudioLanguageCheck.h"
 #include "renamer/coordinator/FolderAccessPrompt.h"
+#include "renamer/coordinator/MatchCorrectionSource.h"
 #include "renamer/coordinator/RenameHistoryBatches.h"
 #include "renamer/coordinator/RenamerBatchSource.h"
 #include "renamer/confirm/UserFacingErrorMessage.h"
 #include "renamer/coordinator/RenamerNotices.h"
+#include "renamer/coordinator/RowDesktop.h"
 #include "renamer/files/MediaFileKinds.h"
 #include "renamer/files/SafeFileMoves.h"
 #include "renamer/history/HistoryStore.h"
+#include "renamer/history/StatisticsStore.h"
 #include "renamer/history/RenameRecord.h"
 #include "renamer/processing/RenameProcessor.h"
 #include "renamer/processing/RenameStatistics.h"
@@ -96,6 +100,11 @@ bool passesWriteTest(const QString &folder)
 {
     QTemporaryFile probe(folder + u"/.kivora-write-test-XXXXXX"_s);
     return probe.open() && probe.write("k", 1) == 1 && probe.flush();
+}
+
+MatchInfo matchInfoOf(const TMDBSearchResult &result)
+{
+    return {result.id, result.title, result.year, result.kind};
 }
 
 QString labelOf(HistoryAction action)
@@ -302,6 +311,249 @@ void RenamerCoordinator::setRowMessage(int index, const QString &message)
 {
     m_rows[index].item.message = message;
     rowChanged(index);
+}
+
+// --- single rows and the list
+
+QList<QUrl> RenamerCoordinator::fileURLs(const QList<QUrl> &dropped)
+{
+    QList<QUrl> files;
+    for (const QUrl &url : dropped) {
+        if (url.isLocalFile())
+            files.append(url);
+    }
+    return files;
+}
+
+void RenamerCoordinator::addWatcherResult(RowResult answer, BeforeAfterItem item)
+{
+    const QString path = standardizedPath(item.beforeURL);
+    for (const Row &row : std::as_const(m_rows)) {
+        if (standardizedPath(row.item.beforeURL) == path)
+            return;
+    }
+    const bool completed = item.state == ProcessingState::completed;
+    appendRow(Row {std::move(item), std::move(answer)});
+    if (completed) {
+        setSessionCompletedCount(m_sessionCompletedCount + 1);
+        setLastUserActionDate(m_services.clock->now());
+    }
+}
+
+void RenamerCoordinator::clearAll()
+{
+    cancelRetry();
+    beginResetModel();
+    m_rows.clear();
+    endResetModel();
+    setSelectedIndices({});
+    setLastUserActionDate({});
+    setSessionCompletedCount(0);
+    setSessionTrashedCount(0);
+    m_conflictDetector.clear();
+}
+
+void RenamerCoordinator::removeItem(int index)
+{
+    if (index < 0 || index >= m_rows.size())
+        return;
+    eraseRows(index, 1);
+    cancelRetryIfNothingAwaits();
+}
+
+void RenamerCoordinator::removeSelected()
+{
+    eraseRowsAt(selectedIndices());
+    setSelectedIndices({});
+    cancelRetryIfNothingAwaits();
+}
+
+void RenamerCoordinator::copyFileName(int index)
+{
+    if (index < 0 || index >= m_rows.size())
+        return;
+    const BeforeAfterItem item = m_rows.at(index).item;
+    m_services.desktop->copyText(item.afterURL.value_or(item.beforeURL).fileName());
+}
+
+void RenamerCoordinator::copyFilePath(int index)
+{
+    if (index < 0 || index >= m_rows.size())
+        return;
+    const BeforeAfterItem item = m_rows.at(index).item;
+    m_services.desktop->copyText(item.afterURL.value_or(item.beforeURL).toLocalFile());
+}
+
+void RenamerCoordinator::copyOriginalName(int index)
+{
+    if (index < 0 || index >= m_rows.size())
+        return;
+    m_services.desktop->copyText(m_rows.at(index).item.beforeURL.fileName());
+}
+
+void RenamerCoordinator::revealInFinder(int index)
+{
+    if (index < 0 || index >= m_rows.size())
+        return;
+    const BeforeAfterItem item = m_rows.at(index).item;
+    m_services.desktop->revealFile(item.state == ProcessingState::completed && item.afterURL
+                                       ? *item.afterURL
+                                       : item.beforeURL);
+}
+
+void RenamerCoordinator::reportIncorrectMatch(int index)
+{
+    if (index < 0 || index >= m_rows.size())
+        return;
+    const BeforeAfterItem item = m_rows.at(index).item;
+    const QString kind = item.mediaType ? json::rawValue(*item.mediaType) : u"unknown"_s;
+    const QString text = u"Incorrect match\nOriginal filename: %1\nMatched as: %2\nMedia type: "
+                         u"%3\n\nThe correct match is: "_s.arg(
+                             item.beforeURL.fileName(),
+                             item.afterURL ? item.afterURL->fileName() : u"N/A"_s, kind);
+    platform::NotificationCenter::shared().post(u"ShowSendFeedback"_s, {{u"text"_s, text}});
+    const std::optional<QString> detail = kind;
+    m_services.analytics->trackFeatureUsed(u"report_problem"_s, detail); // not waited for
+}
+
+void RenamerCoordinator::showRematch(int index)
+{
+    if (index < 0 || index >= m_rows.size() || !m_rows.at(index).result.succeeded())
+        return;
+    if (m_rows.at(index).result.result->alternativeResults.size() >= 2)
+        setItemIndexToRematch(RematchIndex {index});
+}
+
+BeforeAfterItem RenamerCoordinator::correctedRow(const BeforeAfterItem &row,
+                                                 const RenamerResult &result,
+                                                 const QString &message)
+{
+    BeforeAfterItem item;
+    item.id = row.id;
+    item.beforeURL = result.originalURL;
+    item.scopeURL = result.securityScopedURL;
+    item.afterURL = result.newURL;
+    item.outcome = BeforeAfterOutcome::renamed;
+    item.message = message;
+    item.state = ProcessingState::ready;
+    item.mediaType = result.isAnime ? MediaType::anime : result.parsedInfo.mediaType;
+    item.audioLanguages = result.audioLanguages;
+    item.retriesOnNextScan = false;
+    return item;
+}
+
+BeforeAfterItem RenamerCoordinator::uncorrectedRow(const BeforeAfterItem &row,
+                                                   const QString &message,
+                                                   std::optional<MediaType> mediaType)
+{
+    BeforeAfterItem item;
+    item.id = row.id;
+    item.beforeURL = row.beforeURL;
+    item.scopeURL = row.scopeURL;
+    item.outcome = BeforeAfterOutcome::failed;
+    item.message = message;
+    item.state = ProcessingState::ready;
+    item.mediaType = mediaType;
+    item.retriesOnNextScan = false;
+    return item;
+}
+
+QCoro::Task<> RenamerCoordinator::rematch(int index, TMDBSearchResult match)
+{
+    const QPointer<RenamerCoordinator> self(this);
+    if (index < 0 || index >= m_rows.size() || !m_rows.at(index).result.succeeded())
+        co_return;
+    const QUuid rowId = m_rows.at(index).item.id;
+    const RenamerResult earlier = *m_rows.at(index).result.result;
+    m_services.statisticsStore->recordRematch();
+    const std::optional<QString> detail = match.title;
+    co_await m_services.analytics->trackFeatureUsed(u"rematch"_s, detail);
+    if (!self)
+        co_return;
+    // The corrections store the user's choice themselves, once the new result exists.
+    const int before = indexOf(rowId);
+    if (before < 0)
+        co_return;
+    const BeforeAfterItem row = m_rows.at(before).item;
+    setProcessing(true);
+    setItemIndexToRematch(std::nullopt);
+
+    std::optional<RenamerResult> corrected;
+    std::exception_ptr failure;
+    try {
+        const RenamerResult result = co_await m_services.corrections->rematch(earlier, match);
+        corrected = result;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    const int at = indexOf(rowId);
+    if (at >= 0) {
+        if (corrected) {
+            m_rows[at].result = RowResult {corrected, {}};
+            m_rows[at].item = correctedRow(row, *corrected, u"Success (rematched)."_s);
+        } else {
+            m_rows[at].item =
+                uncorrectedRow(row, u"Rematch failed: "_s + userFacingErrorMessage(failure),
+                               earlier.isAnime ? MediaType::anime : earlier.parsedInfo.mediaType);
+            AppLogger::shared().error(u"Rematch failed: "_s + describeRenamerFailure(failure));
+        }
+        rowChanged(at);
+    }
+    setProcessing(false);
+}
+
+QCoro::Task<> RenamerCoordinator::manualMatch(int index, ParsedInfo parsedInfo,
+                                              TMDBSearchResult match)
+{
+    const QPointer<RenamerCoordinator> self(this);
+    if (index < 0 || index >= m_rows.size())
+        co_return;
+    const QUuid rowId = m_rows.at(index).item.id;
+    m_services.statisticsStore->recordManualSearch();
+    const std::optional<QString> detail = parsedInfo.title;
+    co_await m_services.analytics->trackFeatureUsed(u"manual_match"_s, detail);
+    if (!self)
+        co_return;
+    const int before = indexOf(rowId);
+    if (before < 0)
+        co_return;
+    const BeforeAfterItem row = m_rows.at(before).item;
+    setProcessing(true);
+    setItemIndexToManuallyMatch(std::nullopt);
+
+    std::optional<RenamerResult> corrected;
+    std::exception_ptr failure;
+    try {
+        const RenamerResult result = co_await m_services.corrections->manualMatch(
+            row.beforeURL, row.scopeURL, parsedInfo, match);
+        corrected = result;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (corrected) {
+        // Like a re-match, the choice is kept only once it gave a result.
+        UserRematchRecord record;
+        record.triggerTitle = parsedInfo.title;
+        record.overrideMatch = matchInfoOf(match);
+        m_services.settings->recordUserRematch(record);
+    }
+    const int at = indexOf(rowId);
+    if (at >= 0) {
+        if (corrected) {
+            m_rows[at].result = RowResult {corrected, {}};
+            m_rows[at].item = correctedRow(row, *corrected, u"Success (manual match)."_s);
+        } else {
+            m_rows[at].item = uncorrectedRow(
+                row, u"Manual match failed: "_s + userFacingErrorMessage(failure), std::nullopt);
+            AppLogger::shared().error(u"Manual match failed: "_s + describeRenamerFailure(failure));
+        }
+        rowChanged(at);
+    }
+    setProcessing(false);
 }
 
 // --- bringing files in

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/models/MediaType.h"
+#include "core/models/ParsedInfo.h"
+#include "core/models/TMDBSearchResult.h"
 #include "platform/CancellationToken.h"
 #include "renamer/RenamerResult.h"
 #include "renamer/coordinator/BeforeAfterItem.h"
@@ -37,6 +39,9 @@ class AudioLanguageCheck;
 class FileOperations;
 class FolderAccessPrompt;
 class HistoryStore;
+class MatchCorrectionSource;
+class RowDesktop;
+class StatisticsStore;
 class KivoSettingsStore;
 class RenameHistoryBatches;
 class RenameProcessor;
@@ -111,6 +116,9 @@ public:
         AudioLanguageCheck *languages = nullptr;
         RenameHistoryBatches *history = nullptr; // where applied renames are recorded
         HistoryStore *historyStore = nullptr; // what undo and redo work on
+        MatchCorrectionSource *corrections = nullptr;
+        StatisticsStore *statisticsStore = nullptr; // counts re-matches and manual searches
+        RowDesktop *desktop = nullptr;
         RenameStatistics *statistics = nullptr;
         RenamerNotices *notices = nullptr;
         RequestItemSource *requestItems = nullptr;
@@ -152,6 +160,39 @@ public:
     // Identifies the files that are not listed yet and adds a row for each answer as it comes;
     // applies them as the settings say.
     QCoro::Task<> processFiles(QList<FilePair> pairs);
+
+    // The local files among dropped items, in drop order; anything else is passed over.
+    static QList<QUrl> fileURLs(const QList<QUrl> &dropped);
+
+    // --- single rows and the list
+
+    // A row the download-folder watcher made for a file it handled; nothing happens when the
+    // file is listed already. A completed row counts in the session summary.
+    void addWatcherResult(RowResult answer, BeforeAfterItem item);
+    // Empties the list, the selection and the session summary and stops a pending automatic
+    // retry. Files and the rename history stay as they are.
+    void clearAll();
+    // Both keep the selection on the rows that stay; the second empties it.
+    void removeItem(int index);
+    void removeSelected();
+    // The row's file as it is now named: its new place once known, else where it was found.
+    void copyFileName(int index);
+    void copyFilePath(int index);
+    void copyOriginalName(int index);
+    // Shows the renamed file once the row is completed, else the file as it was found.
+    void revealInFinder(int index);
+    // Opens the feedback form (the "ShowSendFeedback" notice, its text under "text") with what
+    // the row's file was matched as, for the user to name the right match.
+    void reportIncorrectMatch(int index);
+    // Opens the re-match sheet for an identified row with at least two candidates.
+    void showRematch(int index);
+    // Identifies the row's file again as `match`, one of its candidates, and replaces the row
+    // with the outcome; a failure keeps the row's earlier result. The row is followed by its id
+    // while the engine works; a row removed meanwhile is left gone.
+    QCoro::Task<> rematch(int index, TMDBSearchResult match);
+    // The same for a title the user found by hand, with the name read as `parsedInfo`; works on
+    // failed rows too.
+    QCoro::Task<> manualMatch(int index, ParsedInfo parsedInfo, TMDBSearchResult match);
 
     // --- acting on rows
 
@@ -286,6 +327,11 @@ private:
     QCoro::Task<> reportHistoryOutcome(QList<RenameRecord> moved, QList<UndoError> failures,
                                        HistoryAction action);
 
+    // The row a corrected match gives, in place of `row`.
+    static BeforeAfterItem correctedRow(const BeforeAfterItem &row, const RenamerResult &result,
+                                        const QString &message);
+    static BeforeAfterItem uncorrectedRow(const BeforeAfterItem &row, const QString &message,
+                                          std::optional<MediaType> mediaType);
     BeforeAfterItem failedRow(const RenamerBatchElement &element, const QUrl &scope,
                               bool trashed) const;
     BeforeAfterItem identifiedRow(const RenamerResult &result, MediaType kind) const;

@@ -10,12 +10,15 @@
 #include "renamer/RenamerError.h"
 #include "renamer/coordinator/AudioLanguageCheck.h"
 #include "renamer/coordinator/FolderAccessPrompt.h"
+#include "renamer/coordinator/MatchCorrectionSource.h"
 #include "renamer/coordinator/RenameHistoryBatches.h"
 #include "renamer/coordinator/RenamerBatchSource.h"
 #include "renamer/coordinator/RenamerCoordinator.h"
 #include "renamer/coordinator/RenamerNotices.h"
+#include "renamer/coordinator/RowDesktop.h"
 #include "renamer/files/SafeFileMoves.h"
 #include "renamer/history/HistoryStore.h"
+#include "renamer/history/StatisticsStore.h"
 #include "renamer/processing/RenameProcessor.h"
 #include "renamer/processing/RenameStatistics.h"
 #include "renamer/shortcut/RequestItemSource.h"
@@ -219,6 +222,53 @@ public:
     }
 };
 
+// Answers a correction with `answer`, or throws `error` when set; with `gate` set it waits a
+// second on it first.
+class FakeCorrections final : public MatchCorrectionSource
+{
+public:
+    RenamerResult answer;
+    std::exception_ptr error;
+    platform::ManualClock *gate = nullptr;
+    QStringList calls; // "rematch <file> <title>" or "manual <file> <parsed title> <title>"
+
+    QCoro::Task<RenamerResult> rematch(RenamerResult earlier, TMDBSearchResult candidate) override
+    {
+        calls.append(QStringLiteral("rematch %1 %2")
+                         .arg(earlier.originalURL.fileName(), candidate.title));
+        co_return co_await reply();
+    }
+    QCoro::Task<RenamerResult> manualMatch(QUrl fileURL, QUrl scopeURL, ParsedInfo parsed,
+                                           TMDBSearchResult candidate) override
+    {
+        Q_UNUSED(scopeURL);
+        calls.append(QStringLiteral("manual %1 %2 %3")
+                         .arg(fileURL.fileName(), parsed.title, candidate.title));
+        co_return co_await reply();
+    }
+
+private:
+    QCoro::Task<RenamerResult> reply()
+    {
+        if (gate) {
+            const bool waited = co_await gate->sleep(std::chrono::seconds(1));
+            Q_UNUSED(waited);
+        }
+        if (error)
+            std::rethrow_exception(error);
+        co_return RenamerResult(answer);
+    }
+};
+
+class FakeDesktop final : public RowDesktop
+{
+public:
+    QStringList copied;
+    QList<QUrl> revealed;
+    void copyText(const QString &text) override { copied.append(text); }
+    void revealFile(const QUrl &file) override { revealed.append(file); }
+};
+
 class AlwaysConsent final : public AnalyticsManager::ConsentStore
 {
 public:
@@ -284,12 +334,16 @@ public:
         analytics = std::make_unique<AnalyticsManager>(&consent, std::move(analyticsServices));
         historyStore = std::make_unique<HistoryStore>(store(), fileOperations,
                                                       HistoryStore::BatchUpload());
+        statisticsStore = std::make_unique<StatisticsStore>(*settings.defaults, settings.clock);
         RenamerCoordinator::Services services;
         services.engine = &engine;
         services.processor = &processor;
         services.languages = &languages;
         services.history = &history;
         services.historyStore = historyStore.get();
+        services.corrections = &corrections;
+        services.statisticsStore = statisticsStore.get();
+        services.desktop = &desktop;
         services.statistics = &statistics;
         services.notices = &notices;
         services.requestItems = &requestItems;
@@ -304,6 +358,7 @@ public:
     {
         coordinator.reset();
         historyStore.reset();
+        statisticsStore.reset();
         analytics.reset();
         // Lets the delayed file-name report and the analytics timer end.
         settings.clock.advance(std::chrono::seconds(5));
@@ -347,6 +402,9 @@ public:
     FakeHistory history;
     FileOperations fileOperations;
     std::unique_ptr<HistoryStore> historyStore; // the real one, fed only when `history` forwards
+    std::unique_ptr<StatisticsStore> statisticsStore;
+    FakeCorrections corrections;
+    FakeDesktop desktop;
     FakeRenameStatistics statistics;
     FakeNotices notices;
     FakeRequestItems requestItems;

@@ -157,32 +157,44 @@ private slots:
 
     void aCountdownEndsWhenNothingWaitsForIt_data()
     {
-        QTest::addColumn<int>("removeRow");
-        QTest::addColumn<int>("removeCount");
-        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QList<int>>("rows"); // the rows the action removes
         QTest::addColumn<bool>("goesOn");
 
-        QTest::newRow("cancelled") << -1 << 0 << true << false;
-        QTest::newRow("one waiting row removed, another still waits") << 0 << 1 << false << true;
-        QTest::newRow("a row that does not wait removed") << 1 << 1 << false << true;
-        QTest::newRow("every waiting row removed") << 0 << 3 << false << false;
+        QTest::newRow("cancelled") << u"cancel"_s << QList<int>() << false;
+        QTest::newRow("list cleared") << u"clear"_s << QList<int>() << false;
+        QTest::newRow("one waiting row removed, another still waits")
+            << u"removeItem"_s << QList<int> {0} << true;
+        QTest::newRow("a row that does not wait removed")
+            << u"removeItem"_s << QList<int> {1} << true;
+        QTest::newRow("every waiting row removed")
+            << u"removeSelected"_s << QList<int> {0, 2} << false;
+        QTest::newRow("every waiting row removed by the model")
+            << u"removeRows"_s << QList<int> {0, 1, 2} << false;
     }
 
     void aCountdownEndsWhenNothingWaitsForIt()
     {
-        QFETCH(int, removeRow);
-        QFETCH(int, removeCount);
-        QFETCH(bool, cancel);
+        QFETCH(QString, action);
+        QFETCH(QList<int>, rows);
         QFETCH(bool, goesOn);
         CoordinatorFixture fixture;
         RenamerCoordinator &coordinator = *fixture.coordinator;
         armWithMixedRows(fixture);
         fixture.settings.clock.advance(1s);
 
-        if (cancel)
+        if (action == u"cancel"_s) {
             coordinator.cancelRetry();
-        else
-            QVERIFY(coordinator.removeRows(removeRow, removeCount));
+        } else if (action == u"clear"_s) {
+            coordinator.clearAll();
+        } else if (action == u"removeItem"_s) {
+            coordinator.removeItem(rows.first());
+        } else if (action == u"removeSelected"_s) {
+            coordinator.setSelectedIndices(rows);
+            coordinator.removeSelected();
+        } else {
+            QVERIFY(coordinator.removeRows(rows.first(), int(rows.size())));
+        }
         fixture.settings.clock.advance(1s);
 
         QCOMPARE(coordinator.isAwaitingRetry(), goesOn);
