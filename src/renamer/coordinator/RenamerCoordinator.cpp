@@ -477,31 +477,14 @@ QCoro::Task<> RenamerCoordinator::rematch(int index, TMDBSearchResult match)
     const BeforeAfterItem row = m_rows.at(before).item;
     setProcessing(true);
     setItemIndexToRematch(std::nullopt);
-
-    std::optional<RenamerResult> corrected;
-    std::exception_ptr failure;
-    try {
-        const RenamerResult result = co_await m_services.corrections->rematch(earlier, match);
-        corrected = result;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    const int at = indexOf(rowId);
-    if (at >= 0) {
-        if (corrected) {
-            m_rows[at].result = RowResult {corrected, {}};
-            m_rows[at].item = correctedRow(row, *corrected, u"Success (rematched)."_s);
-        } else {
-            m_rows[at].item =
-                uncorrectedRow(row, u"Rematch failed: "_s + userFacingErrorMessage(failure),
-                               earlier.isAnime ? MediaType::anime : earlier.parsedInfo.mediaType);
-            AppLogger::shared().error(u"Rematch failed: "_s + describeRenamerFailure(failure));
-        }
-        rowChanged(at);
-    }
-    setProcessing(false);
+    QCoro::Task<RenamerResult> correction = m_services.corrections->rematch(earlier, match);
+    const QString success = u"Success (rematched)."_s;
+    const QString failed = u"Rematch failed: "_s;
+    const std::optional<MediaType> kind =
+        earlier.isAnime ? MediaType::anime : earlier.parsedInfo.mediaType;
+    const bool corrected =
+        co_await settleCorrection(std::move(correction), row, success, failed, kind);
+    Q_UNUSED(corrected);
 }
 
 QCoro::Task<> RenamerCoordinator::manualMatch(int index, ParsedInfo parsedInfo,
@@ -522,38 +505,52 @@ QCoro::Task<> RenamerCoordinator::manualMatch(int index, ParsedInfo parsedInfo,
     const BeforeAfterItem row = m_rows.at(before).item;
     setProcessing(true);
     setItemIndexToManuallyMatch(std::nullopt);
+    QCoro::Task<RenamerResult> correction =
+        m_services.corrections->manualMatch(row.beforeURL, row.scopeURL, parsedInfo, match);
+    const QString success = u"Success (manual match)."_s;
+    const QString failed = u"Manual match failed: "_s;
+    const bool corrected =
+        co_await settleCorrection(std::move(correction), row, success, failed, std::nullopt);
+    if (!self || !corrected)
+        co_return;
+    // Like a re-match, the choice is kept only once it gave a result.
+    UserRematchRecord record;
+    record.triggerTitle = parsedInfo.title;
+    record.overrideMatch = matchInfoOf(match);
+    m_services.settings->recordUserRematch(record);
+}
 
+QCoro::Task<bool> RenamerCoordinator::settleCorrection(QCoro::Task<RenamerResult> correction,
+                                                       BeforeAfterItem row, QString successText,
+                                                       QString failurePrefix,
+                                                       std::optional<MediaType> failedKind)
+{
+    const QPointer<RenamerCoordinator> self(this);
     std::optional<RenamerResult> corrected;
     std::exception_ptr failure;
     try {
-        const RenamerResult result = co_await m_services.corrections->manualMatch(
-            row.beforeURL, row.scopeURL, parsedInfo, match);
+        const RenamerResult result = co_await std::move(correction);
         corrected = result;
     } catch (...) {
         failure = std::current_exception();
     }
     if (!self)
-        co_return;
-    if (corrected) {
-        // Like a re-match, the choice is kept only once it gave a result.
-        UserRematchRecord record;
-        record.triggerTitle = parsedInfo.title;
-        record.overrideMatch = matchInfoOf(match);
-        m_services.settings->recordUserRematch(record);
-    }
-    const int at = indexOf(rowId);
+        co_return corrected.has_value();
+    if (!corrected)
+        AppLogger::shared().error(failurePrefix + describeRenamerFailure(failure));
+    const int at = indexOf(row.id);
     if (at >= 0) {
         if (corrected) {
             m_rows[at].result = RowResult {corrected, {}};
-            m_rows[at].item = correctedRow(row, *corrected, u"Success (manual match)."_s);
+            m_rows[at].item = correctedRow(row, *corrected, successText);
         } else {
-            m_rows[at].item = uncorrectedRow(
-                row, u"Manual match failed: "_s + userFacingErrorMessage(failure), std::nullopt);
-            AppLogger::shared().error(u"Manual match failed: "_s + describeRenamerFailure(failure));
+            m_rows[at].item =
+                uncorrectedRow(row, failurePrefix + userFacingErrorMessage(failure), failedKind);
         }
         rowChanged(at);
     }
     setProcessing(false);
+    co_return corrected.has_value();
 }
 
 // --- bringing files in

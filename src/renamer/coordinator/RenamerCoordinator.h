@@ -327,6 +327,11 @@ private:
     QCoro::Task<> reportHistoryOutcome(QList<RenameRecord> moved, QList<UndoError> failures,
                                        HistoryAction action);
 
+    // Awaits a re-match or manual match of `row` and writes its outcome into the row, found
+    // again by its id; true when the correction gave a result.
+    QCoro::Task<bool> settleCorrection(QCoro::Task<RenamerResult> correction, BeforeAfterItem row,
+                                       QString successText, QString failurePrefix,
+                                       std::optional<MediaType> failedKind);
     // The row a corrected match gives, in place of `row`.
     static BeforeAfterItem correctedRow(const BeforeAfterItem &row, const RenamerResult &result,
                                         const QString &message);

@@ -209,6 +209,33 @@ private slots:
         QCOMPARE(fixture.engine.batches.size(), goesOn ? 2 : 1);
     }
 
+    void rowsMatchedMeanwhileAreNotRetried()
+    {
+        CoordinatorFixture fixture;
+        RenamerCoordinator &coordinator = *fixture.coordinator;
+        armWithMixedRows(fixture);
+        fixture.corrections.answer = identified(u"c.mkv"_s, u"C (2001).mkv"_s);
+        runTask(coordinator.manualMatch(2, {}, {}));
+
+        fixture.settings.clock.advance(1s);
+        QCOMPARE(messageOf(coordinator, u"c.mkv"_s), u"Success (manual match)."_s);
+        QCOMPARE(messageOf(coordinator, u"a.mkv"_s),
+                 u"Renaming service unavailable — retrying in 29m 59s"_s);
+        fixture.corrections.answer = identified(u"a.mkv"_s, u"A (2001).mkv"_s);
+        runTask(coordinator.manualMatch(0, {}, {}));
+        coordinator.setSelectedIndices({1});
+        LogWatch log;
+        fixture.settings.clock.advance(1799s);
+
+        // Nothing waits any more: the countdown ends without queueing or logging anything.
+        QVERIFY(!coordinator.isAwaitingRetry());
+        QCOMPARE(coordinator.retryCountdownSeconds(), 0);
+        QVERIFY(coordinator.selectedIndices().isEmpty());
+        QCOMPARE(fixture.engine.batches.size(), 1);
+        QCOMPARE(coordinator.rowCount(), 4);
+        QVERIFY(log.lines().filter(u"retry"_s, Qt::CaseInsensitive).isEmpty());
+    }
+
     void retryNowTakesEveryRowTheServiceFailed()
     {
         CoordinatorFixture fixture;
