@@ -9,19 +9,19 @@
 #include "platform/Clock.h"
 #include "platform/NotificationCenter.h"
 #include "renamer/RenamerError.h"
+#include "renamer/confirm/UserFacingErrorMessage.h"
 #include "renamer/coordinator/AudioLanguageCheck.h"
 #include "renamer/coordinator/FolderAccessPrompt.h"
 #include "renamer/coordinator/MatchCorrectionSource.h"
 #include "renamer/coordinator/RenameHistoryBatches.h"
 #include "renamer/coordinator/RenamerBatchSource.h"
-#include "renamer/confirm/UserFacingErrorMessage.h"
 #include "renamer/coordinator/RenamerNotices.h"
 #include "renamer/coordinator/RowDesktop.h"
 #include "renamer/files/MediaFileKinds.h"
 #include "renamer/files/SafeFileMoves.h"
 #include "renamer/history/HistoryStore.h"
-#include "renamer/history/StatisticsStore.h"
 #include "renamer/history/RenameRecord.h"
+#include "renamer/history/StatisticsStore.h"
 #include "renamer/processing/RenameProcessor.h"
 #include "renamer/processing/RenameStatistics.h"
 #include "renamer/shortcut/RequestItemSource.h"
@@ -407,10 +407,10 @@ void RenamerCoordinator::reportIncorrectMatch(int index)
         return;
     const BeforeAfterItem item = m_rows.at(index).item;
     const QString kind = item.mediaType ? json::rawValue(*item.mediaType) : u"unknown"_s;
-    const QString text = u"Incorrect match\nOriginal filename: %1\nMatched as: %2\nMedia type: "
-                         u"%3\n\nThe correct match is: "_s.arg(
-                             item.beforeURL.fileName(),
-                             item.afterURL ? item.afterURL->fileName() : u"N/A"_s, kind);
+    const QString text =
+        u"Incorrect match\nOriginal filename: %1\nMatched as: %2\nMedia type: "
+        u"%3\n\nThe correct match is: "_s.arg(
+            item.beforeURL.fileName(), item.afterURL ? item.afterURL->fileName() : u"N/A"_s, kind);
     platform::NotificationCenter::shared().post(u"ShowSendFeedback"_s, {{u"text"_s, text}});
     const std::optional<QString> detail = kind;
     m_services.analytics->trackFeatureUsed(u"report_problem"_s, detail); // not waited for
@@ -1030,37 +1030,44 @@ void RenamerCoordinator::cancelRetryIfNothingAwaits()
 QCoro::Task<> RenamerCoordinator::undo()
 {
     const QPointer<RenamerCoordinator> self(this);
-    HistoryStore &store = *m_services.historyStore;
-    const QList<RenameRecord> batch =
-        store.records().isEmpty() ? QList<RenameRecord>() : store.records().last();
-    const bool allowed = co_await ensureHistoryFolderAccess(batch, false, u"Undo"_s);
-    if (!self || !allowed)
+    const QList<QList<RenameRecord>> &applied = m_services.historyStore->records();
+    const QList<RenameRecord> batch = applied.isEmpty() ? QList<RenameRecord>() : applied.last();
+    const std::optional<HistoryStore::Outcome> outcome =
+        co_await moveHistory(batch, HistoryAction::undo);
+    if (!self || !outcome)
         co_return;
-    // Read afresh: another command may have changed the history while the user was asked.
-    const std::optional<HistoryStore::Outcome> outcome = store.undoLast();
-    if (!outcome) {
-        AppLogger::shared().warning(u"No history to undo."_s);
-        co_return;
-    }
     co_await finishUndo(outcome->first, outcome->second, HistoryAction::undo, u"undo"_s);
 }
 
 QCoro::Task<> RenamerCoordinator::undoAll()
 {
     const QPointer<RenamerCoordinator> self(this);
-    HistoryStore &store = *m_services.historyStore;
     QList<RenameRecord> records;
-    for (const QList<RenameRecord> &batch : store.records())
+    for (const QList<RenameRecord> &batch : m_services.historyStore->records())
         records.append(batch);
-    const bool allowed = co_await ensureHistoryFolderAccess(records, false, u"Undo All"_s);
-    if (!self || !allowed)
+    const std::optional<HistoryStore::Outcome> outcome =
+        co_await moveHistory(records, HistoryAction::undoAll);
+    if (!self || !outcome)
         co_return;
-    const std::optional<HistoryStore::Outcome> outcome = store.undoAll();
-    if (!outcome) {
-        AppLogger::shared().warning(u"No history to undo."_s);
-        co_return;
-    }
     co_await finishUndo(outcome->first, outcome->second, HistoryAction::undoAll, u"undo_all"_s);
+}
+
+QCoro::Task<std::optional<HistoryStore::Outcome>>
+RenamerCoordinator::moveHistory(QList<RenameRecord> records, HistoryAction action)
+{
+    const QPointer<RenamerCoordinator> self(this);
+    HistoryStore *store = m_services.historyStore;
+    const bool isRedo = action == HistoryAction::redo;
+    const bool allowed = co_await ensureHistoryFolderAccess(records, isRedo, labelOf(action));
+    if (!self || !allowed)
+        co_return std::nullopt;
+    // Read afresh: another command may have changed the history while the user was asked.
+    std::optional<HistoryStore::Outcome> outcome = action == HistoryAction::undo ? store->undoLast()
+        : isRedo                                                                 ? store->redo()
+                                                                                 : store->undoAll();
+    if (!outcome)
+        AppLogger::shared().warning(isRedo ? u"No history to redo."_s : u"No history to undo."_s);
+    co_return outcome;
 }
 
 QCoro::Task<> RenamerCoordinator::finishUndo(QList<RenameRecord> moved, QList<UndoError> failures,
@@ -1094,17 +1101,12 @@ QCoro::Task<> RenamerCoordinator::finishUndo(QList<RenameRecord> moved, QList<Un
 QCoro::Task<> RenamerCoordinator::redo()
 {
     const QPointer<RenamerCoordinator> self(this);
-    HistoryStore &store = *m_services.historyStore;
-    const QList<RenameRecord> batch =
-        store.undoneRecords().isEmpty() ? QList<RenameRecord>() : store.undoneRecords().last();
-    const bool allowed = co_await ensureHistoryFolderAccess(batch, true, u"Redo"_s);
-    if (!self || !allowed)
+    const QList<QList<RenameRecord>> &undone = m_services.historyStore->undoneRecords();
+    const QList<RenameRecord> batch = undone.isEmpty() ? QList<RenameRecord>() : undone.last();
+    const std::optional<HistoryStore::Outcome> outcome =
+        co_await moveHistory(batch, HistoryAction::redo);
+    if (!self || !outcome)
         co_return;
-    const std::optional<HistoryStore::Outcome> outcome = store.redo();
-    if (!outcome) {
-        AppLogger::shared().warning(u"No history to redo."_s);
-        co_return;
-    }
     const QList<RenameRecord> &moved = outcome->first;
     if (!moved.isEmpty()) {
         setLastUserActionDate(m_services.clock->now());
@@ -1142,8 +1144,9 @@ QCoro::Task<> RenamerCoordinator::reportHistoryOutcome(QList<RenameRecord> moved
         AppLogger::shared().error(line);
     else
         AppLogger::shared().info(line);
-    co_await notify(summary.message, summary.hasFailures ? RenamerNotices::Kind::failure
-                                                         : RenamerNotices::Kind::success);
+    co_await notify(summary.message,
+                    summary.hasFailures ? RenamerNotices::Kind::failure
+                                        : RenamerNotices::Kind::success);
 }
 
 // --- folder access

@@ -13,6 +13,7 @@
 #include "renamer/engine/FilePair.h"
 #include "renamer/engine/RenamerBatchStream.h"
 #include "renamer/files/ConflictDetector.h"
+#include "renamer/history/HistoryStore.h"
 #include "renamer/history/RenameRecord.h"
 #include "renamer/history/UndoSettlement.h"
 
@@ -38,7 +39,6 @@ class AnalyticsManager;
 class AudioLanguageCheck;
 class FileOperations;
 class FolderAccessPrompt;
-class HistoryStore;
 class MatchCorrectionSource;
 class RowDesktop;
 class StatisticsStore;
@@ -78,8 +78,8 @@ class RenamerCoordinator final : public QAbstractListModel
         int sessionCompletedCount READ sessionCompletedCount NOTIFY sessionCompletedCountChanged)
     Q_PROPERTY(int sessionTrashedCount READ sessionTrashedCount NOTIFY sessionTrashedCountChanged)
     Q_PROPERTY(bool isAwaitingRetry READ isAwaitingRetry NOTIFY isAwaitingRetryChanged)
-    Q_PROPERTY(int retryCountdownSeconds READ retryCountdownSeconds NOTIFY
-                   retryCountdownSecondsChanged)
+    Q_PROPERTY(
+        int retryCountdownSeconds READ retryCountdownSeconds NOTIFY retryCountdownSecondsChanged)
 
 public:
     enum Role {
@@ -322,6 +322,10 @@ private:
     QCoro::Task<> applyRowAlone(QUuid rowId);
     QCoro::Task<> notify(QString body, RenamerNotices::Kind kind);
     QCoro::Task<> runAutoRetryCountdown(platform::CancellationToken token);
+    // The folder check for the records, then the history's own move; nothing when the user
+    // refused a folder or there was nothing to move.
+    QCoro::Task<std::optional<HistoryStore::Outcome>> moveHistory(QList<RenameRecord> records,
+                                                                  HistoryAction action);
     QCoro::Task<> finishUndo(QList<RenameRecord> moved, QList<UndoError> failures,
                              HistoryAction action, QString feature);
     QCoro::Task<> reportHistoryOutcome(QList<RenameRecord> moved, QList<UndoError> failures,

@@ -234,8 +234,8 @@ public:
 
     QCoro::Task<RenamerResult> rematch(RenamerResult earlier, TMDBSearchResult candidate) override
     {
-        calls.append(QStringLiteral("rematch %1 %2")
-                         .arg(earlier.originalURL.fileName(), candidate.title));
+        calls.append(
+            QStringLiteral("rematch %1 %2").arg(earlier.originalURL.fileName(), candidate.title));
         co_return co_await reply();
     }
     QCoro::Task<RenamerResult> manualMatch(QUrl fileURL, QUrl scopeURL, ParsedInfo parsed,
@@ -332,8 +332,8 @@ public:
         };
         analyticsServices.settings = settings.store.get();
         analytics = std::make_unique<AnalyticsManager>(&consent, std::move(analyticsServices));
-        historyStore = std::make_unique<HistoryStore>(store(), fileOperations,
-                                                      HistoryStore::BatchUpload());
+        historyStore =
+            std::make_unique<HistoryStore>(store(), fileOperations, HistoryStore::BatchUpload());
         statisticsStore = std::make_unique<StatisticsStore>(*settings.defaults, settings.clock);
         RenamerCoordinator::Services services;
         services.engine = &engine;

@@ -200,9 +200,10 @@ private slots:
                  QStringList {renamed ? u"Successfully renamed 1 file(s)."_s
                                       : u"Failed to rename 1 file(s). Check logs for details."_s});
         if (!renamed)
-            QCOMPARE(row.message, u"Write permission is required for the folder at %1. Open "
-                                  u"Settings → Folders and re-select this directory to grant "
-                                  u"access."_s.arg(folder));
+            QCOMPARE(row.message,
+                     u"Write permission is required for the folder at %1. Open "
+                     u"Settings → Folders and re-select this directory to grant "
+                     u"access."_s.arg(folder));
     }
 
     void aSecondFailureAfterAccessIsFinal()
@@ -211,8 +212,9 @@ private slots:
         listFiles(fixture, 2);
         const RenamerError second = RenamerError::sourceDeletedBeforeMove(u"f0.mkv"_s);
         fixture.processor.failures.insert(
-            u"f0.mkv"_s, std::make_exception_ptr(RenamerError::securityScopeError(
-                             QUrl::fromLocalFile(u"/library/f0.mkv"_s), u"write to"_s)));
+            u"f0.mkv"_s,
+            std::make_exception_ptr(RenamerError::securityScopeError(
+                QUrl::fromLocalFile(u"/library/f0.mkv"_s), u"write to"_s)));
         fixture.processor.laterFailures.insert(u"f0.mkv"_s, std::make_exception_ptr(second));
         fixture.coordinator->setSelectedIndices({0, 1});
         LogWatch log;
@@ -224,8 +226,8 @@ private slots:
         const BeforeAfterItem row = fixture.coordinator->beforeAfter().first();
         QCOMPARE(row.outcome, BeforeAfterOutcome::failed);
         QCOMPARE(row.message, second.errorDescription());
-        QVERIFY(log.lines().contains(u"[ERROR] Rename failed on retry for f0.mkv: %1."_s.arg(
-            second.errorDescription())));
+        QVERIFY(log.lines().contains(
+            u"[ERROR] Rename failed on retry for f0.mkv: %1."_s.arg(second.errorDescription())));
         QCOMPARE(fixture.notices.bodies(), QStringList {u"Renamed 1 file(s), but 1 failed."_s});
     }
 

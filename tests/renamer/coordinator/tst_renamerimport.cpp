@@ -298,8 +298,7 @@ private slots:
 
         const QString skipped = u"Skipped: media duration (2:10) is below the 20-minute minimum. "
                                 u"This is likely a trailer or fake release."_s;
-        QTest::newRow("too short, setting on")
-            << true << true << true << skipped + u" (trashed)"_s;
+        QTest::newRow("too short, setting on") << true << true << true << skipped + u" (trashed)"_s;
         QTest::newRow("too short, setting off") << false << true << false << skipped;
         QTest::newRow("another failure, setting on") << true << false << false << u"No."_s;
     }
