@@ -1,13 +1,14 @@
 #include "app/RenameRoad.h"
 
 #include "app/DedupReadyFileClaims.h"
+#include "app/DesktopRowActions.h"
 #include "app/EmptyRequestList.h"
-#include "app/NoFolderAccessPrompt.h"
 #include "app/NoNotificationRouting.h"
 #include "app/NoPipelineStatus.h"
 #include "app/NoPlexConnection.h"
 #include "app/NoSubtitleService.h"
 #include "app/RenamerLanguageCheck.h"
+#include "app/WatchFolderDialogs.h"
 #include "arr/DownloadCompletionLedger.h"
 #include "backend/ClientIDManager.h"
 #include "backend/ProxyConfiguration.h"
@@ -22,6 +23,8 @@
 #include "renamer/classify/AIClassifier.h"
 #include "renamer/classify/FinalProcessingHandOff.h"
 #include "renamer/confirm/EpisodeConfirmationFlow.h"
+#include "renamer/confirm/MatchCorrections.h"
+#include "renamer/coordinator/MatchCorrectionSource.h"
 #include "renamer/coordinator/RenamerBatchSource.h"
 #include "renamer/coordinator/RenamerCoordinator.h"
 #include "renamer/engine/AppRenamerEngine.h"
@@ -122,10 +125,16 @@ struct RenameRoad::Parts
         , languageMismatch(c.settings, requestList, removal, c.engine.radarrService(),
                            c.engine.sonarrService(), c.logger)
         , languageCheck(languageMismatch)
+        , corrections(c.engine, resolution, c.ai)
+        , correctionSource(corrections)
         , coordinator(RenamerCoordinator::Services {.engine = &batchSource,
                                                     .processor = &processing,
                                                     .languages = &languageCheck,
                                                     .history = &HistoryStore::shared(),
+                                                    .historyStore = &HistoryStore::shared(),
+                                                    .corrections = &correctionSource,
+                                                    .statisticsStore = &StatisticsStore::shared(),
+                                                    .desktop = &desktop,
                                                     .statistics = &StatisticsStore::shared(),
                                                     .notices = &notices,
                                                     .requestItems = &requestList,
@@ -160,7 +169,6 @@ struct RenameRoad::Parts
     NoPipelineStatus pipeline;
     NoSubtitleService subtitles;
     NoNotificationRouting notices;
-    NoFolderAccessPrompt folderAccess;
     FileOperations files;
 
     // The engine's stages.
@@ -191,6 +199,10 @@ struct RenameRoad::Parts
     EngineBatchSource batchSource;
     LanguageMismatchCheck languageMismatch;
     RenamerLanguageCheck languageCheck;
+    MatchCorrections corrections;
+    CorrectionsSource correctionSource;
+    FolderAccessDialog folderAccess;
+    DesktopRowActions desktop;
     RenamerCoordinator coordinator;
 
     // The download-folder watcher.

@@ -3,6 +3,9 @@
 #include "core/settings/KivoSettingsStore.h"
 
 #include <QFileDialog>
+#include <qcoro/qcorosignal.h>
+
+#include <memory>
 
 namespace kivora::app {
 
@@ -16,6 +19,21 @@ std::optional<QList<QUrl>> FolderDialogPicker::chooseFolders(const Options &opti
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.selectedUrls();
+}
+
+QCoro::Task<std::optional<QUrl>> FolderAccessDialog::pickFolder(Request request)
+{
+    // Opened without a nested event loop: the window goes on while the user picks.
+    const auto dialog = std::make_unique<QFileDialog>(nullptr, request.message,
+                                                      request.startingDirectory.toLocalFile());
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+    dialog->setLabelText(QFileDialog::Accept, request.prompt);
+    dialog->open();
+    const int result = co_await qCoro(dialog.get(), &QDialog::finished);
+    if (result != QDialog::Accepted || dialog->selectedUrls().isEmpty())
+        co_return std::nullopt;
+    co_return dialog->selectedUrls().constFirst();
 }
 
 bool StoreWatchFolderChooser::chooseWatchFolders()

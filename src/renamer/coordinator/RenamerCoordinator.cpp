@@ -1,19 +1,27 @@
 #include "renamer/coordinator/RenamerCoordinator.h"
 
 #include "backend/AnalyticsManager.h"
+#include "backend/OpenAIError.h"
 #include "core/AppLogger.h"
 #include "core/ProcessingNotices.h"
 #include "core/settings/KivoSettingsStore.h"
+#include "core/settings/PathCoverage.h"
 #include "platform/Clock.h"
+#include "platform/NotificationCenter.h"
 #include "renamer/RenamerError.h"
+#include "renamer/confirm/UserFacingErrorMessage.h"
 #include "renamer/coordinator/AudioLanguageCheck.h"
 #include "renamer/coordinator/FolderAccessPrompt.h"
+#include "renamer/coordinator/MatchCorrectionSource.h"
 #include "renamer/coordinator/RenameHistoryBatches.h"
 #include "renamer/coordinator/RenamerBatchSource.h"
 #include "renamer/coordinator/RenamerNotices.h"
+#include "renamer/coordinator/RowDesktop.h"
 #include "renamer/files/MediaFileKinds.h"
 #include "renamer/files/SafeFileMoves.h"
+#include "renamer/history/HistoryStore.h"
 #include "renamer/history/RenameRecord.h"
+#include "renamer/history/StatisticsStore.h"
 #include "renamer/processing/RenameProcessor.h"
 #include "renamer/processing/RenameStatistics.h"
 #include "renamer/shortcut/RequestItemSource.h"
@@ -23,6 +31,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <QTemporaryFile>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -59,6 +68,66 @@ const RenamerError *renamerErrorOf(const std::exception_ptr &error)
     }
 }
 
+bool isServiceUnavailableFailure(const std::exception_ptr &error)
+{
+    if (!error)
+        return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const OpenAIError &ai) {
+        return OpenAIError::isServiceUnavailable(ai);
+    } catch (...) {
+        return false;
+    }
+}
+
+// The folder itself when it exists, else its nearest existing ancestor; the root at worst.
+QUrl nearestExistingFolder(const QUrl &folder)
+{
+    QString path = QDir::cleanPath(folder.toLocalFile());
+    while (!QFileInfo(path).isDir()) {
+        const QString parent = QFileInfo(path).path();
+        if (parent == path)
+            break;
+        path = parent;
+    }
+    return QUrl::fromLocalFile(path);
+}
+
+// A real write rather than a look at the permission bits, so a read-only mount, a full disk or
+// an ACL all count; the probe is gone again at once.
+bool passesWriteTest(const QString &folder)
+{
+    QTemporaryFile probe(folder + u"/.kivora-write-test-XXXXXX"_s);
+    return probe.open() && probe.write("k", 1) == 1 && probe.flush();
+}
+
+MatchInfo matchInfoOf(const TMDBSearchResult &result)
+{
+    return {result.id, result.title, result.year, result.kind};
+}
+
+QString labelOf(HistoryAction action)
+{
+    switch (action) {
+    case HistoryAction::undo:
+        return u"Undo"_s;
+    case HistoryAction::undoAll:
+        return u"Undo All"_s;
+    case HistoryAction::redo:
+        break;
+    }
+    return u"Redo"_s;
+}
+
+// "29m 59s", "1m 0s", "59s".
+QString countdownText(int seconds)
+{
+    if (seconds < 60)
+        return u"%1s"_s.arg(seconds);
+    return u"%1m %2s"_s.arg(QString::number(seconds / 60), QString::number(seconds % 60));
+}
+
 FileOperations &defaultFileOperations()
 {
     static FileOperations files;
@@ -92,7 +161,12 @@ RenamerCoordinator::RenamerCoordinator(const Services &services, QObject *parent
         m_services.files = &defaultFileOperations();
 }
 
-RenamerCoordinator::~RenamerCoordinator() = default;
+RenamerCoordinator::~RenamerCoordinator()
+{
+    // Lets a sleeping countdown end now rather than at its next second.
+    if (m_retryTask)
+        m_retryTask->cancel();
+}
 
 // --- the model
 
@@ -159,6 +233,13 @@ bool RenamerCoordinator::removeRows(int row, int count, const QModelIndex &paren
 {
     if (parent.isValid() || row < 0 || count <= 0 || row + count > m_rows.size())
         return false;
+    eraseRows(row, count);
+    cancelRetryIfNothingAwaits();
+    return true;
+}
+
+void RenamerCoordinator::eraseRows(int row, int count)
+{
     beginRemoveRows({}, row, row + count - 1);
     m_rows.remove(row, count);
     endRemoveRows();
@@ -173,7 +254,16 @@ bool RenamerCoordinator::removeRows(int row, int count, const QModelIndex &paren
         m_selectedIndices = kept;
         emit selectedIndicesChanged();
     }
-    return true;
+}
+
+void RenamerCoordinator::eraseRowsAt(QList<int> indices)
+{
+    // From the last row up, so the indices still to go keep naming their rows.
+    std::sort(indices.begin(), indices.end(), std::greater<>());
+    for (const int index : std::as_const(indices)) {
+        if (index >= 0 && index < m_rows.size())
+            eraseRows(index, 1);
+    }
 }
 
 QList<BeforeAfterItem> RenamerCoordinator::beforeAfter() const
@@ -215,6 +305,252 @@ void RenamerCoordinator::rowChanged(int index)
 {
     const QModelIndex changed = this->index(index);
     emit dataChanged(changed, changed);
+}
+
+void RenamerCoordinator::setRowMessage(int index, const QString &message)
+{
+    m_rows[index].item.message = message;
+    rowChanged(index);
+}
+
+// --- single rows and the list
+
+QList<QUrl> RenamerCoordinator::fileURLs(const QList<QUrl> &dropped)
+{
+    QList<QUrl> files;
+    for (const QUrl &url : dropped) {
+        if (url.isLocalFile())
+            files.append(url);
+    }
+    return files;
+}
+
+void RenamerCoordinator::addWatcherResult(RowResult answer, BeforeAfterItem item)
+{
+    const QString path = standardizedPath(item.beforeURL);
+    for (const Row &row : std::as_const(m_rows)) {
+        if (standardizedPath(row.item.beforeURL) == path)
+            return;
+    }
+    const bool completed = item.state == ProcessingState::completed;
+    appendRow(Row {std::move(item), std::move(answer)});
+    if (completed) {
+        setSessionCompletedCount(m_sessionCompletedCount + 1);
+        setLastUserActionDate(m_services.clock->now());
+    }
+}
+
+void RenamerCoordinator::clearAll()
+{
+    cancelRetry();
+    beginResetModel();
+    m_rows.clear();
+    endResetModel();
+    setSelectedIndices({});
+    setLastUserActionDate({});
+    setSessionCompletedCount(0);
+    setSessionTrashedCount(0);
+    m_conflictDetector.clear();
+}
+
+void RenamerCoordinator::removeItem(int index)
+{
+    if (index < 0 || index >= m_rows.size())
+        return;
+    eraseRows(index, 1);
+    cancelRetryIfNothingAwaits();
+}
+
+void RenamerCoordinator::removeSelected()
+{
+    eraseRowsAt(selectedIndices());
+    setSelectedIndices({});
+    cancelRetryIfNothingAwaits();
+}
+
+void RenamerCoordinator::copyFileName(int index)
+{
+    if (index < 0 || index >= m_rows.size())
+        return;
+    const BeforeAfterItem item = m_rows.at(index).item;
+    m_services.desktop->copyText(item.afterURL.value_or(item.beforeURL).fileName());
+}
+
+void RenamerCoordinator::copyFilePath(int index)
+{
+    if (index < 0 || index >= m_rows.size())
+        return;
+    const BeforeAfterItem item = m_rows.at(index).item;
+    m_services.desktop->copyText(item.afterURL.value_or(item.beforeURL).toLocalFile());
+}
+
+void RenamerCoordinator::copyOriginalName(int index)
+{
+    if (index < 0 || index >= m_rows.size())
+        return;
+    m_services.desktop->copyText(m_rows.at(index).item.beforeURL.fileName());
+}
+
+void RenamerCoordinator::revealInFinder(int index)
+{
+    if (index < 0 || index >= m_rows.size())
+        return;
+    const BeforeAfterItem item = m_rows.at(index).item;
+    m_services.desktop->revealFile(item.state == ProcessingState::completed && item.afterURL
+                                       ? *item.afterURL
+                                       : item.beforeURL);
+}
+
+void RenamerCoordinator::reportIncorrectMatch(int index)
+{
+    if (index < 0 || index >= m_rows.size())
+        return;
+    const BeforeAfterItem item = m_rows.at(index).item;
+    const QString kind = item.mediaType ? json::rawValue(*item.mediaType) : u"unknown"_s;
+    const QString text =
+        u"Incorrect match\nOriginal filename: %1\nMatched as: %2\nMedia type: "
+        u"%3\n\nThe correct match is: "_s.arg(
+            item.beforeURL.fileName(), item.afterURL ? item.afterURL->fileName() : u"N/A"_s, kind);
+    platform::NotificationCenter::shared().post(u"ShowSendFeedback"_s, {{u"text"_s, text}});
+    const std::optional<QString> detail = kind;
+    m_services.analytics->trackFeatureUsed(u"report_problem"_s, detail); // not waited for
+}
+
+void RenamerCoordinator::showRematch(int index)
+{
+    if (index < 0 || index >= m_rows.size() || !m_rows.at(index).result.succeeded())
+        return;
+    if (m_rows.at(index).result.result->alternativeResults.size() >= 2)
+        setItemIndexToRematch(RematchIndex {index});
+}
+
+BeforeAfterItem RenamerCoordinator::correctedRow(const BeforeAfterItem &row,
+                                                 const RenamerResult &result,
+                                                 const QString &message)
+{
+    BeforeAfterItem item;
+    item.id = row.id;
+    item.beforeURL = result.originalURL;
+    item.scopeURL = result.securityScopedURL;
+    item.afterURL = result.newURL;
+    item.outcome = BeforeAfterOutcome::renamed;
+    item.message = message;
+    item.state = ProcessingState::ready;
+    item.mediaType = result.isAnime ? MediaType::anime : result.parsedInfo.mediaType;
+    item.audioLanguages = result.audioLanguages;
+    item.retriesOnNextScan = false;
+    return item;
+}
+
+BeforeAfterItem RenamerCoordinator::uncorrectedRow(const BeforeAfterItem &row,
+                                                   const QString &message,
+                                                   std::optional<MediaType> mediaType)
+{
+    BeforeAfterItem item;
+    item.id = row.id;
+    item.beforeURL = row.beforeURL;
+    item.scopeURL = row.scopeURL;
+    item.outcome = BeforeAfterOutcome::failed;
+    item.message = message;
+    item.state = ProcessingState::ready;
+    item.mediaType = mediaType;
+    item.retriesOnNextScan = false;
+    return item;
+}
+
+QCoro::Task<> RenamerCoordinator::rematch(int index, TMDBSearchResult match)
+{
+    const QPointer<RenamerCoordinator> self(this);
+    if (index < 0 || index >= m_rows.size() || !m_rows.at(index).result.succeeded())
+        co_return;
+    const QUuid rowId = m_rows.at(index).item.id;
+    const RenamerResult earlier = *m_rows.at(index).result.result;
+    m_services.statisticsStore->recordRematch();
+    const std::optional<QString> detail = match.title;
+    co_await m_services.analytics->trackFeatureUsed(u"rematch"_s, detail);
+    if (!self)
+        co_return;
+    // The corrections store the user's choice themselves, once the new result exists.
+    const int before = indexOf(rowId);
+    if (before < 0)
+        co_return;
+    const BeforeAfterItem row = m_rows.at(before).item;
+    setProcessing(true);
+    setItemIndexToRematch(std::nullopt);
+    QCoro::Task<RenamerResult> correction = m_services.corrections->rematch(earlier, match);
+    const QString success = u"Success (rematched)."_s;
+    const QString failed = u"Rematch failed: "_s;
+    const std::optional<MediaType> kind =
+        earlier.isAnime ? MediaType::anime : earlier.parsedInfo.mediaType;
+    const bool corrected =
+        co_await settleCorrection(std::move(correction), row, success, failed, kind);
+    Q_UNUSED(corrected);
+}
+
+QCoro::Task<> RenamerCoordinator::manualMatch(int index, ParsedInfo parsedInfo,
+                                              TMDBSearchResult match)
+{
+    const QPointer<RenamerCoordinator> self(this);
+    if (index < 0 || index >= m_rows.size())
+        co_return;
+    const QUuid rowId = m_rows.at(index).item.id;
+    m_services.statisticsStore->recordManualSearch();
+    const std::optional<QString> detail = parsedInfo.title;
+    co_await m_services.analytics->trackFeatureUsed(u"manual_match"_s, detail);
+    if (!self)
+        co_return;
+    const int before = indexOf(rowId);
+    if (before < 0)
+        co_return;
+    const BeforeAfterItem row = m_rows.at(before).item;
+    setProcessing(true);
+    setItemIndexToManuallyMatch(std::nullopt);
+    QCoro::Task<RenamerResult> correction =
+        m_services.corrections->manualMatch(row.beforeURL, row.scopeURL, parsedInfo, match);
+    const QString success = u"Success (manual match)."_s;
+    const QString failed = u"Manual match failed: "_s;
+    const bool corrected =
+        co_await settleCorrection(std::move(correction), row, success, failed, std::nullopt);
+    if (!self || !corrected)
+        co_return;
+    // Like a re-match, the choice is kept only once it gave a result.
+    UserRematchRecord record;
+    record.triggerTitle = parsedInfo.title;
+    record.overrideMatch = matchInfoOf(match);
+    m_services.settings->recordUserRematch(record);
+}
+
+QCoro::Task<bool> RenamerCoordinator::settleCorrection(QCoro::Task<RenamerResult> correction,
+                                                       BeforeAfterItem row, QString successText,
+                                                       QString failurePrefix,
+                                                       std::optional<MediaType> failedKind)
+{
+    const QPointer<RenamerCoordinator> self(this);
+    std::optional<RenamerResult> corrected;
+    std::exception_ptr failure;
+    try {
+        const RenamerResult result = co_await std::move(correction);
+        corrected = result;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return corrected.has_value();
+    if (!corrected)
+        AppLogger::shared().error(failurePrefix + describeRenamerFailure(failure));
+    const int at = indexOf(row.id);
+    if (at >= 0) {
+        if (corrected) {
+            m_rows[at].result = RowResult {corrected, {}};
+            m_rows[at].item = correctedRow(row, *corrected, successText);
+        } else {
+            m_rows[at].item =
+                uncorrectedRow(row, failurePrefix + userFacingErrorMessage(failure), failedKind);
+        }
+        rowChanged(at);
+    }
+    setProcessing(false);
+    co_return corrected.has_value();
 }
 
 // --- bringing files in
@@ -455,7 +791,7 @@ BeforeAfterItem RenamerCoordinator::failedRow(const RenamerBatchElement &element
     item.beforeURL = element.fileURL;
     item.scopeURL = scope;
     item.outcome = BeforeAfterOutcome::failed;
-    item.message = describeRenamerFailure(element.error) + (trashed ? u" (trashed)"_s : QString());
+    item.message = userFacingErrorMessage(element.error) + (trashed ? u" (trashed)"_s : QString());
     item.retriesOnNextScan = false;
     return item;
 }
@@ -562,6 +898,10 @@ QCoro::Task<> RenamerCoordinator::finishBatch(std::shared_ptr<Batch> batch)
         message.body,
         batch->successCount == 0 ? RenamerNotices::Kind::failure : RenamerNotices::Kind::success,
         category, true);
+    if (!self)
+        co_return;
+    if (batch->failureCount > 0)
+        scheduleServiceUnavailableRetry();
 }
 
 QCoro::Task<> RenamerCoordinator::reportFilenamesAfterDelay(QList<QPair<QString, QString>> renamed)
@@ -581,6 +921,323 @@ void RenamerCoordinator::refreshConflicts()
             identified.append(*row.result.result);
     }
     m_conflictDetector.detectConflicts(identified);
+}
+
+// --- files the renaming service could not take
+
+QList<int> RenamerCoordinator::serviceUnavailableRowIndices() const
+{
+    QList<int> indices;
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        const Row &row = m_rows.at(i);
+        if (row.item.outcome == BeforeAfterOutcome::failed && !row.result.succeeded()
+            && isServiceUnavailableFailure(row.result.error))
+            indices.append(int(i));
+    }
+    return indices;
+}
+
+QList<int> RenamerCoordinator::rowsAwaitingAutoRetry() const
+{
+    QList<int> indices = serviceUnavailableRowIndices();
+    indices.removeIf(
+        [this](int index) { return !m_retryURLs.contains(m_rows.at(index).item.beforeURL); });
+    return indices;
+}
+
+void RenamerCoordinator::scheduleServiceUnavailableRetry()
+{
+    const QList<int> indices = serviceUnavailableRowIndices();
+    if (indices.isEmpty())
+        return;
+    cancelRetry();
+    for (const int index : indices)
+        m_retryURLs.insert(m_rows.at(index).item.beforeURL);
+    setIsAwaitingRetry(true);
+    setRetryCountdownSeconds(retryDelaySeconds);
+    for (const int index : indices)
+        setRowMessage(index, u"Renaming service unavailable — retrying automatically"_s);
+    m_retryTask.emplace();
+    runAutoRetryCountdown(m_retryTask->token()); // runs on by itself, holding us weakly
+}
+
+QCoro::Task<> RenamerCoordinator::runAutoRetryCountdown(platform::CancellationToken token)
+{
+    const QPointer<RenamerCoordinator> self(this);
+    while (m_retryCountdownSeconds > 0) {
+        const bool slept = co_await m_services.clock->sleep(std::chrono::seconds(1), token);
+        Q_UNUSED(slept); // a cut-short sleep is judged by the token alone
+        if (!self || token.isCancelled())
+            co_return;
+        setRetryCountdownSeconds(m_retryCountdownSeconds - 1);
+        const QString message = u"Renaming service unavailable — retrying in %1"_s.arg(
+            countdownText(m_retryCountdownSeconds));
+        for (const int index : rowsAwaitingAutoRetry())
+            setRowMessage(index, message);
+    }
+    if (token.isCancelled())
+        co_return;
+
+    setIsAwaitingRetry(false);
+    const QList<int> waiting = rowsAwaitingAutoRetry();
+    m_retryURLs.clear();
+    QList<FilePair> pairs;
+    for (auto index = waiting.crbegin(); index != waiting.crend(); ++index)
+        pairs.append(FilePair {m_rows.at(*index).item.beforeURL, m_rows.at(*index).item.scopeURL});
+    eraseRowsAt(waiting);
+    setSelectedIndices({});
+    if (pairs.isEmpty())
+        co_return;
+    AppLogger::shared().info(
+        u"Auto-retrying %1 file(s) after service unavailability."_s.arg(pairs.size()));
+    co_await processFiles(pairs);
+}
+
+QCoro::Task<> RenamerCoordinator::retryNow()
+{
+    const QList<int> indices = serviceUnavailableRowIndices();
+    if (indices.isEmpty())
+        co_return;
+    QList<FilePair> pairs;
+    for (const int index : indices)
+        pairs.append(FilePair {m_rows.at(index).item.beforeURL, m_rows.at(index).item.scopeURL});
+    eraseRowsAt(indices);
+    setSelectedIndices({});
+    cancelRetryIfNothingAwaits();
+    AppLogger::shared().info(u"User-initiated retry of %1 file(s)."_s.arg(pairs.size()));
+    co_await processFiles(pairs);
+}
+
+void RenamerCoordinator::cancelRetry()
+{
+    if (m_retryTask) {
+        m_retryTask->cancel();
+        m_retryTask.reset();
+    }
+    m_retryURLs.clear();
+    setIsAwaitingRetry(false);
+    setRetryCountdownSeconds(0);
+}
+
+void RenamerCoordinator::cancelRetryIfNothingAwaits()
+{
+    if (m_retryTask && rowsAwaitingAutoRetry().isEmpty())
+        cancelRetry();
+}
+
+// --- undo and redo
+
+QCoro::Task<> RenamerCoordinator::undo()
+{
+    const QPointer<RenamerCoordinator> self(this);
+    const QList<QList<RenameRecord>> &applied = m_services.historyStore->records();
+    const QList<RenameRecord> batch = applied.isEmpty() ? QList<RenameRecord>() : applied.last();
+    const std::optional<HistoryStore::Outcome> outcome =
+        co_await moveHistory(batch, HistoryAction::undo);
+    if (!self || !outcome)
+        co_return;
+    co_await finishUndo(outcome->first, outcome->second, HistoryAction::undo, u"undo"_s);
+}
+
+QCoro::Task<> RenamerCoordinator::undoAll()
+{
+    const QPointer<RenamerCoordinator> self(this);
+    QList<RenameRecord> records;
+    for (const QList<RenameRecord> &batch : m_services.historyStore->records())
+        records.append(batch);
+    const std::optional<HistoryStore::Outcome> outcome =
+        co_await moveHistory(records, HistoryAction::undoAll);
+    if (!self || !outcome)
+        co_return;
+    co_await finishUndo(outcome->first, outcome->second, HistoryAction::undoAll, u"undo_all"_s);
+}
+
+QCoro::Task<std::optional<HistoryStore::Outcome>>
+RenamerCoordinator::moveHistory(QList<RenameRecord> records, HistoryAction action)
+{
+    const QPointer<RenamerCoordinator> self(this);
+    HistoryStore *store = m_services.historyStore;
+    const bool isRedo = action == HistoryAction::redo;
+    const bool allowed = co_await ensureHistoryFolderAccess(records, isRedo, labelOf(action));
+    if (!self || !allowed)
+        co_return std::nullopt;
+    // Read afresh: another command may have changed the history while the user was asked.
+    std::optional<HistoryStore::Outcome> outcome = action == HistoryAction::undo ? store->undoLast()
+        : isRedo                                                                 ? store->redo()
+                                                                                 : store->undoAll();
+    if (!outcome)
+        AppLogger::shared().warning(isRedo ? u"No history to redo."_s : u"No history to undo."_s);
+    co_return outcome;
+}
+
+QCoro::Task<> RenamerCoordinator::finishUndo(QList<RenameRecord> moved, QList<UndoError> failures,
+                                             HistoryAction action, QString feature)
+{
+    const QPointer<RenamerCoordinator> self(this);
+    if (!moved.isEmpty()) {
+        setLastUserActionDate({});
+        setSessionCompletedCount(0);
+        setSessionTrashedCount(0);
+        // Only the first row showing exactly this move: a second listing of the same file keeps
+        // its state.
+        for (const RenameRecord &record : std::as_const(moved)) {
+            for (qsizetype i = 0; i < m_rows.size(); ++i) {
+                BeforeAfterItem &item = m_rows[i].item;
+                if (item.beforeURL != record.originalURL || item.afterURL != record.newURL)
+                    continue;
+                item.state = ProcessingState::ready;
+                rowChanged(int(i));
+                break;
+            }
+        }
+        const std::optional<QString> detail = u"%1 files"_s.arg(moved.size());
+        co_await m_services.analytics->trackFeatureUsed(feature, detail);
+        if (!self)
+            co_return;
+    }
+    co_await reportHistoryOutcome(moved, failures, action);
+}
+
+QCoro::Task<> RenamerCoordinator::redo()
+{
+    const QPointer<RenamerCoordinator> self(this);
+    const QList<QList<RenameRecord>> &undone = m_services.historyStore->undoneRecords();
+    const QList<RenameRecord> batch = undone.isEmpty() ? QList<RenameRecord>() : undone.last();
+    const std::optional<HistoryStore::Outcome> outcome =
+        co_await moveHistory(batch, HistoryAction::redo);
+    if (!self || !outcome)
+        co_return;
+    const QList<RenameRecord> &moved = outcome->first;
+    if (!moved.isEmpty()) {
+        setLastUserActionDate(m_services.clock->now());
+        setSessionCompletedCount(m_sessionCompletedCount + int(moved.size()));
+        // The file's first row, whatever it shows now: the file is back at the recorded place.
+        for (const RenameRecord &record : moved) {
+            for (qsizetype i = 0; i < m_rows.size(); ++i) {
+                BeforeAfterItem &item = m_rows[i].item;
+                if (item.beforeURL != record.originalURL)
+                    continue;
+                item.state = ProcessingState::completed;
+                item.afterURL = record.newURL;
+                rowChanged(int(i));
+                break;
+            }
+        }
+        const std::optional<QString> detail = u"%1 files"_s.arg(moved.size());
+        co_await m_services.analytics->trackFeatureUsed(u"redo"_s, detail);
+        if (!self)
+            co_return;
+    }
+    co_await reportHistoryOutcome(outcome->first, outcome->second, HistoryAction::redo);
+}
+
+QCoro::Task<> RenamerCoordinator::reportHistoryOutcome(QList<RenameRecord> moved,
+                                                       QList<UndoError> failures,
+                                                       HistoryAction action)
+{
+    const UndoSettlement::Summary summary = UndoSettlement::summary(action, moved, failures);
+    for (const UndoError &failure : std::as_const(failures))
+        AppLogger::shared().error(
+            u"%1 could not move one file: %2"_s.arg(labelOf(action), failure.description));
+    const QString line = u"%1: %2"_s.arg(summary.title, summary.message);
+    if (summary.hasFailures)
+        AppLogger::shared().error(line);
+    else
+        AppLogger::shared().info(line);
+    co_await notify(summary.message,
+                    summary.hasFailures ? RenamerNotices::Kind::failure
+                                        : RenamerNotices::Kind::success);
+}
+
+// --- folder access
+
+QCoro::Task<bool> RenamerCoordinator::requestFolderAccess(QUrl folder)
+{
+    const QPointer<RenamerCoordinator> self(this);
+    KivoSettingsStore &settings = *m_services.settings;
+    const QUrl existing = nearestExistingFolder(folder);
+    const QString existingPath = existing.toLocalFile();
+    if (settings.accessCoveringFolder(existing, true)) {
+        AppLogger::shared().info(
+            u"Found existing bookmark for %1. Verifying write access..."_s.arg(existingPath));
+        if (settings.accessCoveringFolder(existing, false)) {
+            const bool writable = passesWriteTest(existingPath);
+            settings.stopAccessingCoveringFolder(existing);
+            if (writable) {
+                AppLogger::shared().info(u"Verified write access to %1"_s.arg(existingPath));
+                co_return true;
+            }
+            AppLogger::shared().warning(
+                u"Bookmark exists but write test failed for %1. Removing stale bookmark and "
+                u"requesting new access."_s.arg(existingPath));
+        } else {
+            AppLogger::shared().warning(
+                u"Failed to start accessing security-scoped resource for %1. Removing invalid "
+                u"bookmark and requesting new access."_s.arg(existingPath));
+        }
+        settings.revokeGrantedFolders(existing);
+    }
+
+    const QString requestedPath = folder.toLocalFile();
+    AppLogger::shared().info(u"Requesting user permission for directory: %1"_s.arg(requestedPath));
+    FolderAccessPrompt::Request request;
+    request.requestedFolder = folder;
+    request.message = u"This app needs permission to access this folder. Please select the folder "
+                      u"'%1' or its parent folder to grant access."_s.arg(folder.fileName());
+    request.prompt = u"Grant Access"_s;
+    request.startingDirectory = existing;
+    const std::optional<QUrl> picked = co_await m_services.folderAccess->pickFolder(request);
+    if (!self)
+        co_return false;
+    if (!picked || picked->isEmpty()) {
+        AppLogger::shared().warning(
+            u"User cancelled permission request for %1"_s.arg(requestedPath));
+        co_return false;
+    }
+    // A folder beside the one asked for would be stored as a grant that helps nothing, and the
+    // caller would take it for access.
+    if (!isPath(requestedPath, *picked)) {
+        AppLogger::shared().warning(
+            u"Selected folder '%1' does not contain the requested directory '%2'"_s.arg(
+                QDir::cleanPath(picked->toLocalFile()), QDir::cleanPath(requestedPath)));
+        co_return false;
+    }
+    AppLogger::shared().info(u"User granted access to %1"_s.arg(picked->toLocalFile()));
+    settings.grantFolderAccess(*picked);
+    co_return true;
+}
+
+QCoro::Task<bool> RenamerCoordinator::ensureHistoryFolderAccess(QList<RenameRecord> records,
+                                                                bool isRedo, QString action)
+{
+    struct Visit
+    {
+        QString label;
+        QUrl folder;
+    };
+    const QPointer<RenamerCoordinator> self(this);
+    for (const RenameRecord &record : std::as_const(records)) {
+        const QList<Visit> visits {
+            {u"source"_s, folderOf(isRedo ? record.originalURL : record.newURL)},
+            {u"destination"_s, folderOf(isRedo ? record.newURL : record.originalURL)}};
+        for (const Visit &visit : visits) {
+            if (m_services.settings->accessCoveringFolder(visit.folder, true))
+                continue;
+            AppLogger::shared().warning(u"Missing access to %1 directory for %2: %3"_s.arg(
+                visit.label, isRedo ? u"redo"_s : u"undo"_s, visit.folder.toLocalFile()));
+            const bool granted = co_await requestFolderAccess(visit.folder);
+            if (!self)
+                co_return false;
+            if (granted)
+                continue;
+            AppLogger::shared().error(u"User denied access to %1. Cannot %2."_s.arg(
+                visit.folder.toLocalFile(), action.toLower()));
+            const QString body = u"Permission denied for %1"_s.arg(visit.folder.fileName());
+            co_await notify(body, RenamerNotices::Kind::failure);
+            co_return false;
+        }
+    }
+    co_return true;
 }
 
 // --- applying renames
@@ -605,8 +1262,7 @@ QCoro::Task<> RenamerCoordinator::applySelected()
     QList<int> candidates = selectedIndices();
     QList<QUuid> rowIds;
     for (const int index : std::as_const(candidates)) {
-        if (index >= 0 && index < m_rows.size()
-            && m_rows.at(index).item.state == ProcessingState::ready)
+        if (isReady(index))
             rowIds.append(m_rows.at(index).item.id);
     }
     for (const QUuid &rowId : std::as_const(rowIds)) {
@@ -650,6 +1306,12 @@ QCoro::Task<> RenamerCoordinator::applySelected()
             u"Failed to rename %1 file(s). Check logs for details."_s.arg(run->failureCount),
             RenamerNotices::Kind::failure);
     }
+}
+
+bool RenamerCoordinator::isReady(int index) const
+{
+    return index >= 0 && index < m_rows.size()
+        && m_rows.at(index).item.state == ProcessingState::ready;
 }
 
 QCoro::Task<> RenamerCoordinator::notify(QString body, RenamerNotices::Kind kind)
@@ -707,7 +1369,7 @@ QCoro::Task<> RenamerCoordinator::requestFolderAccessAndRetry(std::shared_ptr<Ap
                                                               QUuid rowId)
 {
     const QPointer<RenamerCoordinator> self(this);
-    const bool granted = co_await m_services.folderAccess->requestAccess(folder);
+    const bool granted = co_await requestFolderAccess(folder);
     if (!self)
         co_return;
     if (!granted) {
@@ -719,23 +1381,32 @@ QCoro::Task<> RenamerCoordinator::requestFolderAccessAndRetry(std::shared_ptr<Ap
     }
     AppLogger::shared().info(
         u"Access granted. Retrying rename for %1."_s.arg(result.originalURL.fileName()));
+    // The folder may not exist yet (a season folder still to be made): access is held on the
+    // nearest one that does, for as long as the attempt runs.
+    KivoSettingsStore *settings = m_services.settings;
+    const QUrl reachable = nearestExistingFolder(folder);
+    const bool accessing = settings->accessCoveringFolder(reachable, false);
+    std::optional<RenameRecord> record;
     std::exception_ptr failure;
     try {
-        const RenameRecord record =
+        const RenameRecord done =
             co_await m_services.processor->process(result, RenameSource::manual);
-        if (!self)
-            co_return;
-        markApplied(record, rowId);
-        run->records.append(record);
-        run->completedRows.insert(rowId);
-        ++run->successCount;
-        co_return;
+        record = done;
     } catch (...) {
         failure = std::current_exception();
     }
+    if (accessing)
+        settings->stopAccessingCoveringFolder(reachable);
     if (!self)
         co_return;
-    AppLogger::shared().error(u"Rename failed on retry for %1: %2"_s.arg(
+    if (record) {
+        markApplied(*record, rowId);
+        run->records.append(*record);
+        run->completedRows.insert(rowId);
+        ++run->successCount;
+        co_return;
+    }
+    AppLogger::shared().error(u"Rename failed on retry for %1: %2."_s.arg(
         result.originalURL.fileName(), describeRenamerFailure(failure)));
     markFailed(failure, rowId);
     ++run->failureCount;
@@ -924,6 +1595,22 @@ void RenamerCoordinator::setSessionTrashedCount(int count)
         return;
     m_sessionTrashedCount = count;
     emit sessionTrashedCountChanged();
+}
+
+void RenamerCoordinator::setIsAwaitingRetry(bool awaiting)
+{
+    if (m_isAwaitingRetry == awaiting)
+        return;
+    m_isAwaitingRetry = awaiting;
+    emit isAwaitingRetryChanged();
+}
+
+void RenamerCoordinator::setRetryCountdownSeconds(int seconds)
+{
+    if (m_retryCountdownSeconds == seconds)
+        return;
+    m_retryCountdownSeconds = seconds;
+    emit retryCountdownSecondsChanged();
 }
 
 void RenamerCoordinator::setItemIndexToRematch(const std::optional<RematchIndex> &index)

@@ -10,10 +10,15 @@
 #include "renamer/RenamerError.h"
 #include "renamer/coordinator/AudioLanguageCheck.h"
 #include "renamer/coordinator/FolderAccessPrompt.h"
+#include "renamer/coordinator/MatchCorrectionSource.h"
 #include "renamer/coordinator/RenameHistoryBatches.h"
 #include "renamer/coordinator/RenamerBatchSource.h"
 #include "renamer/coordinator/RenamerCoordinator.h"
 #include "renamer/coordinator/RenamerNotices.h"
+#include "renamer/coordinator/RowDesktop.h"
+#include "renamer/files/SafeFileMoves.h"
+#include "renamer/history/HistoryStore.h"
+#include "renamer/history/StatisticsStore.h"
 #include "renamer/processing/RenameProcessor.h"
 #include "renamer/processing/RenameStatistics.h"
 #include "renamer/shortcut/RequestItemSource.h"
@@ -21,6 +26,8 @@
 #include "support/SettingsStoreFixture.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QJsonObject>
 
@@ -50,14 +57,18 @@ public:
     }
 };
 
-// Moves nothing: the record puts the file into "/library/final/". A failure scripted for a file
-// name is thrown once. With `gate` set, every call waits a second on it first.
+// Moves nothing: the record puts the file into "/library/final/"; with `moveFiles` it really moves
+// the file to the result's `newURL` and records that. A failure scripted for a file name is
+// thrown once, then its later failure, if any, once. With `gate` set, every call waits a second
+// on it first.
 class FakeProcessor final : public RenameProcessor
 {
 public:
     QStringList processed; // the original file name of every call, in order
     QHash<QString, std::exception_ptr> failures;
+    QHash<QString, std::exception_ptr> laterFailures;
     platform::ManualClock *gate = nullptr;
+    bool moveFiles = false;
 
     static QUrl finalURL(const RenamerResult &result)
     {
@@ -72,12 +83,21 @@ public:
             const bool waited = co_await gate->sleep(std::chrono::seconds(1));
             Q_UNUSED(waited);
         }
-        const std::exception_ptr failure = failures.take(result.originalURL.fileName());
+        std::exception_ptr failure = failures.take(result.originalURL.fileName());
+        if (!failure)
+            failure = laterFailures.take(result.originalURL.fileName());
         if (failure)
             std::rethrow_exception(failure);
         RenameRecord record;
         record.originalURL = result.originalURL;
         record.newURL = finalURL(result);
+        if (moveFiles) {
+            const QString to = result.newURL.toLocalFile();
+            QDir().mkpath(QFileInfo(to).path());
+            if (!QFile::rename(result.originalURL.toLocalFile(), to))
+                throw FileOperationError(QStringLiteral("could not move"));
+            record.newURL = result.newURL;
+        }
         record.tmdbId = int(result.chosenMatch.id);
         co_return record;
     }
@@ -117,7 +137,13 @@ class FakeHistory final : public RenameHistoryBatches
 {
 public:
     QList<QList<RenameRecord>> batches;
-    void addRecords(const QList<RenameRecord> &records) override { batches.append(records); }
+    RenameHistoryBatches *forwardTo = nullptr; // also records every batch there
+    void addRecords(const QList<RenameRecord> &records) override
+    {
+        batches.append(records);
+        if (forwardTo)
+            forwardTo->addRecords(records);
+    }
 };
 
 class FakeRenameStatistics final : public RenameStatistics
@@ -177,16 +203,70 @@ public:
     QList<WatchlistItem> requestItems() const override { return items; }
 };
 
+// The folder panel: picks `pick` when set, else the folder the program asked for; cancels when
+// `grant` is false.
 class FakeFolderAccess final : public FolderAccessPrompt
 {
 public:
     bool grant = true;
-    QList<QUrl> asked;
-    QCoro::Task<bool> requestAccess(QUrl folder) override
+    std::optional<QUrl> pick;
+    QList<QUrl> asked; // the requested folder of every request
+    QList<Request> requests;
+    QCoro::Task<std::optional<QUrl>> pickFolder(Request request) override
     {
-        asked.append(folder);
-        co_return bool(grant);
+        asked.append(request.requestedFolder);
+        requests.append(request);
+        if (!grant)
+            co_return std::optional<QUrl>();
+        co_return std::optional<QUrl>(pick.value_or(request.requestedFolder));
     }
+};
+
+// Answers a correction with `answer`, or throws `error` when set; with `gate` set it waits a
+// second on it first.
+class FakeCorrections final : public MatchCorrectionSource
+{
+public:
+    RenamerResult answer;
+    std::exception_ptr error;
+    platform::ManualClock *gate = nullptr;
+    QStringList calls; // "rematch <file> <title>" or "manual <file> <parsed title> <title>"
+
+    QCoro::Task<RenamerResult> rematch(RenamerResult earlier, TMDBSearchResult candidate) override
+    {
+        calls.append(
+            QStringLiteral("rematch %1 %2").arg(earlier.originalURL.fileName(), candidate.title));
+        co_return co_await reply();
+    }
+    QCoro::Task<RenamerResult> manualMatch(QUrl fileURL, QUrl scopeURL, ParsedInfo parsed,
+                                           TMDBSearchResult candidate) override
+    {
+        Q_UNUSED(scopeURL);
+        calls.append(QStringLiteral("manual %1 %2 %3")
+                         .arg(fileURL.fileName(), parsed.title, candidate.title));
+        co_return co_await reply();
+    }
+
+private:
+    QCoro::Task<RenamerResult> reply()
+    {
+        if (gate) {
+            const bool waited = co_await gate->sleep(std::chrono::seconds(1));
+            Q_UNUSED(waited);
+        }
+        if (error)
+            std::rethrow_exception(error);
+        co_return RenamerResult(answer);
+    }
+};
+
+class FakeDesktop final : public RowDesktop
+{
+public:
+    QStringList copied;
+    QList<QUrl> revealed;
+    void copyText(const QString &text) override { copied.append(text); }
+    void revealFile(const QUrl &file) override { revealed.append(file); }
 };
 
 class AlwaysConsent final : public AnalyticsManager::ConsentStore
@@ -252,11 +332,18 @@ public:
         };
         analyticsServices.settings = settings.store.get();
         analytics = std::make_unique<AnalyticsManager>(&consent, std::move(analyticsServices));
+        historyStore =
+            std::make_unique<HistoryStore>(store(), fileOperations, HistoryStore::BatchUpload());
+        statisticsStore = std::make_unique<StatisticsStore>(*settings.defaults, settings.clock);
         RenamerCoordinator::Services services;
         services.engine = &engine;
         services.processor = &processor;
         services.languages = &languages;
         services.history = &history;
+        services.historyStore = historyStore.get();
+        services.corrections = &corrections;
+        services.statisticsStore = statisticsStore.get();
+        services.desktop = &desktop;
         services.statistics = &statistics;
         services.notices = &notices;
         services.requestItems = &requestItems;
@@ -270,6 +357,8 @@ public:
     ~CoordinatorFixture()
     {
         coordinator.reset();
+        historyStore.reset();
+        statisticsStore.reset();
         analytics.reset();
         // Lets the delayed file-name report and the analytics timer end.
         settings.clock.advance(std::chrono::seconds(5));
@@ -311,6 +400,11 @@ public:
     FakeProcessor processor;
     FakeLanguages languages;
     FakeHistory history;
+    FileOperations fileOperations;
+    std::unique_ptr<HistoryStore> historyStore; // the real one, fed only when `history` forwards
+    std::unique_ptr<StatisticsStore> statisticsStore;
+    FakeCorrections corrections;
+    FakeDesktop desktop;
     FakeRenameStatistics statistics;
     FakeNotices notices;
     FakeRequestItems requestItems;

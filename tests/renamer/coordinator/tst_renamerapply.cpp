@@ -159,10 +159,13 @@ private slots:
         QTest::addColumn<QString>("permission");
         QTest::addColumn<bool>("grant");
         QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("pick"); // empty: the folder asked for
 
-        QTest::newRow("read, granted") << u"read from"_s << true << u"/downloads"_s;
-        QTest::newRow("write, granted") << u"write to"_s << true << u"/library"_s;
-        QTest::newRow("write, refused") << u"write to"_s << false << u"/library"_s;
+        QTest::newRow("read, granted") << u"read from"_s << true << u"/downloads"_s << QString();
+        QTest::newRow("write, granted") << u"write to"_s << true << u"/library"_s << QString();
+        QTest::newRow("write, refused") << u"write to"_s << false << u"/library"_s << QString();
+        QTest::newRow("write, a folder beside it picked")
+            << u"write to"_s << true << u"/library"_s << u"/library-old"_s;
     }
 
     void aLostScopeAsksForTheFolder()
@@ -170,9 +173,13 @@ private slots:
         QFETCH(QString, permission);
         QFETCH(bool, grant);
         QFETCH(QString, folder);
+        QFETCH(QString, pick);
         CoordinatorFixture fixture;
         listFiles(fixture, 1);
         fixture.folderAccess.grant = grant;
+        if (!pick.isEmpty())
+            fixture.folderAccess.pick = QUrl::fromLocalFile(pick);
+        const bool renamed = grant && pick.isEmpty();
         fixture.processor.failures.insert(u"f0.mkv"_s,
                                           std::make_exception_ptr(RenamerError::securityScopeError(
                                               QUrl::fromLocalFile(u"/x/f0.mkv"_s), permission)));
@@ -186,12 +193,42 @@ private slots:
             u"[WARNING] Security scope error (%1) for f0.mkv. Requesting access to %2."_s.arg(
                 permission, folder)));
         const BeforeAfterItem row = fixture.coordinator->beforeAfter().first();
-        QCOMPARE(fixture.processor.processed.size(), grant ? 2 : 1);
-        QCOMPARE(row.state, grant ? ProcessingState::completed : ProcessingState::ready);
-        QCOMPARE(row.outcome, grant ? BeforeAfterOutcome::renamed : BeforeAfterOutcome::failed);
+        QCOMPARE(fixture.processor.processed.size(), renamed ? 2 : 1);
+        QCOMPARE(row.state, renamed ? ProcessingState::completed : ProcessingState::ready);
+        QCOMPARE(row.outcome, renamed ? BeforeAfterOutcome::renamed : BeforeAfterOutcome::failed);
         QCOMPARE(fixture.notices.bodies(),
-                 QStringList {grant ? u"Successfully renamed 1 file(s)."_s
-                                    : u"Failed to rename 1 file(s). Check logs for details."_s});
+                 QStringList {renamed ? u"Successfully renamed 1 file(s)."_s
+                                      : u"Failed to rename 1 file(s). Check logs for details."_s});
+        if (!renamed)
+            QCOMPARE(row.message,
+                     u"Write permission is required for the folder at %1. Open "
+                     u"Settings → Folders and re-select this directory to grant "
+                     u"access."_s.arg(folder));
+    }
+
+    void aSecondFailureAfterAccessIsFinal()
+    {
+        CoordinatorFixture fixture;
+        listFiles(fixture, 2);
+        const RenamerError second = RenamerError::sourceDeletedBeforeMove(u"f0.mkv"_s);
+        fixture.processor.failures.insert(
+            u"f0.mkv"_s,
+            std::make_exception_ptr(RenamerError::securityScopeError(
+                QUrl::fromLocalFile(u"/library/f0.mkv"_s), u"write to"_s)));
+        fixture.processor.laterFailures.insert(u"f0.mkv"_s, std::make_exception_ptr(second));
+        fixture.coordinator->setSelectedIndices({0, 1});
+        LogWatch log;
+
+        runTask(fixture.coordinator->applySelected());
+
+        QCOMPARE(fixture.processor.processed,
+                 (QStringList {u"f0.mkv"_s, u"f0.mkv"_s, u"f1.mkv"_s}));
+        const BeforeAfterItem row = fixture.coordinator->beforeAfter().first();
+        QCOMPARE(row.outcome, BeforeAfterOutcome::failed);
+        QCOMPARE(row.message, second.errorDescription());
+        QVERIFY(log.lines().contains(
+            u"[ERROR] Rename failed on retry for f0.mkv: %1."_s.arg(second.errorDescription())));
+        QCOMPARE(fixture.notices.bodies(), QStringList {u"Renamed 1 file(s), but 1 failed."_s});
     }
 
     void languageOutcomesRewriteTheRow_data()

@@ -253,8 +253,7 @@ private slots:
         QCOMPARE(rows.at(1).scopeURL, QUrl::fromLocalFile(u"/scope"_s));
         QCOMPARE(rows.at(1).afterURL, std::nullopt);
         QCOMPARE(rows.at(1).outcome, BeforeAfterOutcome::failed);
-        QCOMPARE(rows.at(1).message,
-                 RenamerError::fileNotProcessable(u"Nope."_s).errorDescription());
+        QCOMPARE(rows.at(1).message, u"Nope."_s); // the reason is a whole sentence
         QCOMPARE(rows.at(2).mediaType, std::optional(MediaType::anime));
         QCOMPARE(rows.at(2).remappingNote, episode.remappingNote);
         QVERIFY(rows.at(3).languageMismatch);
@@ -295,10 +294,13 @@ private slots:
         QTest::addColumn<bool>("setting");
         QTest::addColumn<bool>("tooShort");
         QTest::addColumn<bool>("trashed");
+        QTest::addColumn<QString>("text");
 
-        QTest::newRow("too short, setting on") << true << true << true;
-        QTest::newRow("too short, setting off") << false << true << false;
-        QTest::newRow("another failure, setting on") << true << false << false;
+        const QString skipped = u"Skipped: media duration (2:10) is below the 20-minute minimum. "
+                                u"This is likely a trailer or fake release."_s;
+        QTest::newRow("too short, setting on") << true << true << true << skipped + u" (trashed)"_s;
+        QTest::newRow("too short, setting off") << false << true << false << skipped;
+        QTest::newRow("another failure, setting on") << true << false << false << u"No."_s;
     }
 
     void shortFilesGoToTheTrashWhenAsked()
@@ -306,6 +308,7 @@ private slots:
         QFETCH(bool, setting);
         QFETCH(bool, tooShort);
         QFETCH(bool, trashed);
+        QFETCH(QString, text);
         TempFolder folder;
         const QString path = folder.write(u"trailer.mkv"_s, "x");
         CoordinatorFixture fixture;
@@ -318,8 +321,7 @@ private slots:
         runTask(fixture.coordinator->processFiles({pairOf(file)}));
 
         QCOMPARE(QFile::exists(path), !trashed);
-        QCOMPARE(fixture.coordinator->beforeAfter().first().message,
-                 error.errorDescription() + (trashed ? u" (trashed)"_s : QString()));
+        QCOMPARE(fixture.coordinator->beforeAfter().first().message, text);
     }
 
     void autoApplyFollowsTheStoredWarning_data()
