@@ -1,4 +1,5 @@
 #include "app/AppServices.h"
+#include "app/RenameRoad.h"
 #include "backend/ProxyConfiguration.h"
 #include "core/Json.h"
 #include "core/settings/KivoSettingsStore.h"
@@ -9,12 +10,14 @@
 #include "platform/UserDefaults.h"
 #include "renamer/coordinator/RenamerCoordinator.h"
 #include "renamer/history/HistoryStore.h"
+#include "renamer/processing/DedupCache.h"
 #include "support/FakeAIJobService.h"
 #include "support/FakeBackend.h"
 #include "support/MatroskaFixtures.h"
 #include "support/SettingsStoreFixture.h"
 #include "support/TaskProbe.h"
 #include "support/TempFolder.h"
+#include "watcher/WatcherService.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -52,15 +55,16 @@ class TestRenameRoad : public QObject
 
     test::FakeBackend backend;
     test::FakeAIJobService ai {backend.server()};
-    test::TempFolder downloads;
+    test::TempFolder downloads; // the stored watch folder
+    test::TempFolder dropped; // files the user drops on the renamer window
     test::TempFolder library;
     platform::ManualClock clock;
     std::unique_ptr<AppServices> services;
 
     // A short film with a 440 Hz tone marked English, so nothing needs to listen to it.
-    QString makeFilm(const QString &name)
+    static QString makeFilm(const test::TempFolder &folder, const QString &name)
     {
-        const QString path = downloads.filePath(name);
+        const QString path = folder.filePath(name);
         if (!test::encodeAudio(path, u"sine=frequency=440"_s, u"ac3"_s, u"96k"_s, 2,
                                {u"-metadata:s:a:0"_s, u"language=eng"_s}))
             return {};
@@ -69,9 +73,9 @@ class TestRenameRoad : public QObject
 
     // Moves the manual clock a second at every look, so the AI's job polls and the road's pauses
     // pass while the test waits for the file on the real event loop.
-    bool advanceUntil(const std::function<bool()> &done)
+    bool advanceUntil(const std::function<bool()> &done, std::chrono::seconds step = 1s)
     {
-        clock.advance(1s);
+        clock.advance(step);
         return done();
     }
 
@@ -85,6 +89,7 @@ private slots:
         defaults.set(SettingsKeys::moviesTargetBookmark, test::bookmarkOf(library.path()));
         defaults.set(SettingsKeys::watcherFolderBookmarks,
                      json::encode(QList<QByteArray> {test::bookmarkOf(downloads.path())}));
+        defaults.set(u"isWatcherEnabled"_s, true);
         ProxyConfiguration::reload(&defaults);
         KivoSettingsStore &settings = KivoSettingsStore::shared();
         settings.setAutoMoveMovies(true);
@@ -134,7 +139,7 @@ private slots:
     void droppedFilmEndsInTheLibrary()
     {
         KivoSettingsStore::shared().setAutoApplyRenames(true);
-        const QString film = makeFilm(u"Heat.1995.1080p.BluRay.x264-GRP.mkv"_s);
+        const QString film = makeFilm(dropped, u"Heat.1995.1080p.BluRay.x264-GRP.mkv"_s);
         QVERIFY(!film.isEmpty());
 
         const auto import =
@@ -144,6 +149,23 @@ private slots:
         QTRY_VERIFY(import->done);
         QVERIFY(!QFile::exists(film));
         QCOMPARE(HistoryStore::shared().records().size(), 1);
+    }
+
+    // A download that lands in the stored watch folder is measured until its size holds still,
+    // then claimed in the rename processing's memory, so no later scan offers it again.
+    void downloadInTheWatchFolderIsClaimed()
+    {
+        QList<WatcherService::Candidate> claimed;
+        connect(&services->watcherService(), &WatcherService::readyFilesClaimed, this,
+                [&claimed](const QUrl &, const QList<WatcherService::Candidate> &files) {
+                    claimed.append(files);
+                });
+        const QString film = makeFilm(downloads, u"Ronin.1998.720p.BluRay.x264-GRP.mkv"_s);
+        QVERIFY(!film.isEmpty());
+
+        QTRY_VERIFY(advanceUntil([&] { return !claimed.isEmpty(); }, 10s));
+        QCOMPARE(claimed, (QList<WatcherService::Candidate> {{QUrl::fromLocalFile(film), {}}}));
+        QVERIFY(services->renameRoad().dedup().shouldSkip(QUrl::fromLocalFile(film)));
     }
 };
 
