@@ -33,16 +33,31 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The AI reads every name as the film Heat (1995).
-QString heatAnswers(const QStringList &names)
+// The AI reads "Title.Year.rest" as the film Title (Year).
+QString filmAnswers(const QStringList &names)
 {
     QJsonArray results;
     for (const QString &name : names)
         results.append(QJsonObject {{u"input_filename"_s, name},
                                     {u"category"_s, u"MOVIE"_s},
-                                    {u"canonical_title"_s, u"Heat"_s},
-                                    {u"year"_s, u"1995"_s}});
+                                    {u"canonical_title"_s, name.section(u'.', 0, 0)},
+                                    {u"year"_s, name.section(u'.', 1, 1)}});
     return QString::fromUtf8(QJsonDocument(QJsonObject {{u"results"_s, results}}).toJson());
+}
+
+// TMDB's search for the films the tests use.
+test::FakeAnswer filmSearch(const test::RecordedRequest &request)
+{
+    static const QHash<QString, std::pair<int, QString>> films {
+        {u"Heat"_s, {949, u"1995-12-15"_s}}, {u"Ronin"_s, {8195, u"1998-09-25"_s}}};
+    const QString query = request.query.queryItemValue(u"query"_s, QUrl::FullyDecoded);
+    QJsonArray rows;
+    if (const auto film = films.constFind(query); film != films.cend())
+        rows.append(QJsonObject {{u"id"_s, film->first},
+                                 {u"title"_s, query},
+                                 {u"release_date"_s, film->second},
+                                 {u"vote_count"_s, 5000}});
+    return test::FakeAnswer::json(200, QJsonObject {{u"results"_s, rows}});
 }
 
 } // namespace
@@ -95,29 +110,11 @@ private slots:
         settings.setAutoMoveMovies(true);
         settings.setMinimumMediaDurationEnabled(false);
 
-        const auto route = [](const QString &path) {
-            return u"/v1/renamer/tmdb/"_s + path;
-        };
-        backend.server()
-            .on("GET", route(u"search/movie"_s))
-            .reply(test::FakeAnswer::json(
-                200,
-                QJsonObject {{u"results"_s,
-                              QJsonArray {QJsonObject {{u"id"_s, 949},
-                                                       {u"title"_s, u"Heat"_s},
-                                                       {u"release_date"_s, u"1995-12-15"_s},
-                                                       {u"vote_count"_s, 7000}}}}}));
-        backend.server()
-            .on("GET", route(u"movie/949"_s))
-            .reply(test::FakeAnswer::json(200,
-                                          QJsonObject {{u"id"_s, 949},
-                                                       {u"title"_s, u"Heat"_s},
-                                                       {u"release_date"_s, u"1995-12-15"_s},
-                                                       {u"runtime"_s, 170}}));
+        backend.server().on("GET", u"/v1/renamer/tmdb/search/movie"_s).handle(&filmSearch);
         backend.server().on("POST", u"/v1/rename-history/batch"_s).reply(200);
         ai.answer = [](const QJsonObject &submission) {
             return test::FakeAIJobService::succeeded(
-                heatAnswers(test::FakeAIJobService::fileNames(submission)));
+                filmAnswers(test::FakeAIJobService::fileNames(submission)));
         };
 
         services = std::make_unique<AppServices>(
