@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/models/WatchlistItem.h"
 #include "platform/CancellationToken.h"
 #include "renamer/RenamerResult.h"
 #include "renamer/coordinator/BeforeAfterItem.h"
@@ -269,6 +270,11 @@ private:
     QCoro::Task<> handOff(QUrl watchFolder, QList<Candidate> claimed);
     QCoro::Task<> judgeElement(std::shared_ptr<Batch> batch, RenamerBatchElement element);
     QCoro::Task<> finishBatch(std::shared_ptr<Batch> batch);
+    void takeRenamed(Batch &batch, const RenameOutcome &outcome);
+    QCoro::Task<> takeFailedRename(std::shared_ptr<Batch> batch, RenameOutcome outcome);
+    std::optional<WatchlistItem> requestItemFor(const RenamerResult &result) const;
+    MediaType decidedMediaType(const RenamerResult &result) const;
+    QCoro::Task<> notify(QString body);
     void releaseClaim(const QUrl &file);
     void rejectForGood(const QString &path);
     void addResultRow(const BeforeAfterItem &item, const std::optional<RenamerResult> &result,

@@ -1,23 +1,29 @@
+#include "backend/AnalyticsManager.h"
 #include "core/AppLogger.h"
 #include "core/settings/KivoSettingsStore.h"
 #include "platform/Clock.h"
 #include "renamer/RenamerError.h"
 #include "renamer/confirm/UserFacingErrorMessage.h"
+#include "renamer/coordinator/RenameHistoryBatches.h"
 #include "renamer/coordinator/RenamerBatchSource.h"
 #include "renamer/engine/RenamerBatchStream.h"
 #include "renamer/files/SafeFileMoves.h"
 #include "renamer/history/RenameRecord.h"
 #include "renamer/processing/LanguageMismatch.h"
+#include "renamer/processing/PipelineEvents.h"
 #include "renamer/processing/ProcessedSources.h"
 #include "renamer/processing/RenameProcessor.h"
+#include "renamer/shortcut/RequestItemSource.h"
 #include "watcher/WatcherNotices.h"
 #include "watcher/WatcherPaths.h"
 #include "watcher/WatcherResults.h"
 #include "watcher/WatcherService.h"
 
+#include <QFileInfo>
 #include <QPointer>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <vector>
 
@@ -29,6 +35,7 @@ namespace {
 
 constexpr double firstRetryCooldownSeconds = 30;
 constexpr double longestRetryCooldownSeconds = 300;
+constexpr std::chrono::seconds filenameReportDelay {2};
 
 std::optional<RenamerError> renamerErrorOf(const std::exception_ptr &error)
 {
@@ -49,6 +56,43 @@ bool allTracksUndetermined(const QStringList &languages)
         && std::all_of(languages.cbegin(), languages.cend(), [](const QString &language) {
                return language.trimmed().compare(u"und"_s, Qt::CaseInsensitive) == 0;
            });
+}
+
+enum class RenameFailureKind {
+    // The download went away before it could be moved: it has to be fetched again.
+    releaseDeleted,
+    // The library folder the file was going to went away meanwhile; the next scan tries again.
+    destinationRemoved,
+    plain,
+};
+
+// Decided by the error's case or system error code: the texts differ by language and system.
+RenameFailureKind renameFailureKind(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const RenamerError &renamerError) {
+        if (renamerError.errorCase() == RenamerError::Case::sourceDeletedBeforeMove)
+            return RenameFailureKind::releaseDeleted;
+    } catch (const FileOperationError &fileError) {
+        // A move into a folder that is no longer there.
+        if (fileError.systemError() == ENOENT)
+            return RenameFailureKind::destinationRemoved;
+    } catch (...) { }
+    return RenameFailureKind::plain;
+}
+
+// Sent after a pause, also when the pause is cut short, unless the analytics are gone by then.
+QCoro::Task<> reportFilenamesAfterDelay(platform::Clock *clock,
+                                        QPointer<AnalyticsManager> analytics,
+                                        QList<QPair<QString, QString>> renamed)
+{
+    if (!analytics)
+        co_return;
+    const bool waited = co_await clock->sleep(filenameReportDelay);
+    Q_UNUSED(waited);
+    if (analytics)
+        co_await analytics->reportFilenames(renamed);
 }
 
 BeforeAfterItem failedRow(const QUrl &file, const QUrl &watchFolder, const QString &message,
@@ -83,6 +127,17 @@ struct WatcherService::Batch
     QHash<QUrl, QUrl> subfolders;
     // Started in the order the stream named the files, collected in that order.
     std::vector<QCoro::Task<RenameOutcome>> renames;
+
+    // What the renames came to.
+    QList<RenameRecord> records;
+    int successCount = 0;
+    int failedCount = 0;
+    int movieCount = 0;
+    int seriesCount = 0;
+    int animeCount = 0;
+    // The first-level subfolders that held a renamed file, cleaned paths.
+    QSet<QString> touchedSubfolders;
+    bool movedOutOfFolder = false;
 };
 
 QCoro::Task<WatcherService::RenameOutcome> WatcherService::runRename(RenameProcessor *processor,
@@ -202,10 +257,10 @@ QCoro::Task<> WatcherService::judgeElement(std::shared_ptr<Batch> batch,
         const QString suffix = trashed ? u" (trashed)"_s : u" (will not retry)"_s;
         m_logger.info(
             u"Watcher skipped %1: %2%3"_s.arg(name, describeRenamerFailure(error), suffix));
-        if (errorCase == RenamerError::Case::fileNotProcessable && m_notices) {
+        if (errorCase == RenamerError::Case::fileNotProcessable) {
             const QString body = u"'%1' could not be identified and will not be retried. You "
                                  u"can rename it manually."_s.arg(name);
-            co_await m_notices->sendAutoProcessingNotification(body);
+            co_await notify(body);
             if (!self)
                 co_return;
         }
@@ -254,12 +309,229 @@ QCoro::Task<> WatcherService::judgeElement(std::shared_ptr<Batch> batch,
 QCoro::Task<> WatcherService::finishBatch(std::shared_ptr<Batch> batch)
 {
     const QPointer<WatcherService> self(this);
+    // Outcomes are taken in the order the renames started, whichever ended first.
     for (const QCoro::Task<RenameOutcome> &rename : batch->renames) {
         const RenameOutcome outcome = co_await rename;
         if (!self)
             co_return;
-        Q_UNUSED(outcome);
+        if (outcome.record) {
+            takeRenamed(*batch, outcome);
+        } else if (outcome.error) {
+            co_await takeFailedRename(batch, outcome);
+            if (!self)
+                co_return;
+        }
     }
+
+    if (!batch->records.isEmpty()) {
+        if (m_history)
+            m_history->addRecords(batch->records);
+        QList<QPair<QString, QString>> names;
+        for (const RenameRecord &record : std::as_const(batch->records))
+            names.append({record.originalURL.fileName(), record.newURL.fileName()});
+        // Not awaited: the report is sent on its own after a pause.
+        reportFilenamesAfterDelay(&m_clock, m_analytics, names);
+    }
+
+    const int successCount = batch->successCount;
+    const int failedCount = batch->failedCount;
+    if (successCount > 0 || failedCount > 0) {
+        if (m_analytics) {
+            co_await m_analytics->trackRenameSession(
+                successCount + failedCount, successCount, failedCount, batch->movieCount,
+                batch->seriesCount, batch->animeCount, 0.0, true);
+            if (!self)
+                co_return;
+        }
+        if (successCount > 0) {
+            if (m_analytics) {
+                const std::optional<QString> detail = u"%1 files"_s.arg(successCount);
+                co_await m_analytics->trackFeatureUsed(u"auto_rename"_s, detail);
+                if (!self)
+                    co_return;
+            }
+            const QString body = u"Kivora automatically renamed %1 new file(s) in your "
+                                 u"monitored folder."_s.arg(successCount);
+            co_await notify(body);
+            if (!self)
+                co_return;
+        }
+        if (failedCount > 0) {
+            const QString body =
+                u"%1 file(s) could not be renamed. They will be retried on the "
+                u"next scan. Check the activity feed for details."_s.arg(failedCount);
+            co_await notify(body);
+            if (!self)
+                co_return;
+        }
+    }
+
+    if (m_cleanup.isEnabled()) {
+        if (!batch->touchedSubfolders.isEmpty())
+            m_cleanup.cleanSubfolders(batch->touchedSubfolders, batch->movedOutOfFolder);
+        m_cleanup.cleanSiblingSubfolders(watcher::standardizedPath(batch->pairs.first().scopeURL),
+                                         batch->touchedSubfolders);
+    }
+}
+
+void WatcherService::takeRenamed(Batch &batch, const RenameOutcome &outcome)
+{
+    const RenamerResult &result = outcome.result;
+    const RenameRecord &record = *outcome.record;
+    batch.records.append(record);
+    ++batch.successCount;
+
+    const QString key = watcher::standardizedPath(result.originalURL);
+    const bool hadRetries =
+        m_memory.retryCooldowns.remove(key) + m_memory.retryFailureCounts.remove(key) > 0;
+    // Where the file really is: a clash may have given it another name than planned.
+    m_lastProcessedFile = record.newURL.toLocalFile();
+    m_lastProcessedDate = m_clock.now();
+    emit lastProcessedChanged();
+
+    const MediaType type = decidedMediaType(result);
+    switch (type) {
+    case MediaType::movie:
+        ++batch.movieCount;
+        break;
+    case MediaType::series:
+        ++batch.seriesCount;
+        break;
+    case MediaType::anime:
+        ++batch.animeCount;
+        break;
+    }
+
+    BeforeAfterItem item;
+    item.beforeURL = result.originalURL;
+    item.scopeURL = result.securityScopedURL;
+    item.afterURL = record.newURL;
+    item.outcome = BeforeAfterOutcome::renamed;
+    item.message = u"Auto-processed by watcher."_s;
+    item.state = ProcessingState::completed;
+    item.mediaType = type;
+    item.audioLanguages = result.audioLanguages;
+    item.retriesOnNextScan = false;
+    addResultRow(item, result, nullptr);
+
+    const QString oldName = result.originalURL.fileName();
+    const QString newName = record.newURL.fileName();
+    if (oldName == newName)
+        m_logger.debug(u"Watcher confirmed name unchanged: '%1'"_s.arg(oldName));
+    else
+        m_logger.info(u"Watcher renamed '%1' → '%2'"_s.arg(oldName, newName));
+
+    bool forgotDownloads = false;
+    for (const QString &extension : unfinishedDownloadExtensions())
+        forgotDownloads |= m_memory.notifiedDownloads.remove(oldName + u'.' + extension);
+    if (hadRetries || forgotDownloads)
+        scheduleCacheSave();
+
+    if (outcome.subfolder)
+        batch.touchedSubfolders.insert(watcher::standardizedPath(*outcome.subfolder));
+    const QString from = QFileInfo(watcher::standardizedPath(result.originalURL)).path();
+    const QString to = QFileInfo(watcher::standardizedPath(record.newURL)).path();
+    if (from != to)
+        batch.movedOutOfFolder = true;
+}
+
+QCoro::Task<> WatcherService::takeFailedRename(std::shared_ptr<Batch> batch, RenameOutcome outcome)
+{
+    const QPointer<WatcherService> self(this);
+    const RenamerResult &result = outcome.result;
+    ++batch->failedCount;
+
+    const RenameFailureKind kind = renameFailureKind(outcome.error);
+    const QString description = describeRenamerFailure(outcome.error);
+    QString message;
+    QString eventTail;
+    switch (kind) {
+    case RenameFailureKind::releaseDeleted:
+        message = u"The release was deleted before it could be organized and never reached the "
+                  u"library. It has to be requested again."_s;
+        eventTail = u": the release was deleted before it could be organized and never reached "
+                    u"your library. Request it again."_s;
+        break;
+    case RenameFailureKind::destinationRemoved: {
+        const QString folder =
+            QFileInfo(QFileInfo(watcher::standardizedPath(result.newURL)).path()).fileName();
+        message =
+            u"Destination folder '%1' was removed before the file could be moved. The "
+            u"file remains in the watch folder and will be retried on the next scan."_s.arg(folder);
+        eventTail = u": The release arrived but its destination folder was removed during "
+                    u"processing. Will retry automatically."_s;
+        break;
+    }
+    case RenameFailureKind::plain:
+        message = u"Rename failed: "_s + userFacingErrorMessage(outcome.error);
+        eventTail = u": Rename failed — "_s + description;
+        break;
+    }
+    m_logger.error(u"Watcher failed to apply rename for %1: %2"_s.arg(result.originalURL.fileName(),
+                                                                      description));
+    applyRetryCooldown(outcome.url);
+    releaseClaim(outcome.url);
+
+    const MediaType type = decidedMediaType(result);
+    std::optional<QString> episodeTag;
+    if (type != MediaType::movie && result.parsedInfo.season && result.parsedInfo.episode)
+        episodeTag =
+            QString::asprintf("S%02dE%02d", *result.parsedInfo.season, *result.parsedInfo.episode);
+    if (const std::optional<WatchlistItem> item = requestItemFor(result);
+        item && m_pipelineEvents) {
+        PipelineEvent event;
+        event.type = PipelineEvent::EventType::error;
+        event.message = item->title + u' ' + episodeTag.value_or(QString()) + eventTail;
+        event.severity = kind == RenameFailureKind::releaseDeleted
+            ? PipelineEvent::Severity::error
+            : PipelineEvent::Severity::warning;
+        event.episodeTag = episodeTag;
+        event.episodeTitle = result.chosenMatch.title;
+        const WatchlistItem requested = *item;
+        co_await m_pipelineEvents->recordEvent(requested, event);
+        if (!self)
+            co_return;
+    }
+
+    BeforeAfterItem row;
+    row.beforeURL = result.originalURL;
+    row.scopeURL = result.securityScopedURL;
+    row.afterURL = result.newURL;
+    row.outcome = BeforeAfterOutcome::failed;
+    row.message = message;
+    row.state = ProcessingState::ready;
+    row.mediaType = type;
+    row.audioLanguages = result.audioLanguages;
+    // A release that is gone has to be requested again; nothing is left to retry.
+    row.retriesOnNextScan = kind != RenameFailureKind::releaseDeleted;
+    addResultRow(row, std::nullopt, outcome.error);
+}
+
+std::optional<WatchlistItem> WatcherService::requestItemFor(const RenamerResult &result) const
+{
+    if (!m_requestItems)
+        return std::nullopt;
+    for (const WatchlistItem &item : m_requestItems->requestItems()) {
+        if (item.tmdbId == result.chosenMatch.id)
+            return item;
+    }
+    return std::nullopt;
+}
+
+MediaType WatcherService::decidedMediaType(const RenamerResult &result) const
+{
+    if (result.isAnime)
+        return MediaType::anime;
+    const std::optional<WatchlistItem> item = requestItemFor(result);
+    if (item && item->mediaType == MediaType::anime)
+        return MediaType::anime;
+    return result.parsedInfo.mediaType;
+}
+
+QCoro::Task<> WatcherService::notify(QString body)
+{
+    if (m_notices)
+        co_await m_notices->sendAutoProcessingNotification(body);
 }
 
 void WatcherService::applyRetryCooldown(const QUrl &file)

@@ -3,16 +3,19 @@
 // Stand-ins for what processes the watcher's claimed files: an engine answering from a script,
 // a rename processor that records its calls, and recorders of the rows, notices and history.
 
+#include "platform/Clock.h"
 #include "renamer/RenamerError.h"
 #include "renamer/coordinator/RenameHistoryBatches.h"
 #include "renamer/coordinator/RenamerBatchSource.h"
 #include "renamer/processing/RenameProcessor.h"
+#include "renamer/shortcut/RequestItemSource.h"
 #include "watcher/WatcherNotices.h"
 #include "watcher/WatcherResults.h"
 
 #include <QHash>
 #include <QList>
 
+#include <chrono>
 #include <exception>
 
 namespace kivora::test {
@@ -43,16 +46,24 @@ public:
     }
 };
 
-// Renames nothing: answers a record of the move the result plans, or throws the file's error.
+// Renames nothing: answers a record of the move the result plans, or throws the file's error;
+// with a clock, a file given a delay answers that much later.
 class RecordingProcessor final : public RenameProcessor
 {
 public:
     QHash<QUrl, std::exception_ptr> errors;
+    platform::Clock *clock = nullptr;
+    QHash<QUrl, std::chrono::milliseconds> delays;
     QList<std::pair<RenamerResult, RenameSource>> calls;
 
     QCoro::Task<RenameRecord> process(RenamerResult result, RenameSource source) override
     {
         calls.append({result, source});
+        if (const auto delay = delays.constFind(result.originalURL);
+            clock && delay != delays.cend()) {
+            const bool slept = co_await clock->sleep(*delay);
+            Q_UNUSED(slept);
+        }
         if (const std::exception_ptr error = errors.value(result.originalURL))
             std::rethrow_exception(error);
         RenameRecord record;
@@ -86,6 +97,13 @@ public:
         bodies << body;
         co_return;
     }
+};
+
+class FixedRequestItems final : public RequestItemSource
+{
+public:
+    QList<WatchlistItem> items;
+    QList<WatchlistItem> requestItems() const override { return items; }
 };
 
 class RecordingHistory final : public RenameHistoryBatches

@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <cerrno>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace kivora {
@@ -33,6 +35,8 @@ struct Processing : test::WatcherFixture
             collaborators.results = &results;
             collaborators.notices = &notices;
             collaborators.history = &history;
+            collaborators.requestItems = &requestItems;
+            collaborators.pipelineEvents = &events;
         };
     }
 
@@ -66,6 +70,8 @@ struct Processing : test::WatcherFixture
     test::RecordingResults results;
     test::RecordingNotices notices;
     test::RecordingHistory history;
+    test::FixedRequestItems requestItems;
+    test::FakePipelineEvents events;
     LanguageMismatchCheck *languages = nullptr;
 };
 
@@ -349,6 +355,175 @@ private slots:
         QCOMPARE(
             f.watcher->memory().permanentlyRejectedFiles.contains(watcher::standardizedPath(file)),
             rejected);
+    }
+
+    // A rename that went through is recorded as done; a failed one gets its claim back and a
+    // cool-down, and a row whose text says what happened. A failure of a requested title is
+    // written to its event history, an error when the release is gone for good.
+    void renameOutcomes_data()
+    {
+        QTest::addColumn<std::exception_ptr>("error");
+        QTest::addColumn<MediaType>("type");
+        QTest::addColumn<bool>("requested");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("retries");
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<PipelineEvent::Severity>("severity");
+
+        using Severity = PipelineEvent::Severity;
+        QTest::newRow("renamed") << std::exception_ptr() << MediaType::movie << true
+                                 << u"Auto-processed by watcher."_s << false << QString()
+                                 << Severity::info;
+        QTest::newRow("release deleted, requested film")
+            << test::errorOf(RenamerError::sourceDeletedBeforeMove(u"Heat.mkv"_s))
+            << MediaType::movie << true
+            << u"The release was deleted before it could be organized and never reached the "
+               u"library. It has to be requested again."_s
+            << false
+            << u"Heat : the release was deleted before it could be organized and never reached "
+               u"your library. Request it again."_s
+            << Severity::error;
+        QTest::newRow("destination folder gone, requested episode")
+            << test::errorOf(FileOperationError(u"“Dark.mkv” could not be moved"_s, ENOENT))
+            << MediaType::series << true
+            << u"Destination folder 'Season 01' was removed before the file could be moved. The "
+               u"file remains in the watch folder and will be retried on the next scan."_s
+            << true
+            << u"Heat S01E05: The release arrived but its destination folder was removed during "
+               u"processing. Will retry automatically."_s
+            << Severity::warning;
+        // The kind follows the error's code, whatever its wording.
+        QTest::newRow("worded like a gone folder, refused access")
+            << test::errorOf(
+                   FileOperationError(u"The folder containing it doesn't exist"_s, EACCES))
+            << MediaType::movie << true
+            << u"Rename failed: The folder containing it doesn't exist"_s << true
+            << u"Heat : Rename failed — The folder containing it doesn't exist"_s
+            << Severity::warning;
+        QTest::newRow("plain failure, not requested")
+            << test::errorOf(FileOperationError(u"read-only file system"_s, EROFS))
+            << MediaType::series << false << u"Rename failed: read-only file system"_s << true
+            << QString() << Severity::info;
+    }
+
+    void renameOutcomes()
+    {
+        QFETCH(std::exception_ptr, error);
+        QFETCH(MediaType, type);
+        QFETCH(bool, requested);
+        QFETCH(QString, message);
+        QFETCH(bool, retries);
+        QFETCH(QString, event);
+        QFETCH(PipelineEvent::Severity, severity);
+
+        Processing f;
+        f.start();
+        const QUrl file = f.claimedFile(u"Dark.mkv"_s);
+        RenamerResult result = identified(file, u"Dark/Season 01/Dark - S01E05.mkv"_s);
+        result.parsedInfo.mediaType = type;
+        result.parsedInfo.season = 1;
+        result.parsedInfo.episode = 5;
+        result.audioLanguages = {u"de"_s};
+        f.engine.results.insert(file, result);
+        if (error)
+            f.processor.errors.insert(file, error);
+        if (requested)
+            f.requestItems.items = {test::requestItem(u"Heat"_s, 949, type)};
+
+        f.process({file});
+
+        const QString path = watcher::standardizedPath(file);
+        QCOMPARE(f.results.rows.size(), 1);
+        const BeforeAfterItem &row = f.results.rows.first();
+        QCOMPARE(row.message, message);
+        QCOMPARE(row.beforeURL, file);
+        QCOMPARE(row.scopeURL, result.securityScopedURL);
+        QCOMPARE(row.afterURL, std::optional(result.newURL));
+        QCOMPARE(row.outcome, error ? BeforeAfterOutcome::failed : BeforeAfterOutcome::renamed);
+        QCOMPARE(row.state, error ? ProcessingState::ready : ProcessingState::completed);
+        QCOMPARE(row.mediaType, std::optional(type));
+        QCOMPARE(row.audioLanguages, result.audioLanguages);
+        QCOMPARE(row.retriesOnNextScan, std::optional(retries));
+        QCOMPARE(f.claims.claimed.contains(file), !error);
+        QCOMPARE(f.watcher->memory().retryCooldowns.contains(path), bool(error));
+        QCOMPARE(f.events.recorded.size(), event.isEmpty() ? 0 : 1);
+        if (!event.isEmpty()) {
+            const PipelineEvent &recorded = f.events.recorded.first().second;
+            QCOMPARE(recorded.type, PipelineEvent::EventType::error);
+            QCOMPARE(recorded.message, std::optional(event));
+            QCOMPARE(recorded.severity, severity);
+            QCOMPARE(recorded.episodeTag,
+                     type == MediaType::movie ? std::nullopt : std::optional(u"S01E05"_s));
+            QCOMPARE(recorded.episodeTitle, std::optional(u"Heat"_s));
+        }
+    }
+
+    // Outcomes are taken in the order the renames started, whichever ends first. The batch ends
+    // with one history batch of the moves, a notice for the renamed files and one for the failed
+    // ones, and a success clears the file's earlier failures.
+    void aBatchIsSummedUpInStartOrder()
+    {
+        using namespace std::chrono_literals;
+        Processing f;
+        f.processor.clock = &f.settings.clock;
+        f.start();
+        const QUrl a = f.claimedFile(u"A.mkv"_s);
+        const QUrl b = f.claimedFile(u"B.mkv"_s);
+        const QUrl c = f.claimedFile(u"C.mkv"_s);
+        for (const QUrl &file : {a, b, c})
+            f.engine.results.insert(
+                file, identified(file, file.fileName().replace(u".mkv"_s, u" (2000).mkv"_s)));
+        f.processor.delays = {{a, 20s}, {b, 10s}};
+        f.processor.errors.insert(b, test::errorOf(FileOperationError(u"disk full"_s, ENOSPC)));
+        f.watcher->applyRetryCooldown(a);
+        f.watcher->memory().notifiedDownloads.insert(u"C.mkv.part"_s);
+
+        const auto batch = test::start(f.watcher->processFiles(
+            {{a, f.downloadsUrl()}, {b, f.downloadsUrl()}, {c, f.downloadsUrl()}}, {}));
+        QTRY_COMPARE(f.processor.calls.size(), 3);
+        f.settings.clock.advance(20s);
+        QTRY_VERIFY(batch->done);
+
+        QStringList rows;
+        for (const BeforeAfterItem &row : std::as_const(f.results.rows))
+            rows << row.beforeURL.fileName();
+        QCOMPARE(rows, (QStringList {u"A.mkv"_s, u"B.mkv"_s, u"C.mkv"_s}));
+        QCOMPARE(f.history.batches.size(), 1);
+        QStringList moved;
+        for (const RenameRecord &record : f.history.batches.first())
+            moved << record.newURL.fileName();
+        QCOMPARE(moved, (QStringList {u"A (2000).mkv"_s, u"C (2000).mkv"_s}));
+        QCOMPARE(f.notices.bodies,
+                 (QStringList {u"Kivora automatically renamed 2 new file(s) in your monitored "
+                               u"folder."_s,
+                               u"1 file(s) could not be renamed. They will be retried on the next "
+                               u"scan. Check the activity feed for details."_s}));
+        QCOMPARE(f.linesAbout(u"A.mkv"_s),
+                 QStringList {u"[INFO] Watcher renamed 'A.mkv' → 'A (2000).mkv'"_s});
+        QCOMPARE(f.watcher->lastProcessedFile(), u"/library/C (2000).mkv"_s);
+        const WatcherService::Memory &memory = f.watcher->memory();
+        QVERIFY(!memory.retryCooldowns.contains(watcher::standardizedPath(a)));
+        QVERIFY(!memory.retryFailureCounts.contains(watcher::standardizedPath(a)));
+        QVERIFY(memory.retryCooldowns.contains(watcher::standardizedPath(b)));
+        QVERIFY(memory.notifiedDownloads.isEmpty());
+    }
+
+    // A batch whose every file was turned away renames nothing and tells nobody, but still
+    // cleans the watch folder's subfolders of leftovers.
+    void aBatchWithoutRenamesStillCleansUp()
+    {
+        Processing f;
+        f.start();
+        const QUrl file = f.claimedFile(u"Sample.mkv"_s);
+        f.engine.errors.insert(file, failure(Failure::notProcessable));
+        f.downloads.write(u"Old.Release/Old.Release.nfo"_s, "info");
+        f.settings.clock.setNow(QDateTime::currentDateTimeUtc().addSecs(10 * 60));
+
+        f.process({file});
+
+        QVERIFY(f.history.batches.isEmpty());
+        QCOMPARE(f.notices.bodies.size(), 1); // only the one for the file that was turned away
+        QVERIFY(!QFileInfo::exists(f.downloads.filePath(u"Old.Release/Old.Release.nfo"_s)));
     }
 };
 
