@@ -54,11 +54,28 @@ WatcherService::WatcherService(const Collaborators &collaborators, QObject *pare
                 collaborators.clock)
     , m_sonarr(collaborators.sonarr)
     , m_radarr(collaborators.radarr)
+    , m_engine(collaborators.engine)
+    , m_processor(collaborators.processor)
+    , m_processed(collaborators.processed)
+    , m_languages(collaborators.languages)
+    , m_results(collaborators.results)
+    , m_notices(collaborators.notices)
+    , m_history(collaborators.history)
+    , m_requestItems(collaborators.requestItems)
+    , m_pipelineEvents(collaborators.pipelineEvents)
+    , m_analytics(collaborators.analytics)
 {
     // Before anything reads the memory.
     m_memory = m_stateFile.load();
     connect(&m_events, &QFileSystemWatcher::directoryChanged, this,
             &WatcherService::onDirectoryChanged);
+    if (m_engine && m_processor) {
+        // The scan does not wait for its batch: files found later go into a batch of their own.
+        connect(this, &WatcherService::readyFilesClaimed, this,
+                [this](const QUrl &folder, const QList<Candidate> &files) {
+                    handOff(folder, files);
+                });
+    }
 
     // A test host and a copy that steps aside never watch, and must write nothing of their own.
     if (!platform::isTestHost() && !(m_standsDown && m_standsDown()))

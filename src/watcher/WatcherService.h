@@ -1,6 +1,10 @@
 #pragma once
 
+#include "core/models/WatchlistItem.h"
 #include "platform/CancellationToken.h"
+#include "renamer/RenamerResult.h"
+#include "renamer/coordinator/BeforeAfterItem.h"
+#include "renamer/engine/FilePair.h"
 #include "watcher/SubfolderCleanup.h"
 #include "watcher/WatcherStateFile.h"
 
@@ -15,6 +19,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -22,12 +27,23 @@
 
 namespace kivora {
 
+class AnalyticsManager;
 class AppLogger;
 class FileOperations;
 class KivoSettingsStore;
+class LanguageMismatchCheck;
+class PipelineEvents;
+class ProcessedSources;
 class RadarrService;
-class SonarrService;
 class ReadyFileClaims;
+class RenameHistoryBatches;
+class RenameProcessor;
+class RenamerBatchSource;
+class RequestItemSource;
+class SonarrService;
+class WatcherNotices;
+class WatcherResults;
+struct RenamerBatchElement;
 namespace platform {
 class Clock;
 class UserDefaults;
@@ -85,6 +101,20 @@ public:
         // The queues an archive release is taken out of; without them none is.
         SonarrService *sonarr = nullptr;
         RadarrService *radarr = nullptr;
+        // What processes the claimed files. Without an engine and a processor the files are
+        // only announced through readyFilesClaimed.
+        RenamerBatchSource *engine = nullptr;
+        RenameProcessor *processor = nullptr;
+        // Gives a claim back; the processing service's memory of the files it works on.
+        ProcessedSources *processed = nullptr;
+        // Each of these may be left out; what it would be told is then dropped.
+        LanguageMismatchCheck *languages = nullptr;
+        WatcherResults *results = nullptr;
+        WatcherNotices *notices = nullptr;
+        RenameHistoryBatches *history = nullptr;
+        const RequestItemSource *requestItems = nullptr;
+        PipelineEvents *pipelineEvents = nullptr;
+        AnalyticsManager *analytics = nullptr;
     };
 
     // Applies the settings at once (watching when they allow it) and follows their changes.
@@ -137,6 +167,22 @@ public:
     // The state kept across restarts changed: it is written once no other change came for 5 s,
     // or at once when the application quits.
     void scheduleCacheSave();
+
+    // --- Processing claimed files (WatcherServiceProcessing.cpp)
+
+    // The cap on the files never to be offered again.
+    static constexpr int rejectedFilesCap = 5000;
+
+    // Runs one batch of claimed files through the engine, each with the watch folder it was
+    // found in, and renames the identified ones. `subfolders` maps a file found in a subfolder
+    // to its first-level subfolder. Every file that is not renamed gets its claim back: for good
+    // when it can never be processed, after a growing cool-down when it failed. Outcomes go to
+    // the log, the results list, the history and the user; the batch ends with the subfolder
+    // clean-up. Never throws.
+    QCoro::Task<> processFiles(QList<FilePair> pairs, QHash<QUrl, QUrl> subfolders);
+    // The file failed once more: it is not offered again for 30 s after its first failure,
+    // doubling with each further one up to 300 s. It is never given up.
+    void applyRetryCooldown(const QUrl &file);
 
     // --- Archive releases (WatcherServiceRar.cpp)
 
@@ -215,6 +261,25 @@ private:
     void shedOldCandidates(QList<Candidate> &candidates) const;
     void claimReadyFiles(const QString &folder, const QList<Candidate> &ready);
 
+    // Processing (WatcherServiceProcessing.cpp)
+    struct Batch;
+    struct RenameOutcome;
+    // Never fails: what the rename throws is part of its outcome.
+    static QCoro::Task<RenameOutcome> runRename(RenameProcessor *processor, RenamerResult result,
+                                                QUrl url, std::optional<QUrl> subfolder);
+    QCoro::Task<> handOff(QUrl watchFolder, QList<Candidate> claimed);
+    QCoro::Task<> judgeElement(std::shared_ptr<Batch> batch, RenamerBatchElement element);
+    QCoro::Task<> finishBatch(std::shared_ptr<Batch> batch);
+    void takeRenamed(Batch &batch, const RenameOutcome &outcome);
+    QCoro::Task<> takeFailedRename(std::shared_ptr<Batch> batch, RenameOutcome outcome);
+    std::optional<WatchlistItem> requestItemFor(const RenamerResult &result) const;
+    MediaType decidedMediaType(const RenamerResult &result) const;
+    QCoro::Task<> notify(QString body);
+    void releaseClaim(const QUrl &file);
+    void rejectForGood(const QString &path);
+    void addResultRow(const BeforeAfterItem &item, const std::optional<RenamerResult> &result,
+                      std::exception_ptr error);
+
     // File checks (WatcherServiceFiles.cpp)
     void trashSkipKeywordMatch(const QString &path, const QString &keyword);
     void noteInProgressDownloads(const QList<SkippedEntry> &skipped);
@@ -262,6 +327,16 @@ private:
     SubfolderCleanup m_cleanup;
     SonarrService *m_sonarr = nullptr;
     RadarrService *m_radarr = nullptr;
+    RenamerBatchSource *m_engine = nullptr;
+    RenameProcessor *m_processor = nullptr;
+    ProcessedSources *m_processed = nullptr;
+    LanguageMismatchCheck *m_languages = nullptr;
+    WatcherResults *m_results = nullptr;
+    WatcherNotices *m_notices = nullptr;
+    RenameHistoryBatches *m_history = nullptr;
+    const RequestItemSource *m_requestItems = nullptr;
+    PipelineEvents *m_pipelineEvents = nullptr;
+    AnalyticsManager *m_analytics = nullptr;
     int m_lastAllInFlightCount = -1;
     std::optional<QDateTime> m_lastDownloadDetectionLogDate;
     // Size of each media file at the last scan of its watch folder, by cleaned path.

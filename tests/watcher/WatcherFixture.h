@@ -8,6 +8,7 @@
 #include "platform/AppPaths.h"
 #include "platform/TestHost.h"
 #include "renamer/files/SafeFileMoves.h"
+#include "renamer/processing/ProcessedSources.h"
 #include "support/SettingsStoreFixture.h"
 #include "support/TempFolder.h"
 #include "watcher/ReadyFileClaims.h"
@@ -17,14 +18,17 @@
 #include <QFile>
 #include <QSet>
 
+#include <functional>
 #include <memory>
 
 namespace kivora::test {
 
-class MemoryClaims final : public ReadyFileClaims
+// The claims the scan takes; giving one back forgets it.
+class MemoryClaims final : public ReadyFileClaims, public ProcessedSources
 {
 public:
     QSet<QUrl> claimed;
+    QList<QUrl> forgotten;
 
     bool isAlreadyProcessed(const QUrl &file) override { return claimed.contains(file); }
     bool claim(const QUrl &file) override
@@ -35,6 +39,11 @@ public:
         return true;
     }
     QCoro::Task<> waitForSeeding() override { co_return; }
+    void forgetProcessed(const QUrl &file) override
+    {
+        forgotten << file;
+        claimed.remove(file);
+    }
 };
 
 // Hands files to the Trash, or refuses every one when `refuse` is set.
@@ -74,16 +83,19 @@ public:
     WatcherService &start()
     {
         store();
-        watcher = std::make_unique<WatcherService>(
-            WatcherService::Collaborators {.settings = *settings.store,
-                                           .claims = claims,
-                                           .defaults = *settings.defaults,
-                                           .userNotifications = settings.userNotifications,
-                                           .clock = settings.clock,
-                                           .logger = settings.logger,
-                                           .files = files,
-                                           .sonarr = sonarr,
-                                           .radarr = radarr});
+        WatcherService::Collaborators collaborators {.settings = *settings.store,
+                                                     .claims = claims,
+                                                     .defaults = *settings.defaults,
+                                                     .userNotifications =
+                                                         settings.userNotifications,
+                                                     .clock = settings.clock,
+                                                     .logger = settings.logger,
+                                                     .files = files,
+                                                     .sonarr = sonarr,
+                                                     .radarr = radarr};
+        if (configure)
+            configure(collaborators);
+        watcher = std::make_unique<WatcherService>(collaborators);
         QObject::connect(watcher.get(), &WatcherService::readyFilesClaimed, watcher.get(),
                          [this](const QUrl &, const QList<WatcherService::Candidate> &batch) {
                              handedOn.append(batch);
@@ -126,6 +138,8 @@ public:
     // The queues archive releases are taken out of, when a test sets them before start().
     SonarrService *sonarr = nullptr;
     RadarrService *radarr = nullptr;
+    // Adds the collaborators a test needs beyond these, before start().
+    std::function<void(WatcherService::Collaborators &)> configure;
     std::unique_ptr<WatcherService> watcher;
     QList<WatcherService::Candidate> handedOn;
     // When each scan began, on the manual clock's monotonic time.

@@ -60,8 +60,9 @@ bool isPlacedVideo(const QString &name)
 
 } // namespace
 
-FileOperationError::FileOperationError(QString description)
+FileOperationError::FileOperationError(QString description, int systemError)
     : m_description(std::move(description))
+    , m_systemError(systemError)
     , m_what(m_description.toUtf8())
 { }
 
@@ -72,7 +73,8 @@ bool FileOperations::move(const QString &from, const QString &to)
     const platform::FileMoveResult result = platform::moveFileNoReplace(from, to);
     if (!result.placed())
         throw FileOperationError(
-            u"“%1” could not be moved to “%2”: %3"_s.arg(nameOf(from), to, result.errorText()));
+            u"“%1” could not be moved to “%2”: %3"_s.arg(nameOf(from), to, result.errorText()),
+            result.error);
     return result.outcome == platform::FileMoveResult::Outcome::copiedSourceKept;
 }
 

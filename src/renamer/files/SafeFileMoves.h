@@ -8,16 +8,20 @@
 
 namespace kivora {
 
-// A file operation that did not happen, with the text shown to the user.
+// A file operation that did not happen, with the text shown to the user and, when a system call
+// failed, its errno value: callers tell failures apart by that code, never by the text.
 class FileOperationError : public std::exception
 {
 public:
-    explicit FileOperationError(QString description);
+    explicit FileOperationError(QString description, int systemError = 0);
     const QString &description() const { return m_description; }
+    // 0 when no system call gave the failure.
+    int systemError() const { return m_systemError; }
     const char *what() const noexcept override { return m_what.constData(); }
 
 private:
     QString m_description;
+    int m_systemError = 0;
     QByteArray m_what;
 };
 

@@ -113,9 +113,20 @@ PostRenameSideEffects::checkAudioAfterRename(RenamerResult result, MediaType med
     } else if (!isUnplayable(verdict)) {
         m_c.logger.debug(u"Audio check passed for '%1': %2"_s.arg(name, verdict.summary()));
     } else {
-        replaced = co_await replaceUnplayable(result, mediaType, verdict);
+        std::exception_ptr failure;
+        try {
+            replaced = co_await replaceUnplayable(result, mediaType, verdict);
+        } catch (...) {
+            failure = std::current_exception();
+        }
         if (!self)
             co_return std::nullopt;
+        // The check ends even when the replacement failed: a subtitle attempt waits for it.
+        if (failure) {
+            m_checking.remove(path);
+            emit audioCheckEnded(path);
+            std::rethrow_exception(failure);
+        }
     }
     m_checking.remove(path);
     emit audioCheckEnded(path);

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QTest>
 
+#include <cerrno>
 #include <unistd.h>
 #include <utime.h>
 
@@ -135,6 +136,22 @@ private slots:
     }
 
     // Where letter case is ignored, the copy "already there" can be the incoming file itself.
+    // A move into a folder that is gone says so by its code, which callers tell failures by.
+    void aMoveIntoAMissingFolderCarriesItsCode()
+    {
+        test::TempFolder folder;
+        const QString incoming = folder.write(u"Heat.mkv"_s, "video");
+        FileOperations files;
+        int code = 0;
+        try {
+            files.move(incoming, folder.filePath(u"Films/Heat (1995).mkv"_s));
+        } catch (const FileOperationError &e) {
+            code = e.systemError();
+        }
+        QCOMPARE(code, ENOENT);
+        QVERIFY(QFile::exists(incoming));
+    }
+
     void stagedSwapNeverTrashesTheIncomingFile()
     {
         test::TempFolder folder;

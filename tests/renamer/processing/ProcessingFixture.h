@@ -28,6 +28,7 @@
 #include <QUuid>
 
 #include <functional>
+#include <stdexcept>
 
 namespace kivora::test {
 
@@ -149,8 +150,11 @@ class FakePipelineEvents final : public PipelineEvents
 {
 public:
     QList<std::pair<WatchlistItem, PipelineEvent>> recorded;
+    bool fail = false; // every event is refused with an error
     QCoro::Task<> recordEvent(WatchlistItem item, PipelineEvent event) override
     {
+        if (fail)
+            throw std::runtime_error("event store unavailable");
         recorded.append({item, event});
         co_return;
     }

@@ -272,6 +272,32 @@ private slots:
         QCOMPARE(QDir(f.library.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
+    // A failure after the release was removed still ends the check: the subtitle attempt that
+    // waits for it goes on (and skips the removed file) instead of waiting for ever.
+    void failedReplacementEndsTheCheck()
+    {
+        Fixture f;
+        f.connectRadarr();
+        f.radarrHolds(949);
+        f.requestItems.list = {f.film()};
+        f.events.fail = true;
+        f.verdictIs(Verdict::silent(0));
+        const QUrl file = f.placedFile(u"Heat.mkv"_s);
+        const RenamerResult result = test::placedResult(file, 949, MediaType::movie);
+
+        const auto sideEffects = test::start(
+            f.effects.runPostRenameSideEffects(result, MediaType::movie, RenameSource::watcher));
+        const auto subtitle =
+            test::start(f.effects.runSubtitleAutoDownload(jobFor(result, MediaType::movie)));
+        QTRY_VERIFY(sideEffects->done && subtitle->done);
+
+        const auto error = test::errorOf<std::runtime_error>(*sideEffects);
+        QVERIFY(error);
+        QCOMPARE(QString::fromUtf8(error->what()), u"event store unavailable"_s);
+        QCOMPARE(f.files.trashed, QStringList {file.toLocalFile()});
+        QVERIFY(f.subtitles.requests.isEmpty());
+    }
+
     // A subtitle written before the check removed its video leaves with the video, and a miss
     // queued for it leaves the retry queue.
     void subtitleOfRemovedVideoIsRemoved_data()
