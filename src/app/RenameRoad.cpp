@@ -1,5 +1,6 @@
 #include "app/RenameRoad.h"
 
+#include "app/CoordinatorWatcherResults.h"
 #include "app/DedupReadyFileClaims.h"
 #include "app/DesktopRowActions.h"
 #include "app/EmptyRequestList.h"
@@ -10,6 +11,7 @@
 #include "app/RenamerLanguageCheck.h"
 #include "app/WatchFolderDialogs.h"
 #include "arr/DownloadCompletionLedger.h"
+#include "backend/AnalyticsManager.h"
 #include "backend/ClientIDManager.h"
 #include "backend/ProxyConfiguration.h"
 #include "core/AppLogger.h"
@@ -141,6 +143,7 @@ struct RenameRoad::Parts
                                                     .folderAccess = &folderAccess,
                                                     .settings = &c.settings,
                                                     .clock = &c.clock})
+        , watcherResults(coordinator)
         , claims(dedup)
         , watcher(WatcherService::Collaborators {.settings = c.settings,
                                                  .claims = claims,
@@ -151,7 +154,17 @@ struct RenameRoad::Parts
                                                  .files = files,
                                                  .standsDown = c.standsDown,
                                                  .sonarr = &c.engine.sonarrService(),
-                                                 .radarr = &c.engine.radarrService()})
+                                                 .radarr = &c.engine.radarrService(),
+                                                 .engine = &batchSource,
+                                                 .processor = &processing,
+                                                 .processed = &dedup,
+                                                 .languages = &languageMismatch,
+                                                 .results = &watcherResults,
+                                                 .notices = &notices,
+                                                 .history = &HistoryStore::shared(),
+                                                 .requestItems = &requestList,
+                                                 .pipelineEvents = &pipeline,
+                                                 .analytics = &AnalyticsManager::shared()})
     {
         engine.setStages({.requestListShortcut = &shortcut,
                           .aiClassification = &classifier,
@@ -206,6 +219,7 @@ struct RenameRoad::Parts
     RenamerCoordinator coordinator;
 
     // The download-folder watcher.
+    CoordinatorWatcherResults watcherResults;
     DedupReadyFileClaims claims;
     WatcherService watcher;
 };
