@@ -149,9 +149,11 @@ private slots:
     }
 
     // A download that lands in the stored watch folder is measured until its size holds still,
-    // then claimed in the rename processing's memory, so no later scan offers it again.
-    void downloadInTheWatchFolderIsClaimed()
+    // claimed in the rename processing's memory, so no later scan offers it again, identified
+    // and moved into the film library.
+    void downloadInTheWatchFolderEndsInTheLibrary()
     {
+        KivoSettingsStore::shared().setAutoApplyRenames(true);
         QList<WatcherService::Candidate> claimed;
         connect(&services->watcherService(), &WatcherService::readyFilesClaimed, this,
                 [&claimed](const QUrl &, const QList<WatcherService::Candidate> &files) {
@@ -163,6 +165,12 @@ private slots:
         QTRY_VERIFY(advanceUntil([&] { return !claimed.isEmpty(); }, 10s));
         QCOMPARE(claimed, (QList<WatcherService::Candidate> {{QUrl::fromLocalFile(film), {}}}));
         QVERIFY(services->renameRoad().dedup().shouldSkip(QUrl::fromLocalFile(film)));
+
+        const QString placed = library.filePath(u"Ronin (1998) {tmdb-8195}.mkv"_s);
+        QTRY_VERIFY(
+            advanceUntil([&] { return services->watcherService().lastProcessedFile() == placed; }));
+        QVERIFY(QFile::exists(placed));
+        QVERIFY(!QFile::exists(film));
     }
 };
 
