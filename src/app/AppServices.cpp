@@ -6,6 +6,7 @@
 #include "app/ServerBootstrap.h"
 #include "app/StartupChecks.h"
 #include "arr/ApiKeyCache.h"
+#include "arr/ArrKeyRemover.h"
 #include "arr/ProwlarrAppLinker.h"
 #include "arr/SonarrService.h"
 #include "backend/ActiveMediaServerClient.h"
@@ -21,6 +22,7 @@
 #include "core/AppLogger.h"
 #include "core/settings/KivoSettingsStore.h"
 #include "platform/Clock.h"
+#include "platform/FileMoves.h"
 #include "platform/FreedesktopNotificationCenter.h"
 #include "platform/KeychainSecretStore.h"
 #include "platform/MemorySecretStore.h"
@@ -30,13 +32,17 @@
 #include "platform/TestHostNetwork.h"
 #include "platform/UserDefaults.h"
 #include "renamer/engine/AppRenamerEngine.h"
+#include "renamer/history/StatisticsStore.h"
 #include "tmdb/TMDBClient.h"
 #include "tmdb/TMDBDetailCache.h"
 #include "tmdb/TMDBGenreStore.h"
 
 #include <QCoreApplication>
+#include <QCoro/QCoroFuture>
+#include <QFuture>
 #include <QPointer>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -97,6 +103,7 @@ AppServices::AppServices(Options options, QObject *parent)
     else
         m_secrets = std::make_unique<platform::KeychainSecretStore>();
     m_keys = std::make_unique<ApiKeyCache>(ApiKeyCache::secretStoreReader(*m_secrets));
+    m_arrKeyRemover = std::make_unique<ArrKeyRemover>(*m_secrets, *m_keys);
 
     // The rename chain: one TMDB client for the process.
     m_tmdb = ServerBootstrap::makeTMDBClient();
@@ -187,6 +194,21 @@ AppServices::~AppServices()
     m_stopWatchingCopies.cancel();
 }
 
+SettingsStoreHooks AppServices::settingsHooks() const
+{
+    SettingsStoreHooks hooks;
+    hooks.userNotifications = m_userNotifications.get();
+    hooks.statistics = &StatisticsStore::shared();
+    hooks.secrets = m_secrets.get();
+    hooks.arrKeys = m_arrKeyRemover.get();
+    return hooks;
+}
+
+platform::Clock &AppServices::clock() const
+{
+    return m_options.clock ? *m_options.clock : platform::Clock::system();
+}
+
 RenamerCoordinator &AppServices::coordinator() const
 {
     return m_renameRoad->coordinator();
@@ -263,6 +285,22 @@ QList<AppServices::Step> AppServices::startSequence()
                   }});
     steps.append({u"daily highlight"_s, {}});
     steps.append({u"tester diagnostics"_s, {}});
+    // A move cut short by a crash leaves its working file beside the destination; after a day it
+    // is surely no live move's, and it may be a user's only copy, so it goes to the Trash.
+    steps.append({u"working-file sweep"_s,
+                  [folders = KivoSettingsStore::shared().knownLibraryFolders(),
+                   now = clock().now()]() -> QCoro::Task<> {
+                      QFuture<int> sweeping = QtConcurrent::run([folders, now] {
+                          int swept = 0;
+                          for (const QString &folder : folders)
+                              swept += platform::sweepLeftoverTemporaries(folder, now);
+                          return swept;
+                      });
+                      const int swept = co_await sweeping;
+                      if (swept > 0)
+                          AppLogger::shared().info(
+                              u"Moved %1 leftover working file(s) to the Trash"_s.arg(swept));
+                  }});
     return steps;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/settings/SettingsStoreHooks.h"
 #include "platform/CancellationToken.h"
 
 #include <QList>
@@ -14,6 +15,7 @@ namespace kivora {
 
 class ApiKeyCache;
 class AppRenamerEngine;
+class ArrKeyRemover;
 class OpenAIClient;
 class ProwlarrAppLinker;
 class RenamerCoordinator;
@@ -76,10 +78,17 @@ public:
     // The start sequence, in order.
     [[nodiscard]] QList<Step> startSequence();
 
+    // What the settings store reaches through this chain: the desktop's notices, the statistics,
+    // the secret store the rename road reads keys from, and the Arr key removal of a reset. The
+    // caller adds the desktop's own (folder dialog, watch-folder chooser) and hands them to
+    // KivoSettingsStore::setHooks, and takes them back before the chain goes.
+    [[nodiscard]] SettingsStoreHooks settingsHooks() const;
+
     // "Test host detected — ...": the one line a test host writes.
     static QString testHostNotice(bool preferencesIsolated);
 
 private:
+    platform::Clock &clock() const;
     QCoro::Task<> runStartSequence();
     void watchForOtherCopies();
 
@@ -87,6 +96,7 @@ private:
     platform::CancellationSource m_stopWatchingCopies;
     std::unique_ptr<platform::SecretStore> m_secrets;
     std::unique_ptr<ApiKeyCache> m_keys;
+    std::unique_ptr<ArrKeyRemover> m_arrKeyRemover;
     std::unique_ptr<TMDB::TMDBClient> m_tmdb;
     std::unique_ptr<OpenAIClient> m_openAI;
     std::unique_ptr<AppRenamerEngine> m_engine;

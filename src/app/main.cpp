@@ -27,6 +27,8 @@ int main(int argc, char *argv[])
     auto services = std::make_unique<kivora::app::AppServices>();
     // Its periodic work ends from the event loop once it is gone.
     const auto stopServices = [&services] {
+        // The store must not reach into the chain while it goes.
+        kivora::KivoSettingsStore::shared().setHooks({});
         services.reset();
         QCoreApplication::processEvents();
     };
@@ -52,7 +54,10 @@ int main(int argc, char *argv[])
     kivora::KivoSettingsStore &settings = kivora::KivoSettingsStore::shared();
     kivora::app::FolderDialogPicker folderDialog;
     kivora::app::StoreWatchFolderChooser watchFolderChooser(settings);
-    settings.setHooks({.watchFolderChooser = &watchFolderChooser, .folderPicker = &folderDialog});
+    kivora::SettingsStoreHooks hooks = services->settingsHooks();
+    hooks.watchFolderChooser = &watchFolderChooser;
+    hooks.folderPicker = &folderDialog;
+    settings.setHooks(hooks);
 
     kivora::app::TrayMenu tray(settings, [&shell] { shell.showMainWindow(); });
     if (!tray.show())

@@ -172,6 +172,34 @@ private slots:
         QVERIFY(QFile::exists(placed));
         QVERIFY(!QFile::exists(film));
     }
+
+    // A working file a crash left in a library folder is a day old at the next start: it goes to
+    // the Trash, while one of a move that may still be running stays.
+    void leftoverWorkingFilesGoToTheTrashAtStart()
+    {
+        test::TempFolder folder;
+        const QString old = folder.filePath(u".kivo-incoming-1234-Film.mkv"_s);
+        const QString fresh = folder.filePath(u".kivo-case-5678-Film.mkv"_s);
+        for (const auto &[path, age] : {std::pair {old, 25 * 3600}, std::pair {fresh, 3600}}) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("partial");
+            // Written out first, or the close would stamp the file with the present again.
+            QVERIFY(file.flush());
+            QVERIFY(file.setFileTime(clock.now().addSecs(-age), QFileDevice::FileModificationTime));
+        }
+        KivoSettingsStore::shared().setKnownLibraryFolders({folder.path()});
+
+        const QList<AppServices::Step> steps = services->startSequence();
+        const auto sweep = std::find_if(steps.cbegin(), steps.cend(), [](const auto &step) {
+            return step.name == u"working-file sweep"_s;
+        });
+        QVERIFY(sweep != steps.cend() && sweep->run);
+        const auto run = test::start(sweep->run());
+        QTRY_VERIFY(run->done);
+        QVERIFY(!QFile::exists(old));
+        QVERIFY(QFile::exists(fresh));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestRenameRoad)
