@@ -1,7 +1,10 @@
 #include "app/Application.h"
 
 #include "core/AppLogger.h"
+#include "core/settings/KivoSettingsStore.h"
 #include "platform/TestHostNetwork.h"
+#include "ui/shared/DesignSystemSetup.h"
+#include "ui/shared/Theme.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -36,8 +39,11 @@ QUrl Application::mainView()
 Application::Application(const QUrl &rootView, QObject *parent)
     : QObject(parent)
     , m_rootView(rootView)
+    , m_theme(std::make_unique<ui::Theme>(KivoSettingsStore::shared()))
     , m_engine(std::make_unique<QQmlApplicationEngine>())
 {
+    // Every view is built from the shared design system: its tokens, controls and icons.
+    ui::installDesignSystem(*m_engine, *m_theme);
     static TestHostNetworkFactory testHostNetwork;
     if (platform::TestHostNetwork::isInstalled())
         m_engine->setNetworkAccessManagerFactory(&testHostNetwork);

@@ -9,6 +9,10 @@ class QQmlApplicationEngine;
 class QQmlEngine;
 class QQuickWindow;
 
+namespace kivora::ui {
+class Theme;
+}
+
 namespace kivora::app {
 
 // Builds the shell: the QML engine and the main window. The QApplication is the caller's, so the
@@ -36,6 +40,8 @@ public:
 
 private:
     const QUrl m_rootView;
+    // The views' Theme singleton; declared before the engine, which must go first.
+    std::unique_ptr<ui::Theme> m_theme;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
 };
 

@@ -76,6 +76,19 @@ private slots:
         QCOMPARE(QApplication::exec(), 0);
     }
 
+    // The views build on the design system: its module, Theme singleton and icons are there.
+    void viewsReachTheDesignSystem()
+    {
+        kivora::app::Application shell;
+        QQmlComponent component(shell.engine());
+        component.setData("import QtQuick\nimport Kivora.Ui\n"
+                          "QtObject { property string theme: Theme.theme }",
+                          QUrl(u"qrc:/views/UsesTheme.qml"_s));
+        std::unique_ptr<QObject> view(component.create());
+        QVERIFY2(view, qPrintable(component.errorString()));
+        QVERIFY(!view->property("theme").toString().isEmpty());
+    }
+
     void qmlWarningsReachTheLogFile()
     {
         QQmlEngine engine;
