@@ -260,10 +260,9 @@ QCoro::Task<HistoryStore::Outcome> HistoryStore::moveBatch(QList<RenameRecord> r
             continue;
         }
         const QUrl from = back ? records.at(i).newURL : records.at(i).originalURL;
-        AppLogger::shared().error(
-            u"%1 for item %2 failed: %3"_s.arg(back ? u"Undo"_s : u"Redo"_s,
-                                               QFileInfo(from.toLocalFile()).fileName(),
-                                               failure->description));
+        AppLogger::shared().error(u"%1 for item %2 failed: %3"_s.arg(
+            back ? u"Undo"_s : u"Redo"_s, QFileInfo(from.toLocalFile()).fileName(),
+            failure->description));
         outcome.second.append(*failure);
     }
     co_return outcome;

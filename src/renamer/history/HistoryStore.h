@@ -4,13 +4,12 @@
 #include "renamer/history/RenameRecord.h"
 #include "renamer/history/UndoSettlement.h"
 
+#include <QCoroTask>
 #include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QUrl>
-
-#include <QCoroTask>
 
 #include <functional>
 #include <optional>
