@@ -1062,9 +1062,15 @@ RenamerCoordinator::moveHistory(QList<RenameRecord> records, HistoryAction actio
     if (!self || !allowed)
         co_return std::nullopt;
     // Read afresh: another command may have changed the history while the user was asked.
-    std::optional<HistoryStore::Outcome> outcome = action == HistoryAction::undo ? store->undoLast()
-        : isRedo                                                                 ? store->redo()
-                                                                                 : store->undoAll();
+    std::optional<HistoryStore::Outcome> outcome;
+    if (action == HistoryAction::undo)
+        outcome = co_await store->undoLast();
+    else if (isRedo)
+        outcome = co_await store->redo();
+    else
+        outcome = co_await store->undoAll();
+    if (!self)
+        co_return std::nullopt;
     if (!outcome)
         AppLogger::shared().warning(isRedo ? u"No history to redo."_s : u"No history to undo."_s);
     co_return outcome;

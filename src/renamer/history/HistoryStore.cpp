@@ -7,13 +7,17 @@
 #include "platform/FolderBookmark.h"
 #include "renamer/files/SafeFileMoves.h"
 
+#include <QCoro/QCoroFuture>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
+#include <QtConcurrent>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -43,12 +47,100 @@ bool itemExists(const QString &path)
     return info.exists() || info.isSymLink();
 }
 
+// The batch in the order an undo moves it: last first.
+QList<RenameRecord> reversed(const QList<RenameRecord> &batch)
+{
+    return QList<RenameRecord>(batch.crbegin(), batch.crend());
+}
+
 void logWarning(const QString &folder, const QString &reason)
 {
     AppLogger::shared().warning(u"Could not clean up directory %1: %2"_s.arg(folder, reason));
 }
 
+// Removes a folder left with nothing but the metadata files other systems drop, unless it is one
+// of `keptFolders`. Runs on the thread pool.
+void cleanUpEmptyDirectory(const QString &folder, const QStringList &keptFolders)
+{
+    const QString cleaned = QDir::cleanPath(folder);
+    for (const QString &kept : keptFolders) {
+        if (!kept.isEmpty() && QDir::cleanPath(kept) == cleaned)
+            return;
+    }
+    const QDir dir(cleaned);
+    if (!dir.exists()) {
+        logWarning(cleaned, u"the folder cannot be listed"_s);
+        return;
+    }
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    if (!std::all_of(entries.cbegin(), entries.cend(), isMetadataJunk))
+        return;
+    for (const QFileInfo &entry : entries) {
+        if (!QFile::remove(entry.filePath())) {
+            logWarning(cleaned, u"%1 could not be removed"_s.arg(entry.fileName()));
+            return;
+        }
+    }
+    if (::rmdir(QFile::encodeName(cleaned).constData()) != 0) {
+        logWarning(cleaned, QString::fromLocal8Bit(std::strerror(errno)));
+        return;
+    }
+    AppLogger::shared().info(
+        u"Cleaned up empty directory: %1"_s.arg(QFileInfo(cleaned).fileName()));
+}
+
+// Why each record did not move (nothing when it did), in the order of `records`. Runs on the
+// thread pool, so it touches only the file system and `files`.
+QList<std::optional<UndoError>> moveFiles(const QList<RenameRecord> &records, bool back,
+                                          const QStringList &keptFolders, FileOperations &files)
+{
+    QList<std::optional<UndoError>> failures;
+    for (const RenameRecord &record : records) {
+        const QUrl from = back ? record.newURL : record.originalURL;
+        const QUrl to = back ? record.originalURL : record.newURL;
+        const QString file = from.toLocalFile();
+        const QString toFolder = folderOf(to);
+        if (!itemExists(file)) {
+            failures.append(UndoError::fileNotFound(from));
+        } else if (!QDir().mkpath(toFolder)) {
+            failures.append(UndoError::couldNotCreateDirectory(QUrl::fromLocalFile(toFolder)));
+        } else {
+            try {
+                files.move(file, to.toLocalFile());
+                if (back)
+                    cleanUpEmptyDirectory(folderOf(from), keptFolders);
+                failures.append(std::nullopt);
+            } catch (const FileOperationError &error) {
+                failures.append(UndoError::moveFailed(error.description()));
+            }
+        }
+    }
+    return failures;
+}
+
 } // namespace
+
+// Marks the store busy for as long as one command runs, however it ends.
+class HistoryStore::BusyScope
+{
+public:
+    explicit BusyScope(HistoryStore *store)
+        : m_store(store)
+    {
+        store->setBusy(true);
+    }
+    ~BusyScope()
+    {
+        if (m_store)
+            m_store->setBusy(false);
+    }
+    BusyScope(const BusyScope &) = delete;
+    BusyScope &operator=(const BusyScope &) = delete;
+
+private:
+    QPointer<HistoryStore> m_store;
+};
 
 size_t qHash(const HistoryStore::MovePair &pair, size_t seed) noexcept
 {
@@ -116,53 +208,69 @@ void HistoryStore::addRecords(const QList<RenameRecord> &batch)
         m_upload(kept);
 }
 
-bool HistoryStore::relocate(const RenameRecord &record, bool back, Outcome &outcome)
+void HistoryStore::setBusy(bool busy)
 {
-    const QUrl from = back ? record.newURL : record.originalURL;
-    const QUrl to = back ? record.originalURL : record.newURL;
-    const QString file = from.toLocalFile();
-    const QString fromFolder = folderOf(from);
-    const QString toFolder = folderOf(to);
-    const QUrl fromFolderUrl = QUrl::fromLocalFile(fromFolder);
-    const QUrl toFolderUrl = QUrl::fromLocalFile(toFolder);
-    const bool fromAccess = m_settings.accessCoveringFolder(fromFolderUrl, false);
-    const bool toAccess = m_settings.accessCoveringFolder(toFolderUrl, false);
-
-    std::optional<UndoError> failure;
-    if (!itemExists(file)) {
-        failure = UndoError::fileNotFound(from);
-    } else if (!QDir().mkpath(toFolder)) {
-        failure = UndoError::couldNotCreateDirectory(toFolderUrl);
-    } else {
-        try {
-            m_files.move(file, to.toLocalFile());
-            if (back)
-                cleanUpEmptyDirectory(fromFolder);
-            outcome.first.append(record);
-        } catch (const FileOperationError &error) {
-            failure = UndoError::moveFailed(error.description());
-        }
-    }
-
-    if (fromAccess)
-        m_settings.stopAccessingCoveringFolder(fromFolderUrl);
-    if (toAccess)
-        m_settings.stopAccessingCoveringFolder(toFolderUrl);
-    if (!failure)
-        return true;
-    AppLogger::shared().error(u"%1 for item %2 failed: %3"_s.arg(
-        back ? u"Undo"_s : u"Redo"_s, QFileInfo(file).fileName(), failure->description));
-    outcome.second.append(*failure);
-    return false;
+    if (m_busy == busy)
+        return;
+    m_busy = busy;
+    emit busyChanged();
 }
 
-QList<RenameRecord> HistoryStore::undoBatch(const QList<RenameRecord> &batch, Outcome &outcome)
+QCoro::Task<HistoryStore::Outcome> HistoryStore::moveBatch(QList<RenameRecord> records, bool back)
 {
-    QList<RenameRecord> moved;
-    for (auto it = batch.crbegin(); it != batch.crend(); ++it) {
-        if (relocate(*it, true, outcome))
-            moved.append(*it);
+    QList<QUrl> accessed;
+    for (const RenameRecord &record : std::as_const(records)) {
+        for (const QUrl &file : {record.newURL, record.originalURL}) {
+            const QUrl folder = QUrl::fromLocalFile(folderOf(file));
+            if (m_settings.accessCoveringFolder(folder, false))
+                accessed.append(folder);
+        }
     }
+    // The settings are read here, as they live on this thread; the settings and the file
+    // operations outlive the store, so they are safe to use after the await even without it.
+    KivoSettingsStore *settings = &m_settings;
+    FileOperations *files = &m_files;
+    const QStringList keptFolders = back ? protectedFolders() : QStringList();
+
+    // An exception left inside a QFuture would never reach this coroutine, so the worker hands
+    // it over as a value.
+    struct Moved
+    {
+        QList<std::optional<UndoError>> failures;
+        std::exception_ptr error;
+    };
+    auto working = QtConcurrent::run([records, back, keptFolders, files]() -> Moved {
+        try {
+            return {moveFiles(records, back, keptFolders, *files), nullptr};
+        } catch (...) {
+            return {{}, std::current_exception()};
+        }
+    });
+    const Moved moved = co_await working;
+    for (const QUrl &folder : std::as_const(accessed))
+        settings->stopAccessingCoveringFolder(folder);
+    if (moved.error)
+        std::rethrow_exception(moved.error);
+
+    Outcome outcome;
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const std::optional<UndoError> &failure = moved.failures.at(i);
+        if (!failure) {
+            outcome.first.append(records.at(i));
+            continue;
+        }
+        const QUrl from = back ? records.at(i).newURL : records.at(i).originalURL;
+        AppLogger::shared().error(u"%1 for item %2 failed: %3"_s.arg(
+            back ? u"Undo"_s : u"Redo"_s, QFileInfo(from.toLocalFile()).fileName(),
+            failure->description));
+        outcome.second.append(*failure);
+    }
+    co_return outcome;
+}
+
+QList<RenameRecord> HistoryStore::settleUndone(const QList<RenameRecord> &batch,
+                                               const QList<RenameRecord> &moved)
+{
     auto [settled, remaining] = UndoSettlement::split(batch, moved);
     for (const RenameRecord &record : std::as_const(settled))
         m_recentPairs.remove(MovePair {record.originalURL, record.newURL});
@@ -171,13 +279,17 @@ QList<RenameRecord> HistoryStore::undoBatch(const QList<RenameRecord> &batch, Ou
     return remaining;
 }
 
-std::optional<HistoryStore::Outcome> HistoryStore::undoLast()
+QCoro::Task<std::optional<HistoryStore::Outcome>> HistoryStore::undoLast()
 {
-    if (m_records.isEmpty())
-        return std::nullopt;
-    Outcome outcome;
+    if (m_busy || m_records.isEmpty())
+        co_return std::nullopt;
+    const QPointer<HistoryStore> self(this);
+    const BusyScope busy(this);
     const QList<RenameRecord> batch = m_records.takeLast();
-    const QList<RenameRecord> remaining = undoBatch(batch, outcome);
+    Outcome outcome = co_await moveBatch(reversed(batch), true);
+    if (!self)
+        co_return std::nullopt;
+    const QList<RenameRecord> remaining = settleUndone(batch, outcome.first);
     // The part that could not be moved is again the next to undo; with nothing moved the batch
     // is simply back where it was.
     if (!remaining.isEmpty())
@@ -186,48 +298,56 @@ std::optional<HistoryStore::Outcome> HistoryStore::undoLast()
         emit recordsChanged();
         emit undoneRecordsChanged();
     }
-    return outcome;
+    co_return outcome;
 }
 
-std::optional<HistoryStore::Outcome> HistoryStore::undoAll()
+QCoro::Task<std::optional<HistoryStore::Outcome>> HistoryStore::undoAll()
 {
-    if (m_records.isEmpty())
-        return std::nullopt;
+    if (m_busy || m_records.isEmpty())
+        co_return std::nullopt;
+    const QPointer<HistoryStore> self(this);
+    const BusyScope busy(this);
+    QList<QList<RenameRecord>> pending = std::exchange(m_records, {});
     Outcome outcome;
     QList<QList<RenameRecord>> keptAside;
-    while (!m_records.isEmpty()) {
-        const QList<RenameRecord> batch = m_records.takeLast();
-        const QList<RenameRecord> remaining = undoBatch(batch, outcome);
+    while (!pending.isEmpty()) {
+        const QList<RenameRecord> batch = pending.takeLast();
+        const Outcome part = co_await moveBatch(reversed(batch), true);
+        if (!self)
+            co_return std::nullopt;
+        outcome.first.append(part.first);
+        outcome.second.append(part.second);
+        const QList<RenameRecord> remaining = settleUndone(batch, part.first);
         if (!remaining.isEmpty())
             keptAside.prepend(remaining);
     }
-    m_records = keptAside;
+    // Batches recorded while the files moved are newer than every one kept aside.
+    m_records = keptAside + m_records;
     emit recordsChanged();
     emit undoneRecordsChanged();
-    return outcome;
+    co_return outcome;
 }
 
-std::optional<HistoryStore::Outcome> HistoryStore::redo()
+QCoro::Task<std::optional<HistoryStore::Outcome>> HistoryStore::redo()
 {
-    if (m_undoneRecords.isEmpty())
-        return std::nullopt;
-    Outcome outcome;
+    if (m_busy || m_undoneRecords.isEmpty())
+        co_return std::nullopt;
+    const QPointer<HistoryStore> self(this);
+    const BusyScope busy(this);
     const QList<RenameRecord> batch = m_undoneRecords.takeLast();
-    QList<RenameRecord> redone;
-    for (const RenameRecord &record : batch) {
-        if (relocate(record, false, outcome))
-            redone.append(record);
-    }
-    const auto [settled, remaining] = UndoSettlement::split(batch, redone);
-    if (!settled.isEmpty())
-        m_records.append(settled);
-    if (!remaining.isEmpty())
-        m_undoneRecords.append(remaining);
-    if (!redone.isEmpty()) {
+    Outcome outcome = co_await moveBatch(batch, false);
+    if (!self)
+        co_return std::nullopt;
+    const auto split = UndoSettlement::split(batch, outcome.first);
+    if (!split.first.isEmpty())
+        m_records.append(split.first);
+    if (!split.second.isEmpty())
+        m_undoneRecords.append(split.second);
+    if (!outcome.first.isEmpty()) {
         emit recordsChanged();
         emit undoneRecordsChanged();
     }
-    return outcome;
+    co_return outcome;
 }
 
 QStringList HistoryStore::protectedFolders() const
@@ -254,36 +374,6 @@ QStringList HistoryStore::protectedFolders() const
             folders.append(target.toLocalFile());
     }
     return folders;
-}
-
-void HistoryStore::cleanUpEmptyDirectory(const QString &folder)
-{
-    const QString cleaned = QDir::cleanPath(folder);
-    for (const QString &kept : protectedFolders()) {
-        if (!kept.isEmpty() && QDir::cleanPath(kept) == cleaned)
-            return;
-    }
-    const QDir dir(cleaned);
-    if (!dir.exists()) {
-        logWarning(cleaned, u"the folder cannot be listed"_s);
-        return;
-    }
-    const QFileInfoList entries =
-        dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    if (!std::all_of(entries.cbegin(), entries.cend(), isMetadataJunk))
-        return;
-    for (const QFileInfo &entry : entries) {
-        if (!QFile::remove(entry.filePath())) {
-            logWarning(cleaned, u"%1 could not be removed"_s.arg(entry.fileName()));
-            return;
-        }
-    }
-    if (::rmdir(QFile::encodeName(cleaned).constData()) != 0) {
-        logWarning(cleaned, QString::fromLocal8Bit(std::strerror(errno)));
-        return;
-    }
-    AppLogger::shared().info(
-        u"Cleaned up empty directory: %1"_s.arg(QFileInfo(cleaned).fileName()));
 }
 
 } // namespace kivora

@@ -4,6 +4,7 @@
 #include "renamer/history/RenameRecord.h"
 #include "renamer/history/UndoSettlement.h"
 
+#include <QCoroTask>
 #include <QDateTime>
 #include <QHash>
 #include <QList>
@@ -25,10 +26,12 @@ class RenameHistoryServerClient;
 //
 // Undo and redo never stop at a failing record: each record is tried, its failure collected, and
 // only the records that moved change stacks, so what failed stays where it can be tried again.
-// Moves never replace a file. Lives on the main thread.
+// Moves never replace a file. Lives on the main thread; the moves themselves run on the thread
+// pool, as a move to another disk is a whole-file copy.
 class HistoryStore final : public QObject, public RenameHistoryBatches
 {
     Q_OBJECT
+    Q_PROPERTY(bool busy READ isBusy NOTIFY busyChanged)
 
 public:
     // The key of the duplicate check.
@@ -73,24 +76,32 @@ public:
     // earlier call, and empties the redo stack. A batch with nothing left changes nothing.
     void addRecords(const QList<RenameRecord> &batch) override;
 
-    // Nothing when there is nothing to undo or redo.
-    std::optional<Outcome> undoLast();
-    std::optional<Outcome> undoAll();
-    std::optional<Outcome> redo();
+    // Nothing when there is nothing to undo or redo, when another of these commands is still
+    // running, or when the store went away meanwhile.
+    QCoro::Task<std::optional<Outcome>> undoLast();
+    QCoro::Task<std::optional<Outcome>> undoAll();
+    QCoro::Task<std::optional<Outcome>> redo();
+
+    // True while an undo or redo runs; another one is refused until it ends.
+    [[nodiscard]] bool isBusy() const { return m_busy; }
 
 signals:
     void recordsChanged();
     void undoneRecordsChanged();
+    void busyChanged();
 
 private:
-    // Moves one record's file back to its original place (`back`) or on to its new place again,
-    // making the folder it goes into; true when it moved, else the failure is in `outcome`.
-    bool relocate(const RenameRecord &record, bool back, Outcome &outcome);
-    // Moves the batch's records back, last first; settles the moved ones onto the redo stack
-    // and returns what could not be moved.
-    QList<RenameRecord> undoBatch(const QList<RenameRecord> &batch, Outcome &outcome);
-    // Removes a folder left with nothing but the metadata files other systems drop.
-    void cleanUpEmptyDirectory(const QString &folder);
+    class BusyScope;
+
+    void setBusy(bool busy);
+    // Moves the records' files back to their original places (`back`) or on to their new places
+    // again, in the order given, making the folders they go into. Runs the file work on the
+    // thread pool; the records that moved and the failures, in the same order.
+    QCoro::Task<Outcome> moveBatch(QList<RenameRecord> records, bool back);
+    // Settles the moved records of an undone batch onto the redo stack and returns what could
+    // not be moved.
+    QList<RenameRecord> settleUndone(const QList<RenameRecord> &batch,
+                                     const QList<RenameRecord> &moved);
     [[nodiscard]] QStringList protectedFolders() const;
 
     KivoSettingsStore &m_settings;
@@ -99,6 +110,7 @@ private:
     QList<QList<RenameRecord>> m_records;
     QList<QList<RenameRecord>> m_undoneRecords;
     QHash<MovePair, QDateTime> m_recentPairs;
+    bool m_busy = false;
 };
 
 size_t qHash(const HistoryStore::MovePair &pair, size_t seed = 0) noexcept;

@@ -9,6 +9,7 @@
 #include "renamer/history/HistoryStore.h"
 #include "support/FakeBackend.h"
 #include "support/LogWatch.h"
+#include "support/RunTask.h"
 #include "support/ScriptedTokenSource.h"
 #include "support/SettingsStoreFixture.h"
 #include "support/TempFolder.h"
@@ -18,7 +19,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSemaphore>
+#include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
+#include <QTimer>
 
 #include <memory>
 
@@ -50,6 +55,21 @@ QList<QStringList> namesOf(const QList<QList<RenameRecord>> &batches)
     return names;
 }
 
+// Moves files for real, but each move waits on the pool thread until the test lets it go.
+class GatedMoves final : public FileOperations
+{
+public:
+    bool move(const QString &from, const QString &to) override
+    {
+        started.release();
+        gate.acquire();
+        return FileOperations::move(from, to);
+    }
+
+    QSemaphore started;
+    QSemaphore gate;
+};
+
 } // namespace
 
 class TestHistoryStore : public QObject
@@ -60,6 +80,7 @@ private:
     std::unique_ptr<test::SettingsStoreFixture> m_settings;
     std::unique_ptr<test::TempFolder> m_files;
     FileOperations m_moves;
+    GatedMoves m_gatedMoves;
     QList<QList<RenameRecord>> m_uploaded;
     std::unique_ptr<HistoryStore> m_store;
     QDateTime m_now = QDateTime(QDate(2024, 3, 1), QTime(12, 0), Qt::UTC);
@@ -97,6 +118,11 @@ private slots:
 
     void cleanup()
     {
+        // A failed check may leave a move waiting at the gate.
+        m_gatedMoves.gate.release(1000);
+        QThreadPool::globalInstance()->waitForDone();
+        m_gatedMoves.started.acquire(m_gatedMoves.started.available());
+        m_gatedMoves.gate.acquire(m_gatedMoves.gate.available());
         m_store.reset();
         m_files.reset();
         m_settings.reset();
@@ -179,7 +205,7 @@ private slots:
         const RenameRecord b = placed(u"b.mkv"_s);
         m_store->addRecords({a});
         m_store->addRecords({b});
-        QVERIFY(m_store->undoLast());
+        QVERIFY(test::runTask(m_store->undoLast()));
         QCOMPARE(m_store->undoneRecords().size(), 1);
 
         const qsizetype uploads = m_uploaded.size();
@@ -204,7 +230,7 @@ private slots:
         QCOMPARE(m_settings->store->knownLibraryFolders().first(),
                  m_files->filePath(u"Library/Show/Season 01"_s));
 
-        const auto undone = m_store->undoLast();
+        const auto undone = test::runTask(m_store->undoLast());
         QVERIFY(undone);
         QCOMPARE(namesOf(undone->first), (QStringList {u"b.mkv"_s, u"a.mkv"_s}));
         QVERIFY(undone->second.isEmpty());
@@ -220,7 +246,7 @@ private slots:
                  (UndoSettlement::Summary {u"Undo Complete"_s,
                                            u"Successfully reverted 2 file(s)."_s, false}));
 
-        const auto redone = m_store->redo();
+        const auto redone = test::runTask(m_store->redo());
         QVERIFY(redone);
         QCOMPARE(namesOf(redone->first), (QStringList {u"a.mkv"_s, u"b.mkv"_s}));
         QCOMPARE(contentsOf(a.newURL.toLocalFile()), "a.mkv");
@@ -228,7 +254,7 @@ private slots:
         QVERIFY(m_store->undoneRecords().isEmpty());
 
         // A new batch after an undo empties the redo stack.
-        QVERIFY(m_store->undoLast());
+        QVERIFY(test::runTask(m_store->undoLast()));
         m_store->addRecords({placed(u"c.mkv"_s)});
         QVERIFY(m_store->undoneRecords().isEmpty());
     }
@@ -243,7 +269,7 @@ private slots:
         m_files->write(u"downloads/b.mkv"_s, "someone else's file");
         test::LogWatch log;
 
-        const auto outcome = m_store->undoLast();
+        const auto outcome = test::runTask(m_store->undoLast());
         QVERIFY(outcome);
         QCOMPARE(namesOf(outcome->first), (QStringList {u"c.mkv"_s, u"a.mkv"_s}));
         QCOMPARE(outcome->second.size(), 1);
@@ -272,7 +298,7 @@ private slots:
         QFile::remove(a.newURL.toLocalFile());
         QFile::remove(b.newURL.toLocalFile());
 
-        const auto outcome = m_store->undoLast();
+        const auto outcome = test::runTask(m_store->undoLast());
         QVERIFY(outcome);
         QVERIFY(outcome->first.isEmpty());
         QCOMPARE(outcome->second,
@@ -322,7 +348,7 @@ private slots:
             m_settings->store->setSeriesTargetURL(QUrl::fromLocalFile(folder));
         m_store->addRecords({record});
 
-        const auto outcome = m_store->undoLast();
+        const auto outcome = test::runTask(m_store->undoLast());
         QVERIFY(outcome && outcome->second.isEmpty());
         QCOMPARE(!QFileInfo::exists(folder), removed);
         for (const QString &name : std::as_const(leftFiles)) {
@@ -343,7 +369,7 @@ private slots:
         m_store->addRecords({c});
         QFile::remove(b1.newURL.toLocalFile());
 
-        const auto outcome = m_store->undoAll();
+        const auto outcome = test::runTask(m_store->undoAll());
         QVERIFY(outcome);
         QCOMPARE(namesOf(outcome->first), (QStringList {u"c.mkv"_s, u"b2.mkv"_s, u"a.mkv"_s}));
         QCOMPARE(outcome->second, QList<UndoError> {UndoError::fileNotFound(b1.newURL)});
@@ -353,7 +379,7 @@ private slots:
 
         // The oldest batch is redone first; a file gone from its original place fails.
         QFile::remove(downloads(u"a.mkv"_s));
-        const auto redone = m_store->redo();
+        const auto redone = test::runTask(m_store->redo());
         QVERIFY(redone);
         QVERIFY(redone->first.isEmpty());
         QCOMPARE(redone->second, QList<UndoError> {UndoError::fileNotFound(a.originalURL)});
@@ -363,11 +389,73 @@ private slots:
         QCOMPARE(namesOf(m_store->undoneRecords()).last(), QStringList {u"a.mkv"_s});
     }
 
+    void theEventLoopRunsWhileAFileMoves()
+    {
+        HistoryStore store(*m_settings->store, m_gatedMoves, {});
+        const RenameRecord a = placed(u"a.mkv"_s);
+        store.addRecords({a});
+        QSignalSpy busy(&store, &HistoryStore::busyChanged);
+
+        const auto probe = test::start(store.undoLast());
+        QTRY_COMPARE(m_gatedMoves.started.available(), 1);
+        bool ticked = false;
+        QTimer::singleShot(0, &store, [&ticked] { ticked = true; });
+        QTRY_VERIFY(ticked);
+        QVERIFY(!probe->done);
+        QVERIFY(store.isBusy());
+        QCOMPARE(busy.size(), 1);
+
+        m_gatedMoves.gate.release();
+        QTRY_VERIFY(probe->done);
+        QVERIFY(!probe->error);
+        QCOMPARE(probe->value->value().first, QList<RenameRecord> {a});
+        QCOMPARE(contentsOf(downloads(u"a.mkv"_s)), "a.mkv");
+        QCOMPARE(store.undoneRecords(), (QList<QList<RenameRecord>> {{a}}));
+        QVERIFY(!store.isBusy());
+        QCOMPARE(busy.size(), 2);
+    }
+
+    void aCommandWhileAnotherRunsIsRefused()
+    {
+        HistoryStore store(*m_settings->store, m_gatedMoves, {});
+        const RenameRecord a = placed(u"a.mkv"_s, u"Season 01"_s);
+        const RenameRecord b = placed(u"b.mkv"_s, u"Season 02"_s);
+        const RenameRecord c = placed(u"c.mkv"_s, u"Season 03"_s);
+        store.addRecords({a});
+        store.addRecords({b});
+        store.addRecords({c});
+        m_gatedMoves.gate.release();
+        QVERIFY(test::runTask(store.undoLast()));
+        m_gatedMoves.started.acquire();
+
+        // Undo, undo all and redo would each have work now, but b's undo is still moving.
+        const auto probe = test::start(store.undoLast());
+        QTRY_COMPARE(m_gatedMoves.started.available(), 1);
+        QVERIFY(!test::runTask(store.undoLast()));
+        QVERIFY(!test::runTask(store.undoAll()));
+        QVERIFY(!test::runTask(store.redo()));
+
+        m_gatedMoves.gate.release();
+        QTRY_VERIFY(probe->done);
+        QCOMPARE(m_gatedMoves.started.available(), 1);
+        QCOMPARE(store.records(), (QList<QList<RenameRecord>> {{a}}));
+        QCOMPARE(store.undoneRecords(), (QList<QList<RenameRecord>> {{c}, {b}}));
+        QCOMPARE(contentsOf(a.newURL.toLocalFile()), "a.mkv");
+        QCOMPARE(contentsOf(downloads(u"b.mkv"_s)), "b.mkv");
+        QCOMPARE(contentsOf(c.newURL.toLocalFile()), "");
+        QCOMPARE(contentsOf(downloads(u"c.mkv"_s)), "c.mkv");
+
+        // Once it ended, the next command runs.
+        m_gatedMoves.gate.release();
+        QVERIFY(test::runTask(store.redo()));
+        QCOMPARE(contentsOf(b.newURL.toLocalFile()), "b.mkv");
+    }
+
     void nothingToUndoOrRedoChangesNothing()
     {
-        QVERIFY(!m_store->undoLast());
-        QVERIFY(!m_store->undoAll());
-        QVERIFY(!m_store->redo());
+        QVERIFY(!test::runTask(m_store->undoLast()));
+        QVERIFY(!test::runTask(m_store->undoAll()));
+        QVERIFY(!test::runTask(m_store->redo()));
     }
 
     void theOldHistoryFileIsDeletedAtStart()
