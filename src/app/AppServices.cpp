@@ -114,8 +114,8 @@ AppServices::AppServices(Options options, QObject *parent)
                                     [] { return AnalyticsManager::shared().isEnabled(); }, clock,
                                     platform::Random::shared()});
     KivoSettingsStore &settings = KivoSettingsStore::shared();
-    m_engine = std::make_unique<AppRenamerEngine>(*m_tmdb, *m_openAI, *m_secrets, *m_keys,
-                                                  settings, clock);
+    m_engine = std::make_unique<AppRenamerEngine>(*m_tmdb, *m_openAI, *m_secrets, *m_keys, settings,
+                                                  clock);
 
     // The copy check comes before the watcher, which must never start watching in a copy that
     // steps aside.
@@ -134,7 +134,9 @@ AppServices::AppServices(Options options, QObject *parent)
                              .userNotifications = *m_userNotifications,
                              .clock = clock,
                              .logger = logger,
-                             .standsDown = [standsDown] { return standsDown; }});
+                             .standsDown = [standsDown] {
+                                 return standsDown;
+                             }});
 
     if (platform::isTestHost()) {
         logger.info(testHostNotice(preferencesIsolated));

@@ -71,10 +71,9 @@ WatcherService::WatcherService(const Collaborators &collaborators, QObject *pare
             &WatcherService::onDirectoryChanged);
     if (m_engine && m_processor) {
         // The scan does not wait for its batch: files found later go into a batch of their own.
-        connect(this, &WatcherService::readyFilesClaimed, this,
-                [this](const QUrl &folder, const QList<Candidate> &files) {
-                    handOff(folder, files);
-                });
+        connect(
+            this, &WatcherService::readyFilesClaimed, this,
+            [this](const QUrl &folder, const QList<Candidate> &files) { handOff(folder, files); });
     }
 
     // A test host and a copy that steps aside never watch, and must write nothing of their own.

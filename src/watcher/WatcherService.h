@@ -316,8 +316,7 @@ private:
     // Archive releases (WatcherServiceRar.cpp)
     template<typename Row, typename Connection, typename Service>
     QCoro::Task<bool> skipReleaseInQueue(QString releaseName, QString normalizedName,
-                                         QString service, Service *client,
-                                         Connection connection);
+                                         QString service, Service *client, Connection connection);
 
     bool m_isScanning = false;
     QString m_lastProcessedFile;

@@ -142,7 +142,8 @@ void WatcherService::claimReadyFiles(const QString &folder, const QList<Candidat
     const QDateTime now = m_clock.now();
     if (m_memory.retryCooldowns.removeIf([&now](const QHash<QString, QDateTime>::iterator &entry) {
             return entry.value() <= now;
-        }) > 0)
+        })
+        > 0)
         scheduleCacheSave();
 
     int cooling = 0;

@@ -69,8 +69,8 @@ public:
     {
         platform::setTestHostOverride(false);
         // Each test starts with no state file of an earlier test in the same process.
-        QFile::remove(
-            QDir(platform::AppPaths::applicationSupport()).filePath(QStringLiteral("watcherStateCache.json")));
+        QFile::remove(QDir(platform::AppPaths::applicationSupport())
+                          .filePath(QStringLiteral("watcherStateCache.json")));
     }
     ~WatcherFixture()
     {
