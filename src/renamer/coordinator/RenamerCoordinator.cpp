@@ -1523,36 +1523,42 @@ std::optional<ManualMatchInfo> RenamerCoordinator::selectedManualMatchInfo() con
 
 // --- state setters
 
+namespace {
+
+// Stores `value` when it differs from `member`; true when it did, so the caller announces it.
+template <typename T>
+bool assignChanged(T &member, const T &value)
+{
+    if (member == value)
+        return false;
+    member = value;
+    return true;
+}
+
+} // namespace
+
 void RenamerCoordinator::setProcessing(bool processing)
 {
-    if (m_processing == processing)
-        return;
-    m_processing = processing;
-    emit processingChanged();
+    if (assignChanged(m_processing, processing))
+        emit processingChanged();
 }
 
 void RenamerCoordinator::setIsShowingFileImporter(bool showing)
 {
-    if (m_isShowingFileImporter == showing)
-        return;
-    m_isShowingFileImporter = showing;
-    emit isShowingFileImporterChanged();
+    if (assignChanged(m_isShowingFileImporter, showing))
+        emit isShowingFileImporterChanged();
 }
 
 void RenamerCoordinator::setIsExpandingFolders(bool expanding)
 {
-    if (m_isExpandingFolders == expanding)
-        return;
-    m_isExpandingFolders = expanding;
-    emit isExpandingFoldersChanged();
+    if (assignChanged(m_isExpandingFolders, expanding))
+        emit isExpandingFoldersChanged();
 }
 
 void RenamerCoordinator::setExpandedFileCount(int count)
 {
-    if (m_expandedFileCount == count)
-        return;
-    m_expandedFileCount = count;
-    emit expandedFileCountChanged();
+    if (assignChanged(m_expandedFileCount, count))
+        emit expandedFileCountChanged();
 }
 
 QList<int> RenamerCoordinator::selectedIndices() const
@@ -1564,19 +1570,14 @@ QList<int> RenamerCoordinator::selectedIndices() const
 
 void RenamerCoordinator::setSelectedIndices(const QList<int> &indices)
 {
-    const QSet<int> selected(indices.cbegin(), indices.cend());
-    if (m_selectedIndices == selected)
-        return;
-    m_selectedIndices = selected;
-    emit selectedIndicesChanged();
+    if (assignChanged(m_selectedIndices, QSet<int>(indices.cbegin(), indices.cend())))
+        emit selectedIndicesChanged();
 }
 
 void RenamerCoordinator::setIsDragTargeted(bool targeted)
 {
-    if (m_isDragTargeted == targeted)
-        return;
-    m_isDragTargeted = targeted;
-    emit isDragTargetedChanged();
+    if (assignChanged(m_isDragTargeted, targeted))
+        emit isDragTargetedChanged();
 }
 
 void RenamerCoordinator::setLastUserActionDate(const QDateTime &date)
@@ -1589,58 +1590,44 @@ void RenamerCoordinator::setLastUserActionDate(const QDateTime &date)
 
 void RenamerCoordinator::setSessionCompletedCount(int count)
 {
-    if (m_sessionCompletedCount == count)
-        return;
-    m_sessionCompletedCount = count;
-    emit sessionCompletedCountChanged();
+    if (assignChanged(m_sessionCompletedCount, count))
+        emit sessionCompletedCountChanged();
 }
 
 void RenamerCoordinator::setSessionTrashedCount(int count)
 {
-    if (m_sessionTrashedCount == count)
-        return;
-    m_sessionTrashedCount = count;
-    emit sessionTrashedCountChanged();
+    if (assignChanged(m_sessionTrashedCount, count))
+        emit sessionTrashedCountChanged();
 }
 
 void RenamerCoordinator::setIsAwaitingRetry(bool awaiting)
 {
-    if (m_isAwaitingRetry == awaiting)
-        return;
-    m_isAwaitingRetry = awaiting;
-    emit isAwaitingRetryChanged();
+    if (assignChanged(m_isAwaitingRetry, awaiting))
+        emit isAwaitingRetryChanged();
 }
 
 void RenamerCoordinator::setRetryCountdownSeconds(int seconds)
 {
-    if (m_retryCountdownSeconds == seconds)
-        return;
-    m_retryCountdownSeconds = seconds;
-    emit retryCountdownSecondsChanged();
+    if (assignChanged(m_retryCountdownSeconds, seconds))
+        emit retryCountdownSecondsChanged();
 }
 
 void RenamerCoordinator::setItemIndexToRematch(const std::optional<RematchIndex> &index)
 {
-    if (m_itemIndexToRematch == index)
-        return;
-    m_itemIndexToRematch = index;
-    emit itemIndexToRematchChanged();
+    if (assignChanged(m_itemIndexToRematch, index))
+        emit itemIndexToRematchChanged();
 }
 
 void RenamerCoordinator::setItemIndexToManuallyMatch(const std::optional<ManualMatchInfo> &info)
 {
-    if (m_itemIndexToManuallyMatch == info)
-        return;
-    m_itemIndexToManuallyMatch = info;
-    emit itemIndexToManuallyMatchChanged();
+    if (assignChanged(m_itemIndexToManuallyMatch, info))
+        emit itemIndexToManuallyMatchChanged();
 }
 
 void RenamerCoordinator::setActiveMediaTypeFilter(const std::optional<MediaType> &filter)
 {
-    if (m_activeMediaTypeFilter == filter)
-        return;
-    m_activeMediaTypeFilter = filter;
-    emit activeMediaTypeFilterChanged();
+    if (assignChanged(m_activeMediaTypeFilter, filter))
+        emit activeMediaTypeFilterChanged();
 }
 
 } // namespace kivora
